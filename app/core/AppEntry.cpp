@@ -1,0 +1,68 @@
+#include "core/AppEntry.h"
+
+#include "core/AppRoot.h"
+#include "core/StartupPreload.h"
+#include "core/WindowChrome.h"
+#include "core/WindowShaper.h"
+#include "playback/MpvLibrary.h"
+#include "storage/PreferencesStore.h"
+#include "ui/MemoryImageCache.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <clocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int imageCacheMaxImages = 3000;
+constexpr qint64 imageCacheMaxBytes = 419'430'400;
+} // namespace
+
+void prepareProcessBeforeApplication()
+{
+    // libmpv's render API draws with OpenGL into our scene graph.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
+void prepareProcessAfterApplication()
+{
+    // mpv parses numbers with the C locale and refuses to start under a locale with a decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+QCoro::Task<bool> startApp(HostContext context)
+{
+    QQuickView *view = context.view;
+    WindowChrome::instance().setClientSideDecorations(context.clientSideDecorations);
+
+    if (!MpvLibrary::load())
+        co_return false;
+
+    MemoryImageCache::instance().setLimits(imageCacheMaxImages, imageCacheMaxBytes);
+
+    WindowShaper::prepare(view);
+
+    std::optional<ServerCredentials> credentials = co_await preloadStartupValues(PreferencesStore::instance());
+    AppRoot::instance().setCredentials(std::move(credentials));
+
+    view->engine()->addImportPath(u"qrc:/"_s);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setSource(QUrl(u"qrc:/Pelmox/core/Main.qml"_s));
+    if (view->status() != QQuickView::Ready) {
+        for (const QQmlError &error : view->errors())
+            qCritical().noquote() << error.toString();
+        qCritical().noquote() << u"Pelmox: the user interface could not be loaded."_s;
+        co_return false;
+    }
+
+    // Shown only now that the root is attached, so the first frame the user sees is a drawn screen.
+    WindowShaper::show(view);
+    if (view->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        qWarning().noquote() << u"Qt Quick is not drawing with OpenGL: video cannot be shown."_s;
+    co_return true;
+}

@@ -1,0 +1,47 @@
+#include "core/JsonText.h"
+
+#include <QByteArray>
+
+namespace JsonText {
+
+using json = nlohmann::ordered_json;
+
+QString textOf(const json *value)
+{
+    if (!value || value->is_null())
+        return {};
+    if (value->is_string())
+        return QString::fromStdString(value->get_ref<const std::string &>());
+    return QString::fromStdString(value->dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+const json *member(const json &object, const char *key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+QString memberText(const json &object, const char *key)
+{
+    return textOf(member(object, key));
+}
+
+bool hasValue(const json &object, const char *key)
+{
+    const json *value = member(object, key);
+    return value && !value->is_null();
+}
+
+json parse(const QByteArray &bytes)
+{
+    return json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+}
+
+QByteArray compact(const json &value)
+{
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+} // namespace JsonText

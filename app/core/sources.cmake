@@ -1,0 +1,15 @@
+list(APPEND APP_SOURCES
+  core/Config.h core/Config.cpp
+  core/JsonText.h core/JsonText.cpp
+  core/AppPaths.h core/AppPaths.cpp
+  core/AppEntry.h core/AppEntry.cpp
+  core/StartupPreload.h core/StartupPreload.cpp
+  core/WindowShaper.h core/WindowShaper.cpp
+  core/WindowChrome.h core/WindowChrome.cpp
+  core/AppRoot.h core/AppRoot.cpp
+  core/Timeouts.h
+)
+list(APPEND APP_QML_FILES
+  core/Main.qml
+  core/WindowFrame.qml
+)

@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+  playback/MpvLibrary.h playback/MpvLibrary.cpp
+)

@@ -1,0 +1,163 @@
+#include "storage/PreferencesStore.h"
+
+#include "storage/AppDataDir.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::unique_ptr<PreferencesStore> g_instance;
+
+std::string prefixed(const QString &key)
+{
+    return std::string(PreferencesStore::keyPrefix) + key.toStdString();
+}
+
+constexpr auto ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr auto ownerOnlyDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+} // namespace
+
+PreferencesStore &PreferencesStore::instance()
+{
+    if (!g_instance) {
+        const QString dir = AppDataDir::path();
+        g_instance = std::make_unique<PreferencesStore>(dir.isEmpty() ? QString() : dir + u'/' + fileName.toString());
+    }
+    return *g_instance;
+}
+
+void PreferencesStore::resetInstanceForTests()
+{
+    g_instance.reset();
+    AppDataDir::resetForTests();
+}
+
+PreferencesStore::PreferencesStore(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+    load();
+}
+
+void PreferencesStore::load()
+{
+    if (m_filePath.isEmpty())
+        return;
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << u"Unable to read preferences:"_s << file.errorString();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.trimmed().isEmpty())
+        return;
+    json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+        setAside("is not valid JSON");
+        return;
+    }
+    if (!parsed.is_object()) {
+        setAside("does not hold a JSON object");
+        return;
+    }
+    m_content = std::move(parsed);
+}
+
+// A damaged file is moved out of the way rather than overwritten by the next write, so whatever the
+// user had can still be recovered by hand.
+void PreferencesStore::setAside(const char *reason)
+{
+    const QString aside = m_filePath + u".corrompido-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
+    if (QFile::rename(m_filePath, aside)) {
+        qWarning().noquote() << u"Preferences file %1 %2; kept aside as %3"_s.arg(m_filePath, QString::fromLatin1(reason), aside);
+    } else {
+        qWarning().noquote() << u"Preferences file %1 %2 and could not be kept aside"_s.arg(m_filePath, QString::fromLatin1(reason));
+    }
+}
+
+const json *PreferencesStore::find(const QString &key) const
+{
+    const auto it = m_content.find(prefixed(key));
+    return it == m_content.end() ? nullptr : &*it;
+}
+
+std::optional<QString> PreferencesStore::readText(const QString &key) const
+{
+    const json *value = find(key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return QString::fromStdString(value->get_ref<const std::string &>());
+}
+
+std::optional<qint64> PreferencesStore::readInt(const QString &key) const
+{
+    const json *value = find(key);
+    if (!value || !value->is_number_integer())
+        return std::nullopt;
+    return value->get<qint64>();
+}
+
+bool PreferencesStore::writeText(const QString &key, const QString &value)
+{
+    m_content[prefixed(key)] = value.toStdString();
+    return save();
+}
+
+bool PreferencesStore::writeInt(const QString &key, qint64 value)
+{
+    m_content[prefixed(key)] = value;
+    return save();
+}
+
+bool PreferencesStore::removeKey(const QString &key)
+{
+    m_content.erase(prefixed(key));
+    return save();
+}
+
+bool PreferencesStore::save()
+{
+    if (m_filePath.isEmpty()) {
+        qWarning().noquote() << u"Unable to determine where to write preferences."_s;
+        return false;
+    }
+    const QString dir = QFileInfo(m_filePath).absolutePath();
+    if (!QDir(dir).exists()) {
+        if (!QDir().mkpath(dir)) {
+            qWarning().noquote() << u"Error saving preferences to disk: cannot create %1"_s.arg(dir);
+            return false;
+        }
+        QFile::setPermissions(dir, ownerOnlyDir);
+    }
+
+    // Replacement is atomic: the old file stays whole until the new one is complete on disk.
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << u"Error saving preferences to disk: "_s + file.errorString();
+        return false;
+    }
+    file.setPermissions(ownerOnlyFile);
+    const std::string text = m_content.dump(-1, ' ', false, json::error_handler_t::replace);
+    file.write(text.data(), qint64(text.size()));
+    if (m_interruptBeforeCommit)
+        return false; // QSaveFile discards the unfinished file when it goes out of scope
+    if (!file.commit()) {
+        qWarning().noquote() << u"Error saving preferences to disk: "_s + file.errorString();
+        return false;
+    }
+    QFile::setPermissions(m_filePath, ownerOnlyFile);
+    return true;
+}

@@ -1,0 +1,4 @@
+list(APPEND APP_SOURCES
+  storage/AppDataDir.h storage/AppDataDir.cpp
+  storage/PreferencesStore.h storage/PreferencesStore.cpp
+)

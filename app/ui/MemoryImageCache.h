@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <list>
+
+/// Decoded pictures kept in memory, least recently used first out, bounded both by a number of
+/// images and by their bytes. One per process; UI thread only.
+class MemoryImageCache
+{
+public:
+    static MemoryImageCache &instance();
+
+    void setLimits(int maxImages, qint64 maxBytes);
+    int maxImages() const { return m_maxImages; }
+    qint64 maxBytes() const { return m_maxBytes; }
+
+    /// The picture under `key` (marking it recently used), or a null image.
+    QImage find(const QString &key);
+    void insert(const QString &key, const QImage &image);
+    void clear();
+
+    int count() const { return int(m_entries.size()); }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    struct Entry
+    {
+        QString key;
+        QImage image;
+    };
+    void evict();
+
+    std::list<Entry> m_entries; // most recently used at the front
+    QHash<QString, std::list<Entry>::iterator> m_index;
+    qint64 m_bytes = 0;
+    int m_maxImages = 1000;
+    qint64 m_maxBytes = 100 * 1024 * 1024;
+};

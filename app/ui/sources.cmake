@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+  ui/MemoryImageCache.h ui/MemoryImageCache.cpp
+)

@@ -1,0 +1,82 @@
+// The window host: creates the application and its hidden window, then hands both to the app library,
+// whose start-up sequence shapes the window, attaches the interface and shows it.
+
+#include "TitleBarPolicy.h"
+
+#include "core/AppEntry.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQuickView>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto applicationId = "com.pelmox.pc";
+
+// Qt reports "no display" and similar start-up failures as fatal messages and aborts; say it plainly
+// and exit with status 1 instead.
+void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "Pelmox: the user interface could not start (is a graphical display available?).\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+QString iconFile()
+{
+    const QString exe = QFile::symLinkTarget(u"/proc/self/exe"_s);
+    if (exe.isEmpty())
+        return {};
+    return QDir::cleanPath(QFileInfo(exe).absolutePath() + u"/../share/pelmox/assets/icone.png"_s);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
+    QCoreApplication::setApplicationName(QString::fromLatin1(applicationId));
+    QCoreApplication::setOrganizationName(u"Pelmox"_s);
+    prepareProcessBeforeApplication();
+
+    const QtMessageHandler previousHandler = qInstallMessageHandler(startupMessageHandler);
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    prepareProcessAfterApplication();
+
+    QStringList arguments = app.arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+
+    const bool clientSide = TitleBarPolicy::useClientSideTitleBar(QGuiApplication::platformName(),
+                                                                  TitleBarPolicy::x11WindowManagerName());
+
+    QQuickView view;
+    view.setTitle(u"Pelmox"_s);
+    view.resize(1280, 720);
+    view.setColor(Qt::black);
+    if (clientSide)
+        view.setFlag(Qt::FramelessWindowHint);
+    QIcon icon = QIcon::fromTheme(QString::fromLatin1(applicationId));
+    if (const QString file = iconFile(); !file.isEmpty() && QFile::exists(file))
+        icon = QIcon(file);
+    view.setIcon(icon);
+    QGuiApplication::setWindowIcon(icon);
+
+    QCoro::connect(startApp({&view, arguments, clientSide}), &app, [](bool started) {
+        if (!started)
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    });
+    return app.exec();
+}

@@ -1,0 +1,184 @@
+#include "storage/AppDataDir.h"
+#include "storage/PreferencesStore.h"
+
+#include "TempDataHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestPreferencesStore : public QObject
+{
+    Q_OBJECT
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void writeAll(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private Q_SLOTS:
+    void unknownKeysSurviveWritesInOrder()
+    {
+        TempDataHome home;
+        const QString path = home.path() + u"/prefs.json"_s;
+        writeAll(path, "{\"flutter.x\":1,\"kestrel.pin_adulto\":\"1234\",\"outro\":{\"a\":[1,2]}}");
+
+        PreferencesStore store(path);
+        QCOMPARE(store.readText(u"pin_adulto"_s), u"1234"_s);
+        QVERIFY(!store.readText(u"flutter.x"_s)); // only prefixed keys are ours
+        QVERIFY(store.writeText(u"device_key"_s, u"ç-ñ"_s));
+        QVERIFY(store.writeInt(u"pular_intro_segundos"_s, 45));
+
+        QCOMPARE(readAll(path),
+                 QByteArray("{\"flutter.x\":1,\"kestrel.pin_adulto\":\"1234\",\"outro\":{\"a\":[1,2]},"
+                            "\"kestrel.device_key\":\"ç-ñ\",\"kestrel.pular_intro_segundos\":45}"));
+    }
+
+    void readsAnswerFromMemoryAndFromDisk()
+    {
+        TempDataHome home;
+        const QString path = home.path() + u"/prefs.json"_s;
+        {
+            PreferencesStore store(path);
+            QVERIFY(!store.readText(u"favoritos"_s));
+            store.writeText(u"favoritos"_s, u"[]"_s);
+            QCOMPARE(store.readText(u"favoritos"_s), u"[]"_s);
+            store.writeInt(u"pular_intro_segundos"_s, 60);
+            QVERIFY(!store.readText(u"pular_intro_segundos"_s)); // types are not converted
+            QCOMPARE(store.readInt(u"pular_intro_segundos"_s), 60);
+        }
+        PreferencesStore reopened(path);
+        QCOMPARE(reopened.readText(u"favoritos"_s), u"[]"_s);
+        QCOMPARE(reopened.readInt(u"pular_intro_segundos"_s), 60);
+    }
+
+    void removalKeepsOtherKeys()
+    {
+        TempDataHome home;
+        const QString path = home.path() + u"/prefs.json"_s;
+        PreferencesStore store(path);
+        store.writeText(u"xtream_credentials"_s, u"{}"_s);
+        store.writeText(u"progresso"_s, u"{}"_s);
+        store.removeKey(u"xtream_credentials"_s);
+        QVERIFY(!store.readText(u"xtream_credentials"_s));
+        QCOMPARE(readAll(path), QByteArray("{\"kestrel.progresso\":\"{}\"}"));
+    }
+
+    void createsOwnerOnlyFileAndFolder()
+    {
+        TempDataHome home;
+        PreferencesStore &store = PreferencesStore::instance();
+        QVERIFY(store.writeText(u"device_key"_s, u"abc"_s));
+        const QFileInfo file(store.filePath());
+        QCOMPARE(file.fileName(), u"preferencias.json"_s);
+        // owner bits as given, nothing for group and others
+        constexpr auto ownerAndOthers = QFileDevice::Permissions::fromInt(0x7077);
+        QCOMPARE(file.permissions() & ownerAndOthers, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFileInfo(file.absolutePath()).permissions() & ownerAndOthers,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void dataDirectoryChoice()
+    {
+        QTemporaryDir base;
+        // the app-id folder is created when nothing exists
+        QCOMPARE(AppDataDir::resolve(base.path(), u"com.pelmox.pc"_s, u"pelmox"_s), base.path() + u"/com.pelmox.pc"_s);
+
+        QTemporaryDir other;
+        QDir(other.path()).mkdir(u"pelmox"_s);
+        QCOMPARE(AppDataDir::resolve(other.path(), u"com.pelmox.pc"_s, u"pelmox"_s), other.path() + u"/pelmox"_s);
+        QVERIFY(!QDir(other.path()).exists(u"com.pelmox.pc"_s));
+
+        QVERIFY(AppDataDir::resolve(QString(), u"com.pelmox.pc"_s, u"pelmox"_s).isEmpty());
+    }
+
+    void executableFolderReusedThroughTheEnvironment()
+    {
+        TempDataHome home;
+        const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        QDir(home.path()).mkdir(exeName);
+        PreferencesStore::instance().writeText(u"device_key"_s, u"x"_s);
+        QCOMPARE(PreferencesStore::instance().filePath(), home.path() + u'/' + exeName + u"/preferencias.json"_s);
+    }
+
+    void baseDirectoryFromEnvironment()
+    {
+        const QByteArray savedXdg = qgetenv("XDG_DATA_HOME"), savedHome = qgetenv("HOME");
+        qputenv("XDG_DATA_HOME", "");
+        qputenv("HOME", "/home/someone");
+        QCOMPARE(AppDataDir::baseDirectory(), u"/home/someone/.local/share"_s);
+        qunsetenv("HOME");
+        QVERIFY(AppDataDir::baseDirectory().isEmpty());
+        qputenv("XDG_DATA_HOME", savedXdg);
+        qputenv("HOME", savedHome);
+    }
+
+    void noDirectoryMeansWritesFailButMemoryKeepsValue()
+    {
+        PreferencesStore store{QString()};
+        QTest::ignoreMessage(QtWarningMsg, "Unable to determine where to write preferences.");
+        QVERIFY(!store.writeText(u"device_key"_s, u"x"_s));
+        QCOMPARE(store.readText(u"device_key"_s), u"x"_s);
+    }
+
+    void interruptedWriteLeavesOldFileIntact()
+    {
+        TempDataHome home;
+        const QString path = home.path() + u"/prefs.json"_s;
+        PreferencesStore store(path);
+        store.writeText(u"favoritos"_s, u"[1]"_s);
+        const QByteArray before = readAll(path);
+
+        store.interruptWritesBeforeCommitForTests(true);
+        QVERIFY(!store.writeText(u"favoritos"_s, u"[1,2]"_s));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{u"prefs.json"_s}); // no half-written leftovers
+        QCOMPARE(store.readText(u"favoritos"_s), u"[1,2]"_s);
+    }
+
+    void damagedFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addRow("broken json") << QByteArray("{\"kestrel.favoritos\": \"[");
+        QTest::addRow("array") << QByteArray("[\"kestrel.favoritos\"]");
+    }
+    void damagedFileIsKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        TempDataHome home;
+        const QString path = home.path() + u"/prefs.json"_s;
+        writeAll(path, content);
+
+        PreferencesStore store(path);
+        QVERIFY(!store.readText(u"favoritos"_s));
+        store.writeText(u"device_key"_s, u"k"_s);
+
+        const QStringList aside = QDir(home.path()).entryList({u"prefs.json.corrompido-*"_s}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(home.path() + u'/' + aside.first()), content);
+        QCOMPARE(readAll(path), QByteArray("{\"kestrel.device_key\":\"k\"}"));
+    }
+
+    void emptyFileStartsEmpty()
+    {
+        TempDataHome home;
+        const QString path = home.path() + u"/prefs.json"_s;
+        writeAll(path, "  \n");
+        PreferencesStore store(path);
+        QVERIFY(!store.readText(u"favoritos"_s));
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreferencesStore)
+#include "tst_preferences_store.moc"
