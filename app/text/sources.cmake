@@ -1,0 +1,4 @@
+list(APPEND APP_SOURCES
+  text/JsRegex.h text/JsRegex.cpp
+  text/TitleText.h text/TitleText.cpp
+)
