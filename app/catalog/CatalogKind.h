@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+/// The three catalogs of a provider server. The numeric value is the order index that files store
+/// (the "t" member of an item record), so never reorder these.
+enum class CatalogKind : quint8 {
+    canais = 0, ///< live channels
+    filmes = 1, ///< movies
+    series = 2, ///< series
+};
+
+inline constexpr int catalogKindCount = 3;
+
+/// The value name: "canais", "filmes" or "series" (also used in cache file names and item keys).
+inline QString catalogKindName(CatalogKind kind)
+{
+    switch (kind) {
+    case CatalogKind::canais:
+        return QStringLiteral("canais");
+    case CatalogKind::filmes:
+        return QStringLiteral("filmes");
+    case CatalogKind::series:
+        return QStringLiteral("series");
+    }
+    return {};
+}
+
+inline constexpr int catalogKindIndex(CatalogKind kind)
+{
+    return int(kind);
+}
+
+/// The kind stored at `index`, or nullopt when the index is outside 0..2.
+inline constexpr std::optional<CatalogKind> catalogKindFromIndex(qint64 index)
+{
+    if (index < 0 || index >= catalogKindCount)
+        return std::nullopt;
+    return CatalogKind(index);
+}
+
+/// The kind named `name` ("canais", "filmes", "series"), or nullopt.
+inline std::optional<CatalogKind> catalogKindFromName(QStringView name)
+{
+    for (int i = 0; i < catalogKindCount; ++i) {
+        if (name == catalogKindName(CatalogKind(i)))
+            return CatalogKind(i);
+    }
+    return std::nullopt;
+}
