@@ -8,6 +8,7 @@
 #include "storage/PreferencesStore.h"
 #include "ui/MemoryImageCache.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -58,6 +59,13 @@ QCoro::Task<bool> startApp(HostContext context)
             qCritical().noquote() << error.toString();
         qCritical().noquote() << u"Pelmox: the user interface could not be loaded."_s;
         co_return false;
+    }
+
+    if (qEnvironmentVariableIsSet("PELMOX_TRACE_STARTUP")) {
+        QObject::connect(
+            view, &QQuickWindow::frameSwapped, view,
+            [] { qInfo().noquote() << u"[startup] first frame at"_s << QDateTime::currentMSecsSinceEpoch(); },
+            Qt::SingleShotConnection);
     }
 
     // Shown only now that the root is attached, so the first frame the user sees is a drawn screen.

@@ -1,0 +1,65 @@
+#include "account/CredentialsStore.h"
+#include "account/SecretStore.h"
+#include "core/JsonText.h"
+#include "storage/PreferencesStore.h"
+
+#include "TempDataHome.h"
+
+#include <QCoroTask>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using json = nlohmann::ordered_json;
+
+// Runs with PELMOX_EXPECT_SECRET_STORE=1 inside a D-Bus session with an unlocked keyring, and with 0
+// where no secret store can be reached.
+class TestCredentialsStore : public QObject
+{
+    Q_OBJECT
+
+    bool m_expectStore = false;
+
+private Q_SLOTS:
+    void initTestCase() { m_expectStore = qgetenv("PELMOX_EXPECT_SECRET_STORE") == "1"; }
+
+    void saveAndRestore()
+    {
+        TempDataHome home;
+        const ServerCredentials credentials(json::parse(
+            "{\"username\":\"ana.maria\",\"password\":\"s3nh@-ç\",\"server_url\":\"tv.example\",\"extra\":[1]}"));
+        QCoro::waitFor(CredentialsStore::save(credentials, PreferencesStore::instance()));
+
+        const QString stored = *PreferencesStore::instance().readText(u"xtream_credentials"_s);
+        if (m_expectStore) {
+            QCOMPARE(stored, u"{\"username\":\"ana.maria\",\"server_url\":\"tv.example\",\"extra\":[1]}"_s);
+            QVERIFY(!stored.contains(u"s3nh"_s));
+        } else {
+            QCOMPARE(stored, QString::fromUtf8(JsonText::compact(credentials.object())));
+        }
+
+        // a new process: the store is read from disk again
+        PreferencesStore::resetInstanceForTests();
+        const auto restored = QCoro::waitFor(CredentialsStore::restore(PreferencesStore::instance()));
+        QVERIFY(restored);
+        QCOMPARE(restored->password(), u"s3nh@-ç"_s);
+        QCOMPARE(restored->username(), u"ana.maria"_s);
+
+        QCoro::waitFor(CredentialsStore::remove(*restored, PreferencesStore::instance()));
+        QVERIFY(!PreferencesStore::instance().readText(u"xtream_credentials"_s));
+        const auto secret = QCoro::waitFor(SecretStore::readPassword(u"ana.maria"_s));
+        QCOMPARE(secret.status, m_expectStore ? SecretStore::Status::NotFound : SecretStore::Status::Unavailable);
+    }
+
+    void missingSecretMeansSignedOut()
+    {
+        TempDataHome home;
+        PreferencesStore::instance().writeText(u"xtream_credentials"_s,
+                                               u"{\"username\":\"nobody-saved-this\",\"server_url\":\"tv.example\"}"_s);
+        const auto restored = QCoro::waitFor(CredentialsStore::restore(PreferencesStore::instance()));
+        QVERIFY(!restored);
+        QVERIFY(PreferencesStore::instance().readText(u"xtream_credentials"_s)); // left as it was
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentialsStore)
+#include "tst_credentials_store.moc"

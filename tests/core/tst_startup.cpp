@@ -1,0 +1,126 @@
+#include "core/StartupPreload.h"
+#include "core/WindowShaper.h"
+#include "settings/AdultPinSetting.h"
+#include "settings/SkipIntroSetting.h"
+#include "storage/PreferencesStore.h"
+
+#include "TempDataHome.h"
+
+#include <QCoroTask>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        SkipIntroSetting::instance().apply(SkipIntroSetting::defaultSeconds);
+        AdultPinSetting::setStoredPin(QString());
+    }
+
+    void noPreferencesFile()
+    {
+        TempDataHome home;
+        const auto credentials = QCoro::waitFor(preloadStartupValues(PreferencesStore::instance()));
+        QVERIFY(!credentials);
+        QCOMPARE(SkipIntroSetting::instance().seconds(), 30);
+        QVERIFY(AdultPinSetting::storedPin().isEmpty());
+    }
+
+    void brokenCredentialsMeanSignedOut_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("array") << u"[{\"username\":\"a\"}]"_s;
+        QTest::addRow("bare string") << u"\"abc\""_s;
+        QTest::addRow("broken json") << u"{\"username\":\"a\",\"password\":"_s;
+        QTest::addRow("empty") << QString();
+    }
+    void brokenCredentialsMeanSignedOut()
+    {
+        QFETCH(QString, stored);
+        TempDataHome home;
+        PreferencesStore::instance().writeText(u"xtream_credentials"_s, stored);
+        PreferencesStore::resetInstanceForTests(); // as a fresh start would read it
+        QVERIFY(!QCoro::waitFor(preloadStartupValues(PreferencesStore::instance())));
+        QCOMPARE(PreferencesStore::instance().readText(u"xtream_credentials"_s), stored);
+    }
+
+    void credentialsWithPasswordAreUsedAsTheyAre()
+    {
+        TempDataHome home;
+        PreferencesStore::instance().writeText(
+            u"xtream_credentials"_s, u"{\"username\":\"ana\",\"password\":\"p\",\"server_url\":\"tv.example\"}"_s);
+        const auto credentials = QCoro::waitFor(preloadStartupValues(PreferencesStore::instance()));
+        QVERIFY(credentials);
+        QCOMPARE(credentials->baseUrl(), u"http://tv.example"_s);
+    }
+
+    void skipIntroSeconds_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("20 is not allowed") << QVariant(20) << 30;
+        QTest::addRow("45") << QVariant(45) << 45;
+        QTest::addRow("0 turns it off") << QVariant(0) << 0;
+        QTest::addRow("90") << QVariant(90) << 90;
+        QTest::addRow("text is ignored") << QVariant(u"45"_s) << 30;
+    }
+    void skipIntroSeconds()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, expected);
+        TempDataHome home;
+        if (stored.typeId() == QMetaType::Int)
+            PreferencesStore::instance().writeInt(u"pular_intro_segundos"_s, stored.toInt());
+        else
+            PreferencesStore::instance().writeText(u"pular_intro_segundos"_s, stored.toString());
+        QCoro::waitFor(preloadStartupValues(PreferencesStore::instance()));
+        QCOMPARE(SkipIntroSetting::instance().seconds(), expected);
+    }
+
+    void adultPin_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("blank keeps the default") << u"    "_s << QString();
+        QTest::addRow("digits are trimmed") << u"  1234  "_s << u"1234"_s;
+        QTest::addRow("digest") << u"c2FsdA==$ZGlnZXN0"_s << u"c2FsdA==$ZGlnZXN0"_s;
+    }
+    void adultPin()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        TempDataHome home;
+        PreferencesStore::instance().writeText(u"pin_adulto"_s, stored);
+        QCoro::waitFor(preloadStartupValues(PreferencesStore::instance()));
+        QCOMPARE(AdultPinSetting::storedPin(), expected);
+    }
+
+    void windowIsCentredOnTheDisplayUnderThePointer_data()
+    {
+        using D = WindowShaper::Display;
+        QTest::addColumn<QList<D>>("displays");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QPoint>("expected");
+        const QList<D> two{{QRect(0, 27, 1920, 1053), QSize(1920, 1080)}, {QRect(1920, 0, 2560, 1440), QSize(2560, 1440)}};
+        QTest::addRow("pointer on the second") << two << QPoint(2500, 700) << QPoint(1920 + (2560 - 1366) / 2, (1440 - 800) / 2);
+        QTest::addRow("pointer on the first, under its panel") << two << QPoint(10, 10) << QPoint(277, 27 + 126);
+        QTest::addRow("pointer nowhere: primary") << two << QPoint(-50, -50) << QPoint(277, 27 + 126);
+        QTest::addRow("no visible-area size: full size")
+            << QList<D>{{QRect(), QSize(1600, 1000)}} << QPoint(5, 5) << QPoint(117, 100);
+    }
+    void windowIsCentredOnTheDisplayUnderThePointer()
+    {
+        QFETCH(QList<WindowShaper::Display>, displays);
+        QFETCH(QPoint, pointer);
+        QFETCH(QPoint, expected);
+        QCOMPARE(WindowShaper::centredPosition(displays, 0, pointer, WindowShaper::initialSize), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
