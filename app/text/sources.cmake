@@ -1,4 +1,5 @@
 list(APPEND APP_SOURCES
   text/JsRegex.h text/JsRegex.cpp
   text/TitleText.h text/TitleText.cpp
+  text/QualityTags.h text/QualityTags.cpp
 )
