@@ -63,6 +63,8 @@ struct CatalogData
     std::string text;
     QList<QString> categoryIds{QString()}; ///< index 0 is the empty id
     QList<QString> extensions{QString()};  ///< index 0 stands for "none"
+    std::vector<std::string> categoryIdBytes{std::string()}; ///< categoryIds as UTF-8
+    std::vector<std::string> extensionBytes{std::string()};  ///< extensions as UTF-8
     std::vector<quint32> categoryRowStart; ///< rows of category k: categoryRows[start[k], start[k+1])
     std::vector<quint32> categoryRows;
     QHash<QString, quint32> categoryIndex;
@@ -299,6 +301,47 @@ bool Catalog::hasIcon(qsizetype row) const
     return d->records[size_t(row)].flags & detail::HasIcon;
 }
 
+namespace {
+QByteArrayView bytesView(std::string_view v)
+{
+    return QByteArrayView(v.data(), qsizetype(v.size()));
+}
+} // namespace
+
+QByteArrayView Catalog::categoryIdUtf8(qsizetype row) const
+{
+    return bytesView(d->categoryIdBytes[d->records[size_t(row)].category]);
+}
+
+CatalogKind Catalog::kindOf(qsizetype row) const
+{
+    return CatalogKind(d->records[size_t(row)].kind);
+}
+
+std::optional<QByteArrayView> Catalog::iconUtf8(qsizetype row) const
+{
+    const ItemRecord &r = d->records[size_t(row)];
+    if (!(r.flags & detail::HasIcon))
+        return std::nullopt;
+    return bytesView(d->icon(r));
+}
+
+std::optional<QByteArrayView> Catalog::extensionUtf8(qsizetype row) const
+{
+    const ItemRecord &r = d->records[size_t(row)];
+    if (r.extension == 0)
+        return std::nullopt;
+    return bytesView(d->extensionBytes[r.extension]);
+}
+
+std::optional<QByteArrayView> Catalog::ratingUtf8(qsizetype row) const
+{
+    const ItemRecord &r = d->records[size_t(row)];
+    if (!(r.flags & detail::HasRating))
+        return std::nullopt;
+    return bytesView(d->rating(r));
+}
+
 QList<CatalogItem> Catalog::itemList() const
 {
     QList<CatalogItem> list;
@@ -450,6 +493,7 @@ void CatalogBuilder::addItem(CatalogKind kind, std::string_view id, std::string_
         auto [it, inserted] = in.categories.try_emplace(std::string(categoryId), quint32(d->categoryIds.size()));
         if (inserted) {
             d->categoryIds.append(fromUtf8(categoryId));
+            d->categoryIdBytes.emplace_back(categoryId);
             in.categoryCounts.push_back(0);
         }
         r.category = it->second;
@@ -466,6 +510,7 @@ void CatalogBuilder::addItem(CatalogKind kind, std::string_view id, std::string_
             if (it == in.extensions.end()) {
                 it = in.extensions.emplace(std::string(*extension), quint32(d->extensions.size())).first;
                 d->extensions.append(fromUtf8(*extension));
+                d->extensionBytes.emplace_back(*extension);
             }
             r.extension = it->second;
             in.lastExtension.assign(*extension);

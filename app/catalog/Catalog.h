@@ -122,7 +122,12 @@ public:
     QString name(qsizetype row) const;
     qint64 added(qsizetype row) const;
     QString categoryId(qsizetype row) const;
+    QByteArrayView categoryIdUtf8(qsizetype row) const;
+    CatalogKind kindOf(qsizetype row) const;
     bool hasIcon(qsizetype row) const;
+    std::optional<QByteArrayView> iconUtf8(qsizetype row) const;
+    std::optional<QByteArrayView> extensionUtf8(qsizetype row) const;
+    std::optional<QByteArrayView> ratingUtf8(qsizetype row) const;
 
     /// Iterates all items in order: `for (const CatalogItem &item : catalog.items())`.
     class ItemIterator

@@ -3,4 +3,11 @@ list(APPEND APP_SOURCES
   catalog/BrowserUserAgent.h
   catalog/Catalog.h catalog/Catalog.cpp
   catalog/CatalogItemJson.h catalog/CatalogItemJson.cpp
+  catalog/RequestError.h
+  catalog/SharedTask.h
+  catalog/HttpFetch.h catalog/HttpFetch.cpp
+  catalog/AccountInfo.h
+  catalog/PlayerApiClient.h catalog/PlayerApiClient.cpp
+  catalog/CatalogJson.h catalog/CatalogJson.cpp
+  catalog/CatalogStore.h catalog/CatalogStore.cpp
 )

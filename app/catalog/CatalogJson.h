@@ -1,0 +1,27 @@
+#pragma once
+
+#include "catalog/Catalog.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+/// Decoding of the catalog answers of the player API and of catalog cache files, and the cache file
+/// form of a Catalog. Pure functions, safe to run in a background worker.
+namespace CatalogJson {
+
+/// Builds the catalog of `kind` from the categories answer and the items answer (both UTF-8).
+/// Items: the elements of the items list, newest first for movies and series; categories: those of
+/// the categories list that have items. Throws RequestError (InvalidJson or InvalidData) when an
+/// answer is not valid JSON, an item is not an object, or a "container_extension" is neither a text
+/// nor null.
+Catalog parseAnswers(CatalogKind kind, QByteArray categoriesUtf8, QByteArray itemsUtf8, qint64 loadedAtMs);
+
+/// Reads a cache file; nullopt when it deviates in any way from the form toCacheText writes.
+std::optional<Catalog> parseCacheFile(CatalogKind kind, QByteArray text);
+
+/// The cache file form: {"quando": loadedAt ms, "categorias": [{"id","nome","total"}...],
+/// "itens": [compact items...]}, compact UTF-8 JSON.
+QByteArray toCacheText(const Catalog &catalog);
+
+} // namespace CatalogJson

@@ -1,0 +1,226 @@
+#include "catalog/CatalogStore.h"
+
+#include "catalog/CatalogJson.h"
+#include "catalog/PlayerApiClient.h"
+#include "catalog/RequestError.h"
+#include "storage/AccountFiles.h"
+#include "storage/AppDataDir.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QtConcurrent>
+
+#include <mutex>
+#include <variant>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Actions
+{
+    QString categories;
+    QString items;
+};
+
+Actions actionsFor(CatalogKind kind)
+{
+    switch (kind) {
+    case CatalogKind::canais:
+        return {u"get_live_categories"_s, u"get_live_streams"_s};
+    case CatalogKind::filmes:
+        return {u"get_vod_categories"_s, u"get_vod_streams"_s};
+    case CatalogKind::series:
+        return {u"get_series_categories"_s, u"get_series"_s};
+    }
+    return {};
+}
+
+/// What a worker hands back: a catalog, or the failure to rethrow on the UI thread.
+using ParseResult = std::variant<Catalog, RequestError>;
+
+} // namespace
+
+/// Orders cache file writes against deletions: a write that finishes after clearAll() must not bring
+/// a deleted file back.
+struct CatalogStore::FileGuard
+{
+    std::mutex mutex;
+    quint64 generation = 0;
+};
+
+CatalogStore::CatalogStore(PlayerApiClient *client, QString username, QObject *parent, QString dataDir)
+    : QObject(parent)
+    , m_client(client)
+    , m_username(std::move(username))
+    , m_dataDir(dataDir.isEmpty() ? AppDataDir::path() : std::move(dataDir))
+    , m_files(std::make_shared<FileGuard>())
+    , m_categoriesTimeout(PlayerApiClient::requestTimeout)
+    , m_itemsTimeout(PlayerApiClient::listTimeout)
+{
+}
+
+CatalogStore::~CatalogStore() = default;
+
+void CatalogStore::setTimeoutsForTests(std::chrono::milliseconds categories, std::chrono::milliseconds items)
+{
+    m_categoriesTimeout = categories;
+    m_itemsTimeout = items;
+}
+
+QString CatalogStore::cacheFilePath(CatalogKind kind) const
+{
+    return AccountFiles::catalogCachePath(m_dataDir, m_username, kind);
+}
+
+std::optional<Catalog> CatalogStore::loaded(CatalogKind kind) const
+{
+    return m_loaded[size_t(kind)];
+}
+
+QCoro::Task<Catalog> CatalogStore::fetchCatalog(CatalogKind kind, bool force)
+{
+    const size_t k = size_t(kind);
+    if (!force && m_loaded[k])
+        co_return *m_loaded[k];
+    SharedTask<Catalog> pending = m_inFlight[k];
+    if (!pending.isValid() || pending.isFinished()) {
+        const quint64 id = ++m_nextLoadId;
+        m_inFlightId[k] = id;
+        pending = SharedTask<Catalog>(runLoad(kind, force, id));
+        if (m_inFlightId[k] == id && !pending.isFinished())
+            m_inFlight[k] = pending;
+    }
+    co_return co_await pending.result();
+}
+
+QCoro::Task<Catalog> CatalogStore::runLoad(CatalogKind kind, bool force, quint64 loadId)
+{
+    QPointer<CatalogStore> self(this);
+    const size_t k = size_t(kind);
+    const auto finish = [self, k, loadId] {
+        if (self && self->m_inFlightId[k] == loadId) {
+            self->m_inFlight[k] = {};
+            self->m_inFlightId[k] = 0;
+        }
+    };
+    try {
+        Catalog catalog = co_await load(kind, force);
+        finish();
+        co_return catalog;
+    } catch (...) {
+        finish();
+        throw;
+    }
+}
+
+QCoro::Task<Catalog> CatalogStore::load(CatalogKind kind, bool force)
+{
+    QPointer<CatalogStore> self(this);
+    const size_t k = size_t(kind);
+    if (!force) {
+        const QString path = cacheFilePath(kind);
+        const std::optional<Catalog> cached = co_await QtConcurrent::run([path, kind]() -> std::optional<Catalog> {
+            std::optional<QByteArray> text = AccountFiles::readWhole(path);
+            if (!text)
+                return std::nullopt;
+            return CatalogJson::parseCacheFile(kind, std::move(*text));
+        });
+        if (!self)
+            throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
+        if (cached) {
+            self->m_loaded[k] = *cached;
+            const qint64 age = QDateTime::currentMSecsSinceEpoch() - cached->loadedAtMs();
+            if (age > std::chrono::duration_cast<std::chrono::milliseconds>(refreshAge).count())
+                self->backgroundRefresh(kind, self->m_generation);
+            co_return *cached;
+        }
+    }
+    Catalog catalog = co_await networkFetch(kind);
+    if (self)
+        self->m_loaded[k] = catalog;
+    co_return catalog;
+}
+
+QCoro::Task<Catalog> CatalogStore::networkFetch(CatalogKind kind)
+{
+    QPointer<CatalogStore> self(this);
+    QPointer<PlayerApiClient> client = m_client;
+    const Actions actions = actionsFor(kind);
+    const auto itemsTimeout = m_itemsTimeout;
+    if (!client)
+        throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
+    QByteArray categories = co_await client->requestUtf8(actions.categories, {}, m_categoriesTimeout);
+    if (!client)
+        throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
+    QByteArray items = co_await client->requestUtf8(actions.items, {}, itemsTimeout);
+
+    ParseResult result = co_await QtConcurrent::run(
+        [kind, categories = std::move(categories), items = std::move(items)]() mutable -> ParseResult {
+            try {
+                return CatalogJson::parseAnswers(kind, std::move(categories), std::move(items),
+                                                 QDateTime::currentMSecsSinceEpoch());
+            } catch (const RequestError &error) {
+                return error;
+            } catch (const std::exception &error) {
+                return RequestError(RequestError::Kind::InvalidData, QString::fromUtf8(error.what()));
+            }
+        });
+    if (auto *error = std::get_if<RequestError>(&result))
+        throw *error;
+    Catalog catalog = std::get<Catalog>(std::move(result));
+    if (self)
+        self->writeCache(kind, catalog);
+    co_return catalog;
+}
+
+QCoro::Task<void> CatalogStore::backgroundRefresh(CatalogKind kind, quint64 generation)
+{
+    QPointer<CatalogStore> self(this);
+    try {
+        Catalog fresh = co_await networkFetch(kind);
+        if (self && self->m_generation == generation) {
+            self->m_loaded[size_t(kind)] = fresh;
+            Q_EMIT self->catalogReplaced(kind);
+        }
+    } catch (const std::exception &error) {
+        qInfo().noquote() << u"[catalog] background refresh of %1 failed: %2"_s.arg(catalogKindName(kind),
+                                                                                      QString::fromUtf8(error.what()));
+    }
+}
+
+void CatalogStore::writeCache(CatalogKind kind, const Catalog &catalog)
+{
+    QPointer<CatalogStore> self(this);
+    const QString path = cacheFilePath(kind);
+    const std::shared_ptr<FileGuard> files = m_files;
+    quint64 generation;
+    {
+        std::lock_guard lock(files->mutex);
+        generation = files->generation;
+    }
+    auto future = QtConcurrent::run([path, catalog, files, generation] {
+        const QByteArray text = CatalogJson::toCacheText(catalog);
+        std::lock_guard lock(files->mutex);
+        if (files->generation != generation)
+            return false;
+        return AccountFiles::writeWhole(path, text);
+    });
+    future.then(this, [self, kind](bool written) {
+        if (self)
+            Q_EMIT self->cacheWriteFinished(kind, written);
+    });
+}
+
+void CatalogStore::clearAll()
+{
+    ++m_generation;
+    for (auto &catalog : m_loaded)
+        catalog.reset();
+    std::lock_guard lock(m_files->mutex);
+    ++m_files->generation;
+    for (int k = 0; k < catalogKindCount; ++k)
+        QFile::remove(cacheFilePath(CatalogKind(k)));
+}

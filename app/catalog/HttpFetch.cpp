@@ -1,0 +1,114 @@
+#include "catalog/HttpFetch.h"
+
+#include "catalog/BrowserUserAgent.h"
+#include "catalog/RequestError.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace HttpFetch {
+
+QNetworkRequest plainRequest(const QString &url)
+{
+    QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+QNetworkRequest providerRequest(const QString &url)
+{
+    QNetworkRequest request = plainRequest(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, browserUserAgent());
+    return request;
+}
+
+QCoro::Task<HttpAnswer> exchange(Method method, QNetworkRequest request, QByteArray body,
+                                 std::chrono::milliseconds timeout)
+{
+    // A manager of its own per exchange: its connections close with it, so no connection outlives
+    // the request (a provider may count open connections against the account).
+    auto manager = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkReply> reply(method == Method::Get ? manager->get(request)
+                                                               : manager->post(request, body));
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+        timedOut = true;
+        r->abort();
+    });
+    timer.start(timeout);
+    if (!reply->isFinished())
+        co_await qCoro(reply.get()).waitForFinished();
+    timer.stop();
+
+    if (timedOut) {
+        throw RequestError(RequestError::Kind::Timeout,
+                           u"no complete answer within %1 ms"_s.arg(qint64(timeout.count())));
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        throw RequestError(RequestError::Kind::Connection,
+                           u"connection failed: %1"_s.arg(QString::number(int(reply->error()))));
+    }
+    HttpAnswer answer;
+    answer.status = status.toInt();
+    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (answer.contentType.isEmpty())
+        answer.contentType = reply->rawHeader("Content-Type");
+    if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
+        // Connection-level failures after a status line arrived (reset mid-body and the like).
+        throw RequestError(RequestError::Kind::Connection,
+                           u"connection failed while reading the answer: %1"_s.arg(int(reply->error())));
+    }
+    answer.body = reply->readAll();
+    co_return answer;
+}
+
+namespace {
+
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    for (const QByteArray &part : contentType.split(';')) {
+        const QByteArray trimmed = part.trimmed();
+        if (trimmed.toLower().startsWith("charset=")) {
+            QByteArray value = trimmed.mid(8).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return value.toLower();
+        }
+    }
+    return {};
+}
+
+bool isJsonType(const QByteArray &contentType)
+{
+    const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
+    return mime == "application/json" || mime.endsWith("+json");
+}
+
+} // namespace
+
+QString decodeText(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    if (!charset.isEmpty()) {
+        if (charset == "utf-8" || charset == "utf8")
+            return QString::fromUtf8(body);
+        if (charset == "iso-8859-1" || charset == "latin1" || charset == "us-ascii" || charset == "ascii")
+            return QString::fromLatin1(body);
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return isJsonType(contentType) ? QString::fromUtf8(body) : QString::fromLatin1(body);
+}
+
+} // namespace HttpFetch

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QNetworkRequest>
+#include <QString>
+
+#include <chrono>
+
+/// The complete answer of one HTTP exchange.
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+};
+
+/// One HTTP exchange on its own connection set (closed when the exchange ends), with a time limit for
+/// the whole answer. Redirects are followed unless they lead from https to http. Throws RequestError
+/// (Timeout or Connection) when no complete answer arrives; any status is returned, not thrown.
+/// `what` names the request in console messages (never the URL: it may carry a password).
+namespace HttpFetch {
+
+enum class Method { Get, Post };
+
+QCoro::Task<HttpAnswer> exchange(Method method, QNetworkRequest request, QByteArray body,
+                                 std::chrono::milliseconds timeout);
+
+/// A request for `url` with the browser User-Agent (provider servers) or with no header of our own.
+QNetworkRequest providerRequest(const QString &url);
+QNetworkRequest plainRequest(const QString &url);
+
+/// Decodes a body by the charset of its "Content-Type": a known charset as given; without one, JSON
+/// as UTF-8 and anything else as ISO-8859-1. Invalid UTF-8 becomes U+FFFD.
+QString decodeText(const QByteArray &body, const QByteArray &contentType);
+
+/// The bytes as valid UTF-8: unchanged when they are, else invalid sequences replaced by U+FFFD.
+QByteArray repairUtf8(QByteArray bytes);
+
+} // namespace HttpFetch

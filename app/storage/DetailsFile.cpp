@@ -1,0 +1,147 @@
+#include "storage/DetailsFile.h"
+
+#include "storage/AccountFiles.h"
+#include "storage/AppDataDir.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QPointer>
+#include <QtConcurrent>
+
+using namespace Qt::StringLiterals;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+struct StoredEntry
+{
+    QString id;
+    json record;
+    qint64 fetchedAt;
+};
+
+/// Decodes the file (worker thread): members whose value is an object and whose "t" is within the
+/// age limit. Any failure gives what was decoded before it.
+QList<StoredEntry> decodeFile(const QString &path, qint64 nowMs)
+{
+    QList<StoredEntry> entries;
+    const auto bytes = AccountFiles::readWhole(path);
+    if (!bytes)
+        return entries;
+    const json root = json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded() || !root.is_object())
+        return entries;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        if (!it.value().is_object())
+            continue;
+        qint64 t = 0;
+        if (const auto found = it.value().find("t"); found != it.value().end() && found->is_number())
+            t = found->is_number_float() ? qint64(found->get<double>()) : found->get<qint64>();
+        if (nowMs - t > DetailsFile::maxAgeMs)
+            continue;
+        json record = it.value();
+        record.erase("t");
+        entries.append(StoredEntry{QString::fromStdString(it.key()), std::move(record), t});
+    }
+    return entries;
+}
+
+} // namespace
+
+DetailsFile::DetailsFile(const QString &username, QObject *parent, const QString &dataDir)
+    : QObject(parent)
+    , m_path(AccountFiles::detailsFilePath(dataDir.isEmpty() ? AppDataDir::path() : dataDir, username))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(saveDelay);
+    connect(&m_timer, &QTimer::timeout, this, &DetailsFile::save);
+}
+
+DetailsFile::~DetailsFile() = default;
+
+qint64 DetailsFile::now() const
+{
+    return m_now ? m_now() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QCoro::Task<void> DetailsFile::load()
+{
+    if (m_loadStarted)
+        co_return;
+    m_loadStarted = true;
+    QPointer<DetailsFile> self(this);
+    const QString path = m_path;
+    const qint64 nowMs = now();
+    const QList<StoredEntry> stored = co_await QtConcurrent::run([path, nowMs] { return decodeFile(path, nowMs); });
+    if (!self)
+        co_return;
+    for (const StoredEntry &entry : stored) {
+        if (self->m_entries.contains(entry.id))
+            continue;
+        self->m_entries.insert(entry.id, Entry{entry.record, entry.fetchedAt});
+        self->m_order.append(entry.id);
+    }
+}
+
+std::optional<json> DetailsFile::record(const QString &id) const
+{
+    const auto it = m_entries.constFind(id);
+    if (it == m_entries.cend())
+        return std::nullopt;
+    return it->record;
+}
+
+std::optional<qint64> DetailsFile::fetchedAt(const QString &id) const
+{
+    const auto it = m_entries.constFind(id);
+    if (it == m_entries.cend())
+        return std::nullopt;
+    return it->fetchedAt;
+}
+
+void DetailsFile::put(const QString &id, json record)
+{
+    if (!m_entries.contains(id))
+        m_order.append(id);
+    m_entries.insert(id, Entry{std::move(record), now()});
+    scheduleSave();
+}
+
+void DetailsFile::scheduleSave()
+{
+    m_timer.start();
+}
+
+QByteArray DetailsFile::fileText() const
+{
+    // Written member by member: the ids are distinct, and an ordered JSON object would search its
+    // members on every insertion.
+    std::string out = "{";
+    bool first = true;
+    for (const QString &id : m_order) {
+        const Entry &entry = m_entries[id];
+        json record = entry.record.is_object() ? entry.record : json::object();
+        record.erase("t");
+        record["t"] = entry.fetchedAt;
+        if (!first)
+            out += ',';
+        first = false;
+        out += json(id.toStdString()).dump(-1, ' ', false, json::error_handler_t::replace);
+        out += ':';
+        out += record.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    out += '}';
+    return QByteArray::fromStdString(out);
+}
+
+void DetailsFile::save()
+{
+    QPointer<DetailsFile> self(this);
+    const QString path = m_path;
+    const QByteArray text = fileText();
+    auto future = QtConcurrent::run([path, text] { return AccountFiles::writeWhole(path, text); });
+    future.then(this, [self](bool written) {
+        if (self)
+            Q_EMIT self->saveFinished(written);
+    });
+}
