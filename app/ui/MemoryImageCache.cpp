@@ -8,6 +8,7 @@ MemoryImageCache &MemoryImageCache::instance()
 
 void MemoryImageCache::setLimits(int maxImages, qint64 maxBytes)
 {
+    QMutexLocker lock(&m_mutex);
     m_maxImages = maxImages;
     m_maxBytes = maxBytes;
     evict();
@@ -15,6 +16,7 @@ void MemoryImageCache::setLimits(int maxImages, qint64 maxBytes)
 
 QImage MemoryImageCache::find(const QString &key)
 {
+    QMutexLocker lock(&m_mutex);
     const auto it = m_index.constFind(key);
     if (it == m_index.cend())
         return {};
@@ -24,6 +26,7 @@ QImage MemoryImageCache::find(const QString &key)
 
 void MemoryImageCache::insert(const QString &key, const QImage &image)
 {
+    QMutexLocker lock(&m_mutex);
     if (const auto it = m_index.constFind(key); it != m_index.cend()) {
         m_bytes -= (*it)->image.sizeInBytes();
         m_entries.erase(*it);
@@ -39,6 +42,7 @@ void MemoryImageCache::insert(const QString &key, const QImage &image)
 
 void MemoryImageCache::clear()
 {
+    QMutexLocker lock(&m_mutex);
     m_entries.clear();
     m_index.clear();
     m_bytes = 0;
@@ -52,4 +56,22 @@ void MemoryImageCache::evict()
         m_index.remove(last.key);
         m_entries.pop_back();
     }
+}
+
+bool MemoryImageCache::contains(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_index.contains(key);
+}
+
+int MemoryImageCache::count() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_entries.size());
+}
+
+qint64 MemoryImageCache::bytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bytes;
 }

@@ -2,12 +2,14 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QString>
 
 #include <list>
 
 /// Decoded pictures kept in memory, least recently used first out, bounded both by a number of
-/// images and by their bytes. One per process; UI thread only.
+/// images and by their bytes. One per process; safe to use from any thread (image providers may run on
+/// Qt Quick's loader thread).
 class MemoryImageCache
 {
 public:
@@ -22,8 +24,9 @@ public:
     void insert(const QString &key, const QImage &image);
     void clear();
 
-    int count() const { return int(m_entries.size()); }
-    qint64 bytes() const { return m_bytes; }
+    bool contains(const QString &key) const;
+    int count() const;
+    qint64 bytes() const;
 
 private:
     struct Entry
@@ -33,6 +36,7 @@ private:
     };
     void evict();
 
+    mutable QMutex m_mutex;
     std::list<Entry> m_entries; // most recently used at the front
     QHash<QString, std::list<Entry>::iterator> m_index;
     qint64 m_bytes = 0;

@@ -1,0 +1,44 @@
+import QtQuick
+import Pelmox
+
+// "Voltar" of the detail pages: a fixed-width tile (its user sets the width; the detail backdrop uses
+// 204.48) that closes the current page.
+FocusTile {
+    id: root
+
+    radius: 8
+    borderWidth: 3
+    idleFill: Palette.black(0.45)
+    activeFill: Palette.white(0.12)
+    insetLeft: UiScale.px(15) // 21.3
+    insetRight: UiScale.px(15)
+    insetTop: UiScale.px(7) // 9.94
+    insetBottom: UiScale.px(7)
+
+    onTapped: Navigation.closePage(root)
+
+    Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: UiScale.px(8) // 11.36
+
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                key: "arrow-left"
+                size: UiScale.px(16) // 22.72
+            }
+            UiText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Voltar"
+                size: Typography.size13
+                weight: Typography.extraBold
+                lineHeightFactor: 1.38
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import Pelmox
+
+// A category of a list. A leading emoji of the name is drawn in colour in a fixed box; otherwise the
+// optional icon. The rest of the name is drawn in upper case.
+FocusTile {
+    id: root
+
+    property string name
+    property string icon
+    property bool centred: false
+    readonly property var split: Emoji.splitLeadingEmoji(name)
+    // The gap a list leaves below each row.
+    readonly property real spacingBelow: UiScale.px(6) // 8.52
+
+    radius: 10
+    idleFill: Palette.white(0.05)
+    activeFill: Palette.white(0.09)
+    borderWidth: 2
+    inset: UiScale.px(10) // 14.2
+    gradient: selected ? Palette.selectedGradient : null
+    activeBorderColour: selected ? "white" : Palette.accent
+
+    Item {
+        implicitWidth: lead.width + label.implicitWidth
+        implicitHeight: Math.max(emojiText.visible ? emojiText.implicitHeight : 0,
+                                 leadIcon.visible ? leadIcon.height : 0, label.implicitHeight)
+
+        Item {
+            id: lead
+            width: root.split.emoji.length > 0 ? UiScale.px(22) // 31.24
+                   : (root.icon.length > 0 ? UiScale.px(14) + UiScale.px(8) : 0) // 19.88 + 11.36
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+
+            UiText {
+                id: emojiText
+                visible: root.split.emoji.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.split.emoji
+                font.family: Typography.emoji
+                size: Typography.size12
+                lineHeightFactor: 1.33
+            }
+            AppIcon {
+                id: leadIcon
+                visible: root.split.emoji.length === 0 && root.icon.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                key: root.icon
+                size: UiScale.px(14) // 19.88
+            }
+        }
+        UiText {
+            id: label
+            anchors { left: lead.right; right: parent.right; verticalCenter: parent.verticalCenter }
+            text: root.split.rest.toUpperCase()
+            size: Typography.size11
+            weight: Typography.medium
+            font.letterSpacing: 0.3
+            lineHeightFactor: 1.45
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            horizontalAlignment: root.centred ? Text.AlignHCenter : Text.AlignLeft
+        }
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import Pelmox
+
+// One option of a settings choice. Chosen: the selected gradient and a white border; chosen in a list
+// that marks the entry in use (`inUse`): green fill and text with " · em uso".
+FocusTile {
+    id: root
+
+    property string label
+    property bool chosen: false
+    property bool inUse: false
+    readonly property bool marksUse: chosen && inUse
+
+    radius: 10
+    borderWidth: 2
+    insetLeft: UiScale.px(16) // 22.72
+    insetRight: UiScale.px(16)
+    insetTop: UiScale.px(9) // 12.78
+    insetBottom: UiScale.px(9)
+    selected: chosen && !inUse
+    gradient: chosen && !inUse ? Palette.selectedGradient : null
+    activeBorderColour: chosen && !inUse ? "white" : Palette.accent
+    idleFill: marksUse ? Palette.successFill : Palette.white(0.05)
+    activeFill: marksUse ? Palette.successFill : Palette.white(0.10)
+
+    UiText {
+        text: root.marksUse ? root.label + " · em uso" : root.label
+        size: Typography.size12_5
+        weight: Typography.semiBold
+        color: root.marksUse ? Palette.success : (root.chosen ? "white" : Palette.white(0.85))
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,382 @@
+#include "ui/CoverPipeline.h"
+
+#include "catalog/BrowserUserAgent.h"
+#include "core/Timeouts.h"
+#include "storage/AppDataDir.h"
+#include "ui/CoverNaming.h"
+#include "ui/MemoryImageCache.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+#include <QtConcurrent>
+
+using namespace Qt::StringLiterals;
+
+struct CoverPipeline::SlotWaiter
+{
+    detail::RaceSignal signal;
+    QString key;
+    int manager = -1;
+};
+
+namespace {
+
+struct FileRead
+{
+    enum Kind { Missing, Decoded, Undecodable } kind = Missing;
+    QImage image;
+};
+
+FileRead readCoverFile(const QString &path, int decodeWidth)
+{
+    FileRead result;
+    if (path.isEmpty())
+        return result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return result; // an empty file is fetched again
+    result.image = decodeCoverImage(bytes, decodeWidth);
+    result.kind = result.image.isNull() ? FileRead::Undecodable : FileRead::Decoded;
+    return result;
+}
+
+void writeCoverFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(bytes);
+    file.commit();
+}
+
+QString hostOf(const QString &url)
+{
+    const QUrl parsed(url);
+    return parsed.host() + u':' + QString::number(parsed.port(parsed.scheme() == u"https"_s ? 443 : 80));
+}
+
+} // namespace
+
+QImage decodeCoverImage(const QByteArray &bytes, int decodeWidth)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize natural = reader.size();
+    if (natural.isValid() && decodeWidth > 0 && natural.width() > decodeWidth) {
+        const int height = qMax(1, qRound(qreal(natural.height()) * decodeWidth / natural.width()));
+        reader.setScaledSize(QSize(decodeWidth, height));
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (decodeWidth > 0 && image.width() > decodeWidth) // a reader that ignored the scaled size
+        image = image.scaledToWidth(decodeWidth, Qt::SmoothTransformation);
+    // The formats the scene graph uploads without converting.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    return image;
+}
+
+CoverPipeline &CoverPipeline::instance()
+{
+    static CoverPipeline *pipeline = new CoverPipeline; // lives for the process, like its connections
+    return *pipeline;
+}
+
+CoverPipeline::CoverPipeline()
+{
+    for (auto &manager : m_managers) {
+        manager = new QNetworkAccessManager(this);
+        manager->setAutoDeleteReplies(false);
+    }
+    m_pool.setMaxThreadCount(2);
+}
+
+bool CoverPipeline::isLoadable(const QString &url)
+{
+    return url.startsWith(u"http"_s);
+}
+
+QString CoverPipeline::memoryKey(const QString &url, int decodeWidth)
+{
+    return url + u'@' + QString::number(decodeWidth);
+}
+
+QString CoverPipeline::coversDirectory()
+{
+    if (!m_directoryResolved) {
+        m_directoryResolved = true;
+        const QString data = AppDataDir::path();
+        if (!data.isEmpty()) {
+            const QString dir = data + u"/capas"_s;
+            if (QDir().mkpath(dir))
+                m_directory = dir;
+        }
+    }
+    return m_directory;
+}
+
+QString CoverPipeline::coverFilePath(const QString &url)
+{
+    const QString dir = coversDirectory();
+    return dir.isEmpty() ? QString() : dir + u'/' + coverFileName(url);
+}
+
+QImage CoverPipeline::cached(const QString &url, int decodeWidth) const
+{
+    if (!isLoadable(url))
+        return {};
+    return MemoryImageCache::instance().find(memoryKey(tmdbImageForWidth(url, decodeWidth), decodeWidth));
+}
+
+quint64 CoverPipeline::request(const QString &url, int decodeWidth, Callback done)
+{
+    const quint64 ticket = m_nextTicket++;
+    const QString address = tmdbImageForWidth(url, decodeWidth);
+    const QString key = memoryKey(address, decodeWidth);
+    m_tickets.insert(ticket, Ticket{key, std::move(done)});
+
+    if (!isLoadable(address)) {
+        QTimer::singleShot(0, this, [this, ticket] {
+            const Ticket t = m_tickets.take(ticket);
+            if (t.done)
+                t.done(CoverResult{{}, u"capa: not an http address"_s});
+        });
+        return ticket;
+    }
+    if (const QImage hit = MemoryImageCache::instance().find(key); !hit.isNull()) {
+        QTimer::singleShot(0, this, [this, ticket, hit] {
+            const Ticket t = m_tickets.take(ticket);
+            if (t.done)
+                t.done(CoverResult{hit, {}});
+        });
+        return ticket;
+    }
+
+    auto it = m_jobs.find(key);
+    if (it != m_jobs.end()) {
+        it->tickets.append(ticket);
+        return ticket;
+    }
+    m_jobs.insert(key, Job{address, decodeWidth, {ticket}});
+    run(key);
+    return ticket;
+}
+
+void CoverPipeline::cancel(quint64 ticket)
+{
+    const auto t = m_tickets.constFind(ticket);
+    if (t == m_tickets.cend())
+        return;
+    const QString key = t->key;
+    m_tickets.erase(t);
+    if (auto job = m_jobs.find(key); job != m_jobs.end())
+        job->tickets.removeOne(ticket);
+}
+
+bool CoverPipeline::wanted(const QString &key) const
+{
+    const auto job = m_jobs.constFind(key);
+    return job != m_jobs.cend() && !job->tickets.isEmpty();
+}
+
+void CoverPipeline::finish(const QString &key, const CoverResult &result)
+{
+    const Job job = m_jobs.take(key);
+    if (!result.ok() && !result.error.isEmpty())
+        qInfo().noquote() << u"[capas] failed:"_s << result.error;
+    for (const quint64 ticket : job.tickets) {
+        const Ticket t = m_tickets.take(ticket);
+        if (t.done)
+            t.done(result);
+    }
+}
+
+QCoro::Task<void> CoverPipeline::run(QString key)
+{
+    const Job job = m_jobs.value(key);
+    const QString path = coverFilePath(job.url);
+    const int width = job.decodeWidth;
+
+    const FileRead fromFile = co_await QtConcurrent::run(&m_pool, &readCoverFile, path, width);
+    if (fromFile.kind == FileRead::Decoded) {
+        MemoryImageCache::instance().insert(key, fromFile.image);
+        finish(key, CoverResult{fromFile.image, {}});
+        co_return;
+    }
+    if (fromFile.kind == FileRead::Undecodable) {
+        QtConcurrent::run(&m_pool, [path] { QFile::remove(path); });
+        finish(key, CoverResult{{}, u"capa: not a decodable image"_s});
+        co_return;
+    }
+
+    if (!wanted(key)) {
+        finish(key, CoverResult{});
+        co_return;
+    }
+    const QString host = hostOf(job.url);
+    const int manager = co_await acquireConnection(host, key);
+    if (manager < 0) {
+        finish(key, CoverResult{}); // nobody wants it any more
+        co_return;
+    }
+    const Download download = co_await fetch(manager, job.url);
+    releaseConnection(host, manager);
+
+    if (download.status != 200 || download.body.isEmpty()) {
+        const QString error = download.status > 0 || download.transportError.isEmpty()
+                                  ? u"capa "_s + QString::number(download.status)
+                                  : u"capa "_s + download.transportError;
+        finish(key, CoverResult{{}, error});
+        co_return;
+    }
+
+    QFuture<void> written;
+    if (!path.isEmpty())
+        written = QtConcurrent::run(&m_pool, &writeCoverFile, path, download.body);
+    const QImage image = co_await QtConcurrent::run(&m_pool, &decodeCoverImage, download.body, width);
+    if (image.isNull()) {
+        if (!path.isEmpty()) {
+            // Removed after the write lands, so the bad bytes never stay behind.
+            written.then(&m_pool, [path] { QFile::remove(path); });
+        }
+        finish(key, CoverResult{{}, u"capa: not a decodable image"_s});
+        co_return;
+    }
+    MemoryImageCache::instance().insert(key, image);
+    finish(key, CoverResult{image, {}});
+}
+
+QCoro::Task<int> CoverPipeline::acquireConnection(QString host, QString key)
+{
+    Host &h = m_hosts[host];
+    for (int m = 0; m < managerCount; ++m) {
+        if (h.active[m] < connectionsPerManager) {
+            ++h.active[m];
+            m_peakDownloads = qMax(m_peakDownloads, activeDownloads(host));
+            co_return m;
+        }
+    }
+    auto waiter = std::make_shared<SlotWaiter>();
+    waiter->key = key;
+    h.waiting.append(waiter);
+    co_await qCoro(&waiter->signal, &detail::RaceSignal::settled);
+    co_return waiter->manager;
+}
+
+void CoverPipeline::releaseConnection(const QString &host, int manager)
+{
+    Host &h = m_hosts[host];
+    --h.active[manager];
+    while (!h.waiting.isEmpty()) {
+        std::shared_ptr<SlotWaiter> next = h.waiting.takeFirst();
+        const bool hand = wanted(next->key);
+        if (hand) {
+            ++h.active[manager];
+            next->manager = manager;
+        }
+        // Resumed from the event loop, not from inside this bookkeeping.
+        QTimer::singleShot(0, &next->signal, [next] { Q_EMIT next->signal.settled(); });
+        if (hand)
+            break;
+    }
+}
+
+QCoro::Task<CoverPipeline::Download> CoverPipeline::fetch(int manager, QString url)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("User-Agent", browserUserAgent());
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, idleConnectionSeconds);
+    QNetworkReply *reply = m_managers[manager]->get(request);
+    // A limit on the whole transfer; aborting also frees the connection for the next cover.
+    QTimer::singleShot(downloadLimit, reply, [reply] { reply->abort(); });
+    co_await reply;
+    Download result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError || result.status > 0)
+        result.body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError && result.status == 0)
+        result.transportError = reply->error() == QNetworkReply::OperationCanceledError ? u"timed out"_s
+                                                                                       : reply->errorString();
+    reply->deleteLater();
+    co_return result;
+}
+
+QCoro::Task<CoverResult> CoverPipeline::load(QString url, int decodeWidth)
+{
+    auto signal = std::make_shared<detail::RaceSignal>();
+    auto result = std::make_shared<CoverResult>();
+    auto settled = std::make_shared<bool>(false);
+    request(url, decodeWidth, [signal, result, settled](const CoverResult &r) {
+        *result = r;
+        *settled = true;
+        Q_EMIT signal->settled();
+    });
+    if (!*settled)
+        co_await qCoro(signal.get(), &detail::RaceSignal::settled);
+    co_return *result;
+}
+
+QCoro::Task<void> CoverPipeline::warmUpBatches(QList<CoverRequest> pairs, QPointer<QObject> context, bool bound,
+                                               std::shared_ptr<bool> stopped)
+{
+    QList<CoverRequest> loadable;
+    for (const CoverRequest &pair : pairs)
+        if (isLoadable(pair.url))
+            loadable.append(pair);
+    for (qsizetype start = 0; start < loadable.size(); start += warmUpBatchSize) {
+        if (*stopped || (bound && context.isNull()))
+            co_return;
+        std::vector<QCoro::Task<CoverResult>> batch;
+        for (qsizetype i = start; i < qMin(start + warmUpBatchSize, loadable.size()); ++i)
+            batch.push_back(load(loadable.at(i).url, loadable.at(i).decodeWidth));
+        for (auto &task : batch)
+            co_await task; // failures are simply not in the cache afterwards
+    }
+}
+
+QCoro::Task<void> CoverPipeline::warmUp(QList<CoverRequest> pairs, std::chrono::milliseconds limit,
+                                        QPointer<QObject> context)
+{
+    auto stopped = std::make_shared<bool>(false);
+    const bool bound = !context.isNull();
+    co_await withTimeout(warmUpBatches(std::move(pairs), context, bound, stopped), limit);
+    *stopped = true; // no further batch starts after the limit
+}
+
+int CoverPipeline::activeDownloads(const QString &host) const
+{
+    const auto h = m_hosts.constFind(host);
+    if (h == m_hosts.cend())
+        return 0;
+    int sum = 0;
+    for (const int n : h->active)
+        sum += n;
+    return sum;
+}
+
+void CoverPipeline::resetForTests()
+{
+    m_directoryResolved = false;
+    m_directory.clear();
+    m_peakDownloads = 0;
+    MemoryImageCache::instance().clear();
+}

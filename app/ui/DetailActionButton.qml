@@ -1,0 +1,52 @@
+import QtQuick
+import Pelmox
+
+// A button of the movie and series pages. Primary: white with dark content; highlighted: accent icon
+// on an accent-tinted fill.
+FocusTile {
+    id: root
+
+    property string icon
+    property string label
+    property bool primary: false
+    property bool highlighted: false
+    readonly property color contentColour: primary ? Palette.onLight : "white"
+
+    radius: 8
+    borderWidth: 3
+    insetLeft: UiScale.px(17) // 24.14
+    insetRight: UiScale.px(17)
+    insetTop: UiScale.px(9) // 12.78
+    insetBottom: UiScale.px(9)
+    idleFill: primary ? "white" : (highlighted ? Palette.withAlpha(Palette.accent, 0.25) : Palette.black(0.45))
+    activeFill: primary ? "white" : Palette.white(0.12)
+
+    Item {
+        implicitWidth: (iconItem.visible ? iconItem.width + UiScale.px(8) : 0) + text.implicitWidth // gap 11.36
+        implicitHeight: Math.max(iconItem.height, text.implicitHeight)
+
+        Row {
+            anchors.centerIn: parent
+            spacing: UiScale.px(8)
+
+            AppIcon {
+                id: iconItem
+                visible: root.icon.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                key: root.icon
+                size: UiScale.px(17) // 24.14
+                colour: root.highlighted && !root.primary ? Palette.accent : root.contentColour
+            }
+            UiText {
+                id: text
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.label
+                size: Typography.size13
+                weight: Typography.extraBold
+                lineHeightFactor: 1.38
+                verticalAlignment: Text.AlignVCenter
+                color: root.contentColour
+            }
+        }
+    }
+}

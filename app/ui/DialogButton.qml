@@ -1,0 +1,40 @@
+import QtQuick
+import Pelmox
+
+// A dialog button: primary (the blue gradient, bold white label) or secondary (translucent with a
+// hairline border). `tapped` runs its action. Disabled buttons fade to 35 % and ignore clicks.
+TileSurface {
+    id: root
+
+    property string label
+    property bool primary: false
+
+    implicitWidth: text.implicitWidth + 2 * UiScale.px(16)
+    implicitHeight: text.implicitHeight + 2 * 14.91 // 10.5 × 1.42 above and below
+    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    opacity: enabled ? 1 : 0.35
+    Behavior on opacity { NumberAnimation { duration: 150 } }
+
+    GradientBox {
+        anchors.fill: parent
+        visible: root.primary
+        colours: Palette.primaryGradient
+        radius: UiScale.px(9) // 12.78
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: !root.primary
+        radius: UiScale.px(9)
+        color: root.hovered ? Palette.white(0.10) : Palette.white(0.06)
+        border.width: 1
+        border.color: Palette.white(0.10)
+    }
+    UiText {
+        id: text
+        anchors.centerIn: parent
+        text: root.label
+        size: Typography.size12_5
+        weight: root.primary ? Typography.bold : Typography.semiBold
+        color: root.primary || root.hovered ? "white" : Palette.white(0.80)
+    }
+}

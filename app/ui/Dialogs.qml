@@ -1,0 +1,48 @@
+pragma Singleton
+import QtQuick
+
+// Opening the kit's dialogs from QML.
+QtObject {
+    id: dialogs
+
+    readonly property Component confirmComponent: Component { ConfirmDialog {} }
+
+    // The layer dialogs open on: the design canvas's top layer above `context`, else the window's root.
+    function hostFor(context) {
+        for (let p = context; p; p = p.parent) {
+            if (p.objectName === "pelmoxDialogHost")
+                return p
+            for (let i = 0; i < p.children.length; ++i) {
+                if (p.children[i].objectName === "pelmoxDialogHost")
+                    return p.children[i]
+            }
+        }
+        let top = context
+        while (top && top.parent)
+            top = top.parent
+        return top
+    }
+
+    // Asks for confirmation. Answers a Promise of true only when the user chose the confirming button
+    // ("Confirmar", or "Sim" in the large style); any other closing answers false.
+    function showConfirmDialog(context, title, large, message, icon) {
+        return new Promise((resolve) => {
+            const host = dialogs.hostFor(context)
+            if (!host) {
+                resolve(false)
+                return
+            }
+            const dialog = dialogs.confirmComponent.createObject(host, {
+                title: title || "",
+                large: !!large,
+                message: message || "",
+                icon: icon || "alert"
+            })
+            if (!dialog) {
+                resolve(false)
+                return
+            }
+            dialog.answered.connect(resolve)
+        })
+    }
+}

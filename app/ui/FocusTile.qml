@@ -1,0 +1,58 @@
+import QtQuick
+import Pelmox
+
+// The interactive surface of the kit. Active while hovered or selected; the fill and border follow the
+// state over 110 ms. Handle `tapped` for a click and, where a quick second click means something else,
+// `doubleTapped` (only then is a second click within 300 ms diverted to it).
+//
+// The single content item is laid out inside the border and the inset.
+TileSurface {
+    id: root
+
+    default property alias content: contentArea.data
+    property color activeBorderColour: Palette.accent
+    property Gradient gradient: null
+    property color idleBorderColour: "transparent"
+    property bool selected: false
+    // Corner radius as a base value (drawn × 1.42).
+    property real radius: 10
+    property color idleFill: "transparent"
+    property color activeFill: Palette.white(0.10)
+    property int borderWidth: 2
+    property real inset: 0
+    property real insetLeft: inset
+    property real insetRight: inset
+    property real insetTop: inset
+    property real insetBottom: inset
+
+    readonly property bool active: hovered || selected
+    readonly property Item contentItem: contentArea.children.length > 0 ? contentArea.children[0] : null
+
+    implicitWidth: (contentItem ? contentItem.implicitWidth : 0) + insetLeft + insetRight + 2 * borderWidth
+    implicitHeight: (contentItem ? contentItem.implicitHeight : 0) + insetTop + insetBottom + 2 * borderWidth
+
+    Rectangle {
+        id: background
+        objectName: "tileBackground"
+        anchors.fill: parent
+        radius: root.radius * UiScale.factor
+        gradient: root.gradient
+        color: root.active ? root.activeFill : root.idleFill
+        border.width: root.borderWidth
+        border.color: root.active ? root.activeBorderColour : root.idleBorderColour
+
+        Behavior on color { ColorAnimation { duration: 110 } }
+        Behavior on border.color { ColorAnimation { duration: 110 } }
+    }
+
+    Item {
+        id: contentArea
+        anchors.fill: parent
+        anchors.leftMargin: root.insetLeft + root.borderWidth
+        anchors.rightMargin: root.insetRight + root.borderWidth
+        anchors.topMargin: root.insetTop + root.borderWidth
+        anchors.bottomMargin: root.insetBottom + root.borderWidth
+    }
+
+    onContentItemChanged: if (contentItem) contentItem.anchors.fill = contentArea
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Pelmox
+
+// The scroll arrow of a horizontal rail: a small dark rounded square with a chevron (mirrored for
+// `left`), fading in and out with `shown` and ignoring clicks while hidden.
+TileSurface {
+    id: root
+
+    property bool left: false
+    property bool shown: true
+
+    implicitWidth: UiScale.px(16) + 2 * UiScale.px(5) // 22.72 + 7.1 on each side
+    implicitHeight: implicitWidth
+    enabled: shown
+    opacity: shown ? 1 : 0
+    visible: opacity > 0
+    Behavior on opacity { NumberAnimation { duration: 150 } }
+
+    RectangularGlow {
+        anchors.fill: box
+        anchors.topMargin: 2
+        anchors.bottomMargin: -2
+        glowRadius: 6
+        spread: 0
+        cornerRadius: box.radius + glowRadius
+        color: Palette.black(0.25)
+    }
+    Rectangle {
+        id: box
+        anchors.fill: parent
+        radius: UiScale.px(5) // 7.1
+        color: root.hovered ? Palette.black(0.75) : Palette.black(0.55)
+        border.width: 1
+        border.color: Palette.white(0.55)
+        Behavior on color { ColorAnimation { duration: 120 } }
+    }
+    AppIcon {
+        anchors.centerIn: parent
+        key: "chevron-right"
+        size: UiScale.px(16) // 22.72
+        mirror: root.left
+    }
+}

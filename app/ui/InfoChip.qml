@@ -1,0 +1,36 @@
+import QtQuick
+import Pelmox
+
+// A fact of the movie and series pages: an icon and a short text.
+Item {
+    id: root
+
+    property string icon
+    property string text
+    property color iconColour: Palette.textMuted
+    property color textColour: "white"
+    // The gap a row of chips leaves to the right of each.
+    readonly property real spacingRight: UiScale.px(18) // 25.56
+
+    implicitWidth: iconItem.width + UiScale.px(6) + label.implicitWidth // 8.52
+    implicitHeight: Math.max(iconItem.height, label.implicitHeight)
+
+    AppIcon {
+        id: iconItem
+        anchors.verticalCenter: parent.verticalCenter
+        key: root.icon
+        size: UiScale.px(14) // 19.88
+        colour: root.iconColour
+    }
+    UiText {
+        id: label
+        anchors { left: iconItem.right; leftMargin: UiScale.px(6); verticalCenter: parent.verticalCenter }
+        width: Math.min(implicitWidth, root.width - iconItem.width - UiScale.px(6))
+        text: root.text
+        size: Typography.size13
+        color: root.textColour
+        maximumLineCount: 2
+        wrapMode: Text.Wrap
+        elide: Text.ElideRight
+    }
+}

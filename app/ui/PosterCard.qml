@@ -1,0 +1,73 @@
+import QtQuick
+import Pelmox
+
+// A title of the grids and rails: a 2:3 cover frame and the title under it, one click target.
+// `badge` (optional) is drawn in the frame's top right corner; `progress` (0..1, or a negative value
+// for none) draws the progress strip along the frame's bottom.
+TileSurface {
+    id: root
+
+    property string title
+    property string coverUrl
+    property Component badge: null
+    property real progress: -1
+    property int decodeWidth: 300
+
+    implicitWidth: UiScale.px(122) // 173.24, the similar-titles rail
+    implicitHeight: frame.height + caption.height
+
+    Rectangle {
+        id: frame
+        objectName: "posterFrame"
+        width: root.width
+        height: width * 1.5
+        radius: UiScale.px(8) // 11.36
+        color: Palette.surface
+        border.width: 3
+        border.color: root.hovered ? Palette.accent : "transparent"
+
+        CoverImage {
+            anchors.fill: parent
+            anchors.margins: 3
+            url: root.coverUrl
+            decodeWidth: root.decodeWidth
+            radius: frame.radius - 3 // 8.36
+        }
+        ProgressStrip {
+            objectName: "posterProgress"
+            visible: root.progress >= 0
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 3 }
+            height: 4
+            radius: frame.radius - 3
+            progress: Math.max(0, root.progress)
+            trackColour: Palette.black(0.54)
+            fillColour: Palette.accent
+        }
+        Loader {
+            active: root.badge !== null
+            sourceComponent: root.badge
+            anchors { top: parent.top; right: parent.right; margins: UiScale.px(5) } // 7.1
+        }
+    }
+
+    Item {
+        id: caption
+        anchors.top: frame.bottom
+        width: root.width
+        height: Math.max(UiScale.px(36), titleText.implicitHeight + 2 * UiScale.px(5)) // at least 51.12; 7.1 above and below
+
+        UiText {
+            id: titleText
+            anchors { left: parent.left; right: parent.right; leftMargin: UiScale.px(4); rightMargin: UiScale.px(4) } // 5.68
+            y: UiScale.px(5)
+            text: root.title
+            size: Typography.size11
+            weight: Typography.medium
+            lineHeightFactor: 1.27
+            maximumLineCount: 4
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+}

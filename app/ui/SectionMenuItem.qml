@@ -1,0 +1,72 @@
+import QtQuick
+import Pelmox
+
+// An entry of the settings menu: accent bar (when it has a value line), icon, title and value line.
+FocusTile {
+    id: root
+
+    property string icon
+    property string title
+    property string value
+    property bool current: false
+    readonly property bool hasValue: value.length > 0
+    // The gap a list leaves below each entry.
+    readonly property real spacingBelow: UiScale.px(2) // 2.84
+
+    radius: 8
+    borderWidth: 2
+    inset: UiScale.px(8) // 11.36
+    idleFill: current ? Palette.white(0.05) : "transparent"
+    activeFill: current ? Palette.white(0.05) : "transparent"
+
+    Item {
+        implicitWidth: texts.x + Math.max(titleText.implicitWidth, valueText.implicitWidth)
+        implicitHeight: Math.max(bar.visible ? bar.height : 0, icon.height, texts.implicitHeight)
+
+        Rectangle {
+            id: bar
+            visible: root.hasValue
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+            width: 3
+            height: UiScale.px(28) // 39.76
+            radius: 2
+            color: root.current ? Palette.accent : Palette.white(0.12)
+        }
+        AppIcon {
+            id: icon
+            x: bar.visible ? bar.width + UiScale.px(12) : 0 // 17.04
+            anchors.verticalCenter: parent.verticalCenter
+            key: root.icon
+            size: UiScale.px(18) // 25.56
+            colour: root.current ? Palette.accent : "white"
+        }
+        Column {
+            id: texts
+            x: icon.x + icon.width + UiScale.px(12) // 17.04
+            width: parent.width - x
+            anchors.verticalCenter: parent.verticalCenter
+
+            UiText {
+                id: titleText
+                width: parent.width
+                text: root.title
+                size: Typography.size13
+                weight: Typography.bold
+                elide: Text.ElideRight
+            }
+            UiText {
+                id: valueText
+                width: parent.width
+                visible: root.hasValue
+                text: root.value.toUpperCase()
+                size: UiScale.px(9) // 12.78
+                font.family: Typography.monospace
+                font.letterSpacing: 0.8
+                color: Palette.white(0.85)
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Pelmox
+
+// A choice among a few short labels in a pill: `options` (texts, or objects with "label" and "value"),
+// `current` (the chosen value). A click on another segment emits `chosen(value)`.
+Rectangle {
+    id: root
+
+    property var options: []
+    property var current
+    signal chosen(var value)
+
+    function labelOf(option) { return typeof option === "object" && option !== null ? option.label : String(option) }
+    function valueOf(option) { return typeof option === "object" && option !== null ? option.value : option }
+
+    implicitWidth: row.implicitWidth + 2 * UiScale.px(2.5) + 2 // 3.55 inside the border
+    implicitHeight: row.implicitHeight + 2 * UiScale.px(2.5) + 2
+    radius: height / 2
+    color: Palette.black(0.35)
+    border.width: 1
+    border.color: Palette.white(0.14)
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+
+        Repeater {
+            model: root.options
+
+            delegate: TileSurface {
+                id: segment
+                required property var modelData
+                readonly property bool isChosen: root.valueOf(modelData) === root.current
+
+                implicitWidth: segmentLabel.implicitWidth + 2 * UiScale.px(10) // 14.2
+                implicitHeight: segmentLabel.implicitHeight + 2 * UiScale.px(4) // 5.68
+                width: implicitWidth
+                height: implicitHeight
+                enabled: !isChosen
+                onTapped: root.chosen(root.valueOf(modelData))
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: height / 2
+                    color: segment.isChosen ? "white" : (segment.hovered ? Palette.white(0.14) : "transparent")
+                    Behavior on color { ColorAnimation { duration: 120 } }
+                }
+                UiText {
+                    id: segmentLabel
+                    anchors.centerIn: parent
+                    text: root.labelOf(segment.modelData)
+                    size: 14.91 // 10.5 × 1.42
+                    weight: Typography.extraBold
+                    color: segment.isChosen ? "black" : "white"
+                    Behavior on color { ColorAnimation { duration: 120 } }
+                }
+            }
+        }
+    }
+}

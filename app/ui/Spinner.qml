@@ -1,0 +1,32 @@
+import QtQuick
+import Pelmox
+
+// The loading ring: an accent quarter arc over a faint circle, turning once every 800 ms while shown.
+// `size` is a base value (46 everywhere: 65.32 canvas pixels).
+Item {
+    id: root
+
+    property real size: 46
+
+    implicitWidth: UiScale.px(size)
+    implicitHeight: implicitWidth
+
+    SpinnerRing {
+        id: ring
+        anchors.centerIn: parent
+        width: Math.min(root.width, root.height)
+        height: width
+        colour: Palette.accent
+        trackColour: Palette.white(0.10)
+        strokeFraction: 0.09
+        sweep: 90
+
+        RotationAnimator on rotation {
+            from: 0
+            to: 360
+            duration: 800
+            loops: Animation.Infinite
+            running: root.visible
+        }
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+/// The clickable surface under every tile of the kit (the root of FocusTile.qml): follows the pointer
+/// (`hovered`), shows the clicking hand, takes clicks over its whole rectangle, and tells a single click
+/// from a quick double click by the clicks' own event times.
+///
+/// Click rule: the first click always emits `tapped` at once. A second click less than 300 ms after a
+/// tap emits `doubleTapped` instead, but only when something handles `doubleTapped`; a third quick click
+/// counts as a new first click.
+class TileSurface : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
+    Q_PROPERTY(bool pressed READ pressed NOTIFY pressedChanged)
+    Q_PROPERTY(Qt::CursorShape cursorShape READ cursorShape WRITE setCursorShape NOTIFY cursorShapeChanged)
+
+public:
+    /// Two clicks at least this far apart are two single clicks.
+    static constexpr quint64 doubleTapWindowMs = 300;
+
+    enum class ClickKind { Tap, DoubleTap };
+    /// The pure rule: classifies a click at `now` (ms) and updates `lastTapTime`.
+    static ClickKind classifyClick(std::optional<quint64> &lastTapTime, quint64 now, bool hasDoubleTap);
+
+    explicit TileSurface(QQuickItem *parent = nullptr);
+
+    bool hovered() const { return m_hovered; }
+    bool pressed() const { return m_pressed; }
+    Qt::CursorShape cursorShape() const { return m_cursorShape; }
+    void setCursorShape(Qt::CursorShape shape);
+
+    /// Runs the click rule for a click at `timestampMs` (the event's time); used by the mouse handling
+    /// and by tests.
+    Q_INVOKABLE void click(qulonglong timestampMs);
+
+Q_SIGNALS:
+    void tapped();
+    void doubleTapped();
+    void hoveredChanged();
+    void pressedChanged();
+    void cursorShapeChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseUngrabEvent() override;
+    void hoverEnterEvent(QHoverEvent *event) override;
+    void hoverLeaveEvent(QHoverEvent *event) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    void setHovered(bool hovered);
+    void setPressed(bool pressed);
+    void applyCursor();
+
+    bool m_hovered = false;
+    bool m_pressed = false;
+    Qt::CursorShape m_cursorShape = Qt::PointingHandCursor;
+    std::optional<quint64> m_lastTapTime;
+};

@@ -1,0 +1,103 @@
+#include "ui/UiImageProviders.h"
+
+#include "core/AppPaths.h"
+#include "ui/MemoryImageCache.h"
+#include "ui/SvgPictureCache.h"
+
+#include <QColor>
+#include <QImageReader>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int defaultIconPixels = 64;
+
+class IconImageProvider : public QQuickImageProvider
+{
+public:
+    IconImageProvider()
+        : QQuickImageProvider(QQuickImageProvider::Image)
+    {
+    }
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
+    {
+        const qsizetype slash = id.lastIndexOf(u'/');
+        const QString key = slash > 0 ? id.left(slash) : id;
+        QColor colour = Qt::white;
+        if (slash > 0) {
+            bool ok = false;
+            const uint argb = id.mid(slash + 1).toUInt(&ok, 16);
+            if (ok)
+                colour = QColor::fromRgba(argb);
+        }
+        int pixels = qMax(requestedSize.width(), requestedSize.height());
+        if (pixels <= 0)
+            pixels = defaultIconPixels;
+        QImage image = SvgPictureCache::instance().renderTinted(u"icones/ic-"_s + key + u".svg"_s, pixels, colour);
+        if (image.isNull()) {
+            // A missing icon draws nothing rather than the engine's broken-image warning on every frame.
+            image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+        }
+        if (size)
+            *size = image.size();
+        return image;
+    }
+};
+
+class AssetImageProvider : public QQuickImageProvider
+{
+public:
+    AssetImageProvider()
+        : QQuickImageProvider(QQuickImageProvider::Image)
+    {
+    }
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &) override
+    {
+        QImage image = loadAssetImage(id);
+        if (size)
+            *size = image.size();
+        return image;
+    }
+};
+
+} // namespace
+
+QString assetImageCacheKey(const QString &relativePath)
+{
+    return u"asset:"_s + relativePath;
+}
+
+QImage loadAssetImage(const QString &relativePath)
+{
+    const QString key = assetImageCacheKey(relativePath);
+    QImage image = MemoryImageCache::instance().find(key);
+    if (!image.isNull())
+        return image;
+    if (relativePath.isEmpty() || relativePath.contains(u".."))
+        return {};
+    QImageReader reader(AppPaths::asset(relativePath));
+    image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    MemoryImageCache::instance().insert(key, image);
+    return image;
+}
+
+void registerUiImageProviders(QQmlEngine *engine)
+{
+    if (!engine)
+        return;
+    if (!engine->imageProvider(u"pelmox-icon"_s))
+        engine->addImageProvider(u"pelmox-icon"_s, new IconImageProvider);
+    if (!engine->imageProvider(u"pelmox-asset"_s))
+        engine->addImageProvider(u"pelmox-asset"_s, new AssetImageProvider);
+}
