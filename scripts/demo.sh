@@ -1,6 +1,41 @@
 #!/usr/bin/env bash
-# Sets up and builds Pelmox, then runs it.
+# Sets up and builds Pelmox, starts the demo server (service backend and provider server on
+# 127.0.0.1, a free port) in the background, runs the program against it and stops the server when
+# the program exits. Extra arguments go to the program.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-exec "$root/build/bin/pelmox" "$@"
+
+server="$root/build/bin/pelmox-demo-server"
+work="$(mktemp -d)"
+server_pid=""
+cleanup() {
+  if [[ -n "$server_pid" ]] && kill -0 "$server_pid" 2>/dev/null; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$server" --port 0 >"$work/out" 2>"$work/err" &
+server_pid=$!
+
+port=""
+for _ in $(seq 1 300); do
+  port="$(sed -n 's/^PORT \([0-9][0-9]*\)$/\1/p' "$work/out")"
+  [[ -n "$port" ]] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    break
+  fi
+  sleep 0.1
+done
+if [[ -z "$port" ]]; then
+  echo "The demo server did not start:" >&2
+  cat "$work/err" >&2
+  exit 1
+fi
+
+echo "Servidor de demonstração em http://127.0.0.1:$port"
+echo "Entre com demo / demo"
+PELMOX_BACKEND_URL="http://127.0.0.1:$port/api" "$root/build/bin/pelmox" "$@"

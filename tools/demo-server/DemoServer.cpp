@@ -178,7 +178,11 @@ bool DemoServer::start(quint16 port, QString *error)
         return false;
     }
     m_deadPort = m_closer.serverPort();
-    m_catalogs = new CatalogCache("http://127.0.0.1:" + QByteArray::number(m_port), m_settings.seed, this);
+    const QByteArray origin = "http://127.0.0.1:" + QByteArray::number(m_port);
+    m_catalogs = new CatalogCache(origin, m_settings.seed, this);
+    DemoCatalog::Options lookup = m_lookup.options();
+    lookup.imageOrigin = origin;
+    m_lookup = DemoCatalog::Generator(lookup);
     return true;
 }
 
@@ -276,14 +280,14 @@ void DemoServer::log(qint64 seq, const HttpRequest &request, const QString &user
     if (!user.isEmpty())
         entry.insert(u"user"_s, user);
     if (fault.active())
-        entry.insert(u"fault"_s, faultKindName(fault.kind));
+        entry.insert(u"fault"_s, fault.kind == FaultKind::None ? u"delay"_s : faultKindName(fault.kind));
     m_requestLog.push_back(entry);
     while (m_requestLog.size() > kRequestLogSize)
         m_requestLog.pop_front();
     if (m_settings.verbose) {
         std::fprintf(stderr, "[demo-server] %s %s -> %d%s\n", request.method.constData(),
                      request.redactedTarget().constData(), status,
-                     fault.active() ? qPrintable(u" (fault "_s + faultKindName(fault.kind) + u')') : "");
+                     fault.active() ? qPrintable(u" (fault "_s + (fault.kind == FaultKind::None ? u"delay"_s : faultKindName(fault.kind)) + u')') : "");
     }
 }
 

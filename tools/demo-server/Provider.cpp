@@ -41,8 +41,11 @@ struct Draw
     }
 };
 
-constexpr const char16_t *kProfessions[] = {u"uma jornalista", u"um pescador", u"uma médica", u"um ex-policial",
-                                            u"uma professora", u"um músico", u"uma cientista", u"um motorista de táxi"};
+// Professions in pairs (feminine, masculine), to agree with kNames (even entries are women).
+constexpr const char16_t *kProfessions[][2] = {{u"uma jornalista", u"um jornalista"}, {u"uma pescadora", u"um pescador"},
+                                               {u"uma médica", u"um médico"},        {u"uma ex-policial", u"um ex-policial"},
+                                               {u"uma professora", u"um professor"}, {u"uma musicista", u"um músico"},
+                                               {u"uma cientista", u"um cientista"},  {u"uma taxista", u"um taxista"}};
 constexpr const char16_t *kGoals[] = {u"descobrir a verdade sobre o desaparecimento do irmão",
                                       u"atravessar o país para cumprir uma promessa antiga",
                                       u"proteger a família de uma ameaça que ninguém vê",
@@ -64,7 +67,8 @@ constexpr const char16_t *kShows[] = {
 QString plotFor(const ItemInfo &item)
 {
     Draw d{DemoCatalog::mix(quint64(item.id) * 13 + 5)};
-    return QStringView(kNames[d.below(std::size(kNames))]) + u", " + QStringView(kProfessions[d.below(std::size(kProfessions))])
+    const int who = d.below(std::size(kNames));
+    return QStringView(kNames[who]) + u", " + QStringView(kProfessions[d.below(std::size(kProfessions))][who % 2])
         + u", precisa " + QStringView(kGoals[d.below(std::size(kGoals))]) + u' '
         + QStringView(kTwists[d.below(std::size(kTwists))]) + u'.';
 }
