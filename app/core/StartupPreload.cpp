@@ -1,7 +1,7 @@
 #include "core/StartupPreload.h"
 
 #include "account/CredentialsStore.h"
-#include "settings/AdultPinSetting.h"
+#include "settings/ParentalLock.h"
 #include "settings/SkipIntroSetting.h"
 #include "storage/PreferencesStore.h"
 
@@ -9,7 +9,7 @@ QCoro::Task<std::optional<ServerCredentials>> preloadStartupValues(PreferencesSt
 {
     if (const auto seconds = store.readInt(SkipIntroSetting::preferencesKey.toString()))
         SkipIntroSetting::instance().apply(*seconds);
-    if (const auto pin = store.readText(AdultPinSetting::preferencesKey.toString()))
-        AdultPinSetting::applyStored(*pin);
+    if (const auto pin = store.readText(ParentalLock::preferencesKey.toString()))
+        ParentalLock::instance().loadPin(*pin);
     co_return co_await CredentialsStore::restore(store);
 }

@@ -1,4 +1,4 @@
 list(APPEND APP_SOURCES
   settings/SkipIntroSetting.h settings/SkipIntroSetting.cpp
-  settings/AdultPinSetting.h settings/AdultPinSetting.cpp
+  settings/ParentalLock.h settings/ParentalLock.cpp
 )

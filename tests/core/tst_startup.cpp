@@ -1,6 +1,6 @@
 #include "core/StartupPreload.h"
 #include "core/WindowShaper.h"
-#include "settings/AdultPinSetting.h"
+#include "settings/ParentalLock.h"
 #include "settings/SkipIntroSetting.h"
 #include "storage/PreferencesStore.h"
 
@@ -19,7 +19,7 @@ private Q_SLOTS:
     void init()
     {
         SkipIntroSetting::instance().apply(SkipIntroSetting::defaultSeconds);
-        AdultPinSetting::setStoredPin(QString());
+        ParentalLock::instance().resetForTests();
     }
 
     void noPreferencesFile()
@@ -28,7 +28,7 @@ private Q_SLOTS:
         const auto credentials = QCoro::waitFor(preloadStartupValues(PreferencesStore::instance()));
         QVERIFY(!credentials);
         QCOMPARE(SkipIntroSetting::instance().seconds(), 30);
-        QVERIFY(AdultPinSetting::storedPin().isEmpty());
+        QVERIFY(ParentalLock::instance().isDefaultPin());
     }
 
     void brokenCredentialsMeanSignedOut_data()
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addRow("blank keeps the default") << u"    "_s << QString();
         QTest::addRow("digits are trimmed") << u"  1234  "_s << u"1234"_s;
-        QTest::addRow("digest") << u"c2FsdA==$ZGlnZXN0"_s << u"c2FsdA==$ZGlnZXN0"_s;
+        QTest::addRow("digest record") << u"pbkdf2-sha256$1$c2FsdA==$ZGlnZXN0"_s << u"pbkdf2-sha256$1$c2FsdA==$ZGlnZXN0"_s;
     }
     void adultPin()
     {
@@ -97,7 +97,7 @@ private Q_SLOTS:
         TempDataHome home;
         PreferencesStore::instance().writeText(u"pin_adulto"_s, stored);
         QCoro::waitFor(preloadStartupValues(PreferencesStore::instance()));
-        QCOMPARE(AdultPinSetting::storedPin(), expected);
+        QCOMPARE(ParentalLock::instance().storedPinForm(), expected);
     }
 
     void windowIsCentredOnTheDisplayUnderThePointer_data()

@@ -1,0 +1,211 @@
+#include "settings/ParentalLock.h"
+
+#include "core/Config.h"
+#include "storage/PreferencesStore.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QQmlEngine>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Patterns are ASCII, matched case-insensitively anywhere in the name. Without Unicode properties
+// PCRE's \b only knows ASCII word characters, so an accented letter ends a word ("Eróticos" stays out).
+const QList<QRegularExpression> &adultPatterns()
+{
+    static const QList<QRegularExpression> patterns = [] {
+        QList<QRegularExpression> list;
+        for (const QString &source : {u"\\badult(o|os|s)?\\b"_s, u"\\bxxx\\b"_s, u"\\bx{2,}\\b"_s, u"\\b18\\+"_s,
+                                      u"\\bporn(o|os)?\\b"_s, u"\\bnsfw\\b"_s, u"\\bsex(o|y)?\\b"_s,
+                                      u"\\bero(tic|tica|tico)?\\b"_s, u"\\bhot\\b"_s, u"\\+18"_s}) {
+            QRegularExpression re(source, QRegularExpression::CaseInsensitiveOption);
+            re.optimize();
+            list.append(re);
+        }
+        return list;
+    }();
+    return patterns;
+}
+
+constexpr int digestRounds = 20000;
+constexpr int saltBytes = 16;
+constexpr int digestBytes = 32;
+const QString recordScheme = u"pbkdf2-sha256"_s;
+
+QByteArray derive(const QString &pin, const QByteArray &salt, int rounds)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), salt, rounds, digestBytes);
+}
+
+bool isPlainDigits(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+ParentalLock::ParentalLock()
+{
+    Catalog::setAdultPolicy([](const QString &name) { return isAdultName(name); },
+                            [] { return instance().isUnlocked(); });
+}
+
+ParentalLock &ParentalLock::instance()
+{
+    static ParentalLock lock;
+    return lock;
+}
+
+ParentalLock *ParentalLock::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+bool ParentalLock::isAdultName(const QString &name)
+{
+    return std::ranges::any_of(adultPatterns(), [&](const QRegularExpression &re) { return re.match(name).hasMatch(); });
+}
+
+bool ParentalLock::isHiddenCategory(const Catalog &catalog, const QString &categoryId) const
+{
+    if (m_unlocked || catalog.isNull())
+        return false;
+    return catalog.adultCategoryIds().contains(categoryId);
+}
+
+QList<CatalogItem> ParentalLock::filterHidden(const Catalog &catalog, const QList<CatalogItem> &items) const
+{
+    if (m_unlocked || catalog.isNull() || catalog.adultCategoryIds().isEmpty())
+        return items;
+    const QSet<QString> &adult = catalog.adultCategoryIds();
+    QList<CatalogItem> kept;
+    kept.reserve(items.size());
+    for (const CatalogItem &item : items) {
+        if (!adult.contains(item.categoryId()))
+            kept.append(item);
+    }
+    return kept;
+}
+
+void ParentalLock::unlock()
+{
+    m_unlocked = true;
+    ++m_changeCount;
+    Q_EMIT changed();
+}
+
+void ParentalLock::relock()
+{
+    m_unlocked = false;
+    ++m_changeCount;
+    Q_EMIT changed();
+}
+
+ParentalLock::Choice ParentalLock::chooseCategory(const QString &categoryName, bool alreadySelected)
+{
+    const bool adult = isAdultName(categoryName);
+    if (adult && (!m_unlocked || !alreadySelected))
+        return Choice::AskPin;
+    if (!adult && m_unlocked)
+        relock();
+    return Choice::Select;
+}
+
+QString ParentalLock::digestRecord(const QString &pin)
+{
+    QByteArray salt(saltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(salt.data()),
+                                         reinterpret_cast<quint32 *>(salt.data() + salt.size()));
+    return recordScheme + u'$' + QString::number(digestRounds) + u'$' + QString::fromLatin1(salt.toBase64()) + u'$'
+        + QString::fromLatin1(derive(pin, salt, digestRounds).toBase64());
+}
+
+bool ParentalLock::matchesRecord(const QString &entry, const QString &record)
+{
+    if (isPlainDigits(record))
+        return entry == record;
+    const QStringList parts = record.split(u'$');
+    if (parts.size() != 4 || parts.at(0) != recordScheme)
+        return false;
+    bool ok = false;
+    const int rounds = parts.at(1).toInt(&ok);
+    if (!ok || rounds <= 0 || rounds > 10'000'000)
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts.at(3).toLatin1());
+    if (salt.isEmpty() || expected.size() != digestBytes)
+        return false;
+    const QByteArray actual = derive(entry, salt, rounds);
+    // constant-time comparison
+    unsigned char diff = 0;
+    for (int i = 0; i < digestBytes; ++i)
+        diff |= static_cast<unsigned char>(actual.at(i) ^ expected.at(i));
+    return diff == 0;
+}
+
+bool ParentalLock::isPinCorrect(const QString &entry) const
+{
+    if (m_stored.isEmpty())
+        return entry == Config::instance().defaultAdultPin;
+    return matchesRecord(entry, m_stored);
+}
+
+bool ParentalLock::isDefaultPin() const
+{
+    if (!m_isDefaultCache)
+        m_isDefaultCache = isPinCorrect(Config::instance().defaultAdultPin);
+    return *m_isDefaultCache;
+}
+
+void ParentalLock::setStored(const QString &stored)
+{
+    m_stored = stored;
+    m_isDefaultCache.reset();
+    Q_EMIT pinChanged();
+}
+
+void ParentalLock::loadPin(const QString &stored)
+{
+    const QString trimmed = stored.trimmed();
+    if (!trimmed.isEmpty())
+        setStored(trimmed);
+}
+
+ParentalLock::Outcome ParentalLock::changePin(const QString &current, const QString &newPin, const QString &confirm,
+                                              PreferencesStore &store)
+{
+    if (!isPinCorrect(current))
+        return {u"PIN atual incorreto"_s, MessageKind::Error};
+    if (newPin.size() < 4)
+        return {u"O PIN precisa ter 4 dígitos."_s, MessageKind::Error};
+    if (newPin != confirm)
+        return {u"Os PINs não conferem."_s, MessageKind::Error};
+    const QString record = digestRecord(newPin);
+    setStored(record);
+    store.writeText(preferencesKey.toString(), record);
+    relock();
+    return {u"PIN atualizado."_s, MessageKind::Success};
+}
+
+ParentalLock::Outcome ParentalLock::resetPin(const QString &current, PreferencesStore &store)
+{
+    if (!isPinCorrect(current))
+        return {u"PIN atual incorreto"_s, MessageKind::Error};
+    const QString record = digestRecord(Config::instance().defaultAdultPin);
+    setStored(record);
+    store.writeText(preferencesKey.toString(), record);
+    relock();
+    return {u"Restaurado pro padrão."_s, MessageKind::Success};
+}
+
+void ParentalLock::resetForTests()
+{
+    m_unlocked = false;
+    m_changeCount = 0;
+    setStored(QString());
+}

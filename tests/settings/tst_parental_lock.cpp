@@ -1,0 +1,150 @@
+#include "catalog/Catalog.h"
+#include "settings/ParentalLock.h"
+#include "storage/PreferencesStore.h"
+
+#include "TempDataHome.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestParentalLock : public QObject
+{
+    Q_OBJECT
+
+    ParentalLock &lock = ParentalLock::instance();
+
+private Q_SLOTS:
+    void init() { lock.resetForTests(); }
+
+    void adultNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("adult");
+        for (const QString &name : {u"Adultos"_s, u"ADULTO"_s, u"adults only"_s, u"XXX Filmes"_s, u"Canais +18"_s,
+                                    u"18+ Hot"_s, u"nsfw"_s, u"Erotica"_s, u"Hot Shots"_s, u"Sexy"_s, u"Sexo"_s,
+                                    u"xx"_s, u"Pornos"_s, u"Canal 18+"_s,
+                                    u"Adultério"_s /* an accented letter ends an ASCII word */})
+            QTest::addRow("%s", qPrintable(name)) << name << true;
+        for (const QString &name : {u"Eróticos"_s, u"Hotel"_s, u"Sexta-feira"_s, u"Filmes"_s,
+                                    u"x"_s, u"Esportes 18"_s, u"Sexual"_s})
+            QTest::addRow("%s", qPrintable(name)) << name << false;
+    }
+    void adultNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, adult);
+        QCOMPARE(ParentalLock::isAdultName(name), adult);
+    }
+
+    void hidingFollowsTheLock()
+    {
+        const Catalog catalog = Catalog::fromItems(
+            CatalogKind::filmes, 0, {{u"1"_s, u"Ação"_s, 1}, {u"2"_s, u"Adultos"_s, 1}},
+            {CatalogItem(CatalogKind::filmes, u"10"_s, u"Filme"_s, {}, {}, u"1"_s),
+             CatalogItem(CatalogKind::filmes, u"11"_s, u"Outro"_s, {}, {}, u"2"_s)});
+        QVERIFY(lock.isHiddenCategory(catalog, u"2"_s));
+        QVERIFY(!lock.isHiddenCategory(catalog, u"1"_s));
+        QCOMPARE(lock.filterHidden(catalog, catalog.itemList()).size(), 1);
+        QVERIFY(catalog.isAdultCategory(u"2"_s));
+
+        QSignalSpy changed(&lock, &ParentalLock::changed);
+        lock.unlock();
+        QVERIFY(!lock.isHiddenCategory(catalog, u"2"_s));
+        QVERIFY(!catalog.isAdultCategory(u"2"_s));
+        QCOMPARE(lock.filterHidden(catalog, catalog.itemList()).size(), 2);
+        lock.relock();
+        QCOMPARE(lock.changeCount(), 2);
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void chooseCategory()
+    {
+        using Choice = ParentalLock::Choice;
+        QCOMPARE(lock.chooseCategory(u"Adultos"_s, false), Choice::AskPin);
+        lock.unlock();
+        // staying on the open adult category does not ask again; another adult category does
+        QCOMPARE(lock.chooseCategory(u"Adultos"_s, true), Choice::Select);
+        QCOMPARE(lock.chooseCategory(u"XXX"_s, false), Choice::AskPin);
+        QVERIFY(lock.isUnlocked());
+        // leaving adult content closes the lock
+        QCOMPARE(lock.chooseCategory(u"Ação"_s, false), Choice::Select);
+        QVERIFY(!lock.isUnlocked());
+        QCOMPARE(lock.chooseCategory(u"Adultos"_s, true), Choice::AskPin); // selected but locked
+    }
+
+    void changeAndResetMessages()
+    {
+        TempDataHome home;
+        PreferencesStore &store = PreferencesStore::instance();
+        QVERIFY(lock.isPinCorrect(u"4862"_s));
+        QVERIFY(lock.isDefaultPin());
+
+        struct Step { QString current, next, confirm, message; };
+        const QList<Step> steps{
+            {u"0000"_s, u"1234"_s, u"1234"_s, u"PIN atual incorreto"_s},
+            {u"4862"_s, u"123"_s, u"123"_s, u"O PIN precisa ter 4 dígitos."_s},
+            {u"4862"_s, u"1234"_s, u"1235"_s, u"Os PINs não conferem."_s},
+            {u"4862"_s, u"1234"_s, u"1234"_s, u"PIN atualizado."_s},
+        };
+        lock.unlock();
+        for (const Step &step : steps)
+            QCOMPARE(lock.changePin(step.current, step.next, step.confirm, store).message, step.message);
+        QVERIFY(!lock.isUnlocked()); // a change closes the lock
+        QVERIFY(lock.isPinCorrect(u"1234"_s));
+        QVERIFY(!lock.isPinCorrect(u"4862"_s));
+        QVERIFY(!lock.isDefaultPin());
+
+        const QString stored = *store.readText(u"pin_adulto"_s);
+        QVERIFY(!stored.contains(u"1234"_s)); // only the salted digest is kept
+        QVERIFY(stored.startsWith(u"pbkdf2-sha256$"_s));
+
+        // a fresh start reads it back
+        lock.resetForTests();
+        lock.loadPin(stored);
+        QVERIFY(lock.isPinCorrect(u"1234"_s));
+
+        QCOMPARE(lock.resetPin(u"4862"_s, store).message, u"PIN atual incorreto"_s);
+        const auto reset = lock.resetPin(u"1234"_s, store);
+        QCOMPARE(reset.message, u"Restaurado pro padrão."_s);
+        QVERIFY(reset.succeeded());
+        QVERIFY(lock.isDefaultPin());
+        QVERIFY(store.readText(u"pin_adulto"_s)); // written, not removed
+    }
+
+    void ownPinEqualToDefaultCountsAsDefault()
+    {
+        TempDataHome home;
+        lock.changePin(u"4862"_s, u"4862"_s, u"4862"_s, PreferencesStore::instance());
+        QVERIFY(lock.isDefaultPin());
+    }
+
+    void plainDigitsAreReadInClear()
+    {
+        lock.loadPin(u"  2580 "_s);
+        QVERIFY(lock.isPinCorrect(u"2580"_s));
+        QVERIFY(!lock.isPinCorrect(u"02580"_s));
+        QVERIFY(!lock.isDefaultPin());
+        lock.loadPin(u"   "_s); // blank is ignored
+        QVERIFY(lock.isPinCorrect(u"2580"_s));
+    }
+
+    void damagedRecordsNeverMatch_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addRow("wrong scheme") << u"md5$1$c2FsdA==$ZGlnZXN0"_s;
+        QTest::addRow("short digest") << u"pbkdf2-sha256$10$c2FsdA==$ZGlnZXN0"_s;
+        QTest::addRow("bad rounds") << u"pbkdf2-sha256$x$c2FsdA==$ZGlnZXN0"_s;
+        QTest::addRow("parts missing") << u"pbkdf2-sha256$10"_s;
+    }
+    void damagedRecordsNeverMatch()
+    {
+        QFETCH(QString, record);
+        QVERIFY(!ParentalLock::matchesRecord(u"4862"_s, record));
+        QVERIFY(!ParentalLock::matchesRecord(QString(), record));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParentalLock)
+#include "tst_parental_lock.moc"
