@@ -1,6 +1,8 @@
 #include "DemoCatalog.h"
 
 #include <array>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -567,9 +569,36 @@ QByteArray Generator::sectionJson(Section section) const
                       : section == Section::VodStreams ? Kind::Movie
                                                        : Kind::Series;
     const int n = count(kind);
-    out.reserve(qsizetype(n) * (kind == Kind::Series ? 420 : 330) + 2);
+    // Large lists are written in slices on several threads and joined; the bytes do not change.
+    const int threads = n < 20000 ? 1 : int(qBound(1u, std::thread::hardware_concurrency(), 8u));
+    QList<QByteArray> slices(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        const int from = int(qint64(n) * t / threads);
+        const int to = int(qint64(n) * (t + 1) / threads);
+        auto work = [this, kind, from, to, slice = &slices[t]] { appendItems(*slice, kind, from, to); };
+        if (t + 1 < threads)
+            workers.emplace_back(work);
+        else
+            work();
+    }
+    for (std::thread &w : workers)
+        w.join();
+    qsizetype total = 2;
+    for (const QByteArray &slice : std::as_const(slices))
+        total += slice.size();
+    out.reserve(total);
     out.append('[');
-    for (int i = 0; i < n; ++i) {
+    for (const QByteArray &slice : std::as_const(slices))
+        out.append(slice);
+    out.append(']');
+    return out;
+}
+
+void Generator::appendItems(QByteArray &out, Kind kind, int from, int to) const
+{
+    out.reserve(qsizetype(to - from) * (kind == Kind::Series ? 420 : 330));
+    for (int i = from; i < to; ++i) {
         const ItemInfo it = item(kind, i);
         if (i)
             out.append(',');
@@ -646,8 +675,6 @@ QByteArray Generator::sectionJson(Section section) const
             break;
         }
     }
-    out.append(']');
-    return out;
 }
 
 QByteArray sectionJson(Section section, const Options &options)

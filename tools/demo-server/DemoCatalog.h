@@ -93,6 +93,8 @@ public:
     QByteArray sectionJson(Section section) const;
 
 private:
+    void appendItems(QByteArray &out, Kind kind, int from, int to) const;
+
     Options m_options;
     QList<CategoryInfo> m_categories[3];
     QList<int> m_weights[3];
