@@ -215,7 +215,10 @@ QByteArray DemoServer::vodInfo(const Account &account, const QString &idText) co
     const QString poster = QString::fromUtf8(item.posterUrl);
     const QString mid = QString::number(item.id);
     json info;
-    const int known = d.below(100);
+    // Movie 100001 always has complete details, movie 100002 none at all; the rest vary.
+    const bool full = index == 0;
+    auto pick = [&d, full](int n, int forced) { return full ? (d.below(n), forced) : d.below(n); };
+    const int known = index == 1 ? 0 : pick(100, 99);
     if (known < 5) // nothing known about this one
         return "{\"info\":[],\"movie_data\":{\"stream_id\":" + mid.toUtf8() + "}}";
     info["kinopoisk_url"] = "";
@@ -225,7 +228,7 @@ QByteArray DemoServer::vodInfo(const Account &account, const QString &idText) co
     info["cover_big"] = s(poster);
     info["movie_image"] = s(poster);
     const QString date = QString::number(item.year) + u"-0" + QString::number(1 + d.below(9)) + u"-1" + QString::number(d.below(9));
-    switch (d.below(10)) {
+    switch (pick(10, 0)) {
     case 0: case 1: case 2: case 3: case 4: case 5: info["releasedate"] = s(date); break;
     case 6: info["releasedate"] = s(QString::number(item.year)); break;
     case 7: info["releaseDate"] = s(date); break;
@@ -237,7 +240,7 @@ QByteArray DemoServer::vodInfo(const Account &account, const QString &idText) co
     info["actors"] = s(castFor(quint64(id)));
     info["cast"] = info["actors"];
     const QString plot = plotFor(item);
-    switch (d.below(20)) {
+    switch (pick(20, 10)) {
     case 0: info["description"] = s(plot); break;
     case 1: info["plot"] = "null"; break;
     case 2: info["plot"] = "  "; break;
@@ -247,14 +250,14 @@ QByteArray DemoServer::vodInfo(const Account &account, const QString &idText) co
     info["country"] = "Brasil";
     info["genre"] = s(genreText(item));
     const QString backdrop = QString::fromUtf8(imageUrl("/t/p/w1280/b-m" + mid.toUtf8() + ".jpg"));
-    switch (d.below(20)) {
+    switch (pick(20, 10)) {
     case 0: case 1: case 2: info["backdrop_path"] = s(backdrop); break; // a single text: not a list
     case 3: case 4: info["backdrop_path"] = json::array({s(u"/t/p/w1280/b-m"_s + mid + u".jpg"_s), s(backdrop)}); break;
     case 5: info["backdrop_path"] = json::array(); break;
     default: info["backdrop_path"] = json::array({s(backdrop)}); break;
     }
     const int seconds = (80 + d.below(70)) * 60 + d.below(60);
-    switch (d.below(10)) {
+    switch (pick(10, 0)) {
     case 0: case 1: case 2: case 3: case 4:
         info["duration_secs"] = seconds;
         info["duration"] = s(hms(seconds));
@@ -266,7 +269,7 @@ QByteArray DemoServer::vodInfo(const Account &account, const QString &idText) co
     info["bitrate"] = 0;
     info["rating"] = item.rating > 0 ? s(QString::number(item.rating, 'f', 1)) : std::string("null");
     const QByteArray logo = imageUrl("/t/p/w500/L" + item.title.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + ".png");
-    switch (d.below(10)) {
+    switch (pick(10, 0)) {
     case 0: case 1: case 2: info["logo"] = logo.toStdString(); break;
     case 3: info["logo_path"] = logo.toStdString(); break;
     default: break;
@@ -313,13 +316,16 @@ QByteArray DemoServer::seriesInfo(const Account &account, const QString &idText)
 
     // Season keys: usually 1..n; some series jump to "10" (a special season).
     QList<int> seasons;
+    // Series 700001 always shows the oddities: seasons "1", "2", "10", and in season 1 an episode
+    // without "episode_num" and stills that are null, "null" and relative.
+    const bool showcase = index == 0;
     const int seasonCount = 1 + d.below(4);
     for (int sn = 1; sn <= seasonCount; ++sn)
         seasons.append(sn);
-    if (d.below(6) == 0) {
+    if (d.below(6) == 0 || showcase) {
         seasons = {1, 2, 10};
     }
-    const bool reversed = d.below(6) == 0;
+    const bool reversed = d.below(6) == 0 && !showcase;
     json seasonList = json::array();
     json episodes = json::object();
     for (int season : std::as_const(seasons)) {
@@ -330,7 +336,10 @@ QByteArray DemoServer::seriesInfo(const Account &account, const QString &idText)
             const qint64 episodeId = 900000000LL + qint64(index) * 1000 + season * 50 + e;
             json ep;
             ep["id"] = s(QString::number(episodeId));
-            const int numberForm = d.below(20);
+            const bool special = showcase && season == 1 && e <= 4;
+            int numberForm = d.below(20);
+            if (special)
+                numberForm = e == 1 ? 0 : 10;
             if (numberForm == 0) {
                 // no "episode_num"
             } else if (numberForm < 6) {
@@ -343,7 +352,10 @@ QByteArray DemoServer::seriesInfo(const Account &account, const QString &idText)
             ep["container_extension"] = d.below(3) == 0 ? "mkv" : "mp4";
             json epInfo;
             const QByteArray still = "/t/p/w300/e" + QByteArray::number(episodeId) + ".jpg";
-            switch (d.below(10)) {
+            int stillForm = d.below(10);
+            if (special)
+                stillForm = e == 1 ? 9 : e - 2;
+            switch (stillForm) {
             case 0: epInfo["movie_image"] = nullptr; break;
             case 1: epInfo["movie_image"] = "null"; break;
             case 2: epInfo["movie_image"] = still.toStdString(); break;
