@@ -1,0 +1,127 @@
+// Icons tinted in one colour, and the asset pre-loading past a damaged file.
+
+#include "ui/AssetPreload.h"
+#include "ui/MemoryImageCache.h"
+#include "ui/SvgPictureCache.h"
+#include "ui/UiImageProviders.h"
+
+#include <QCoroTask>
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray pngBytes()
+{
+    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Two shapes in different colours, one of them half transparent.
+const QByteArray multiColourSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" width=\"24\" height=\"24\">"
+    "<rect x=\"2\" y=\"2\" width=\"9\" height=\"20\" fill=\"#ff0000\"/>"
+    "<circle cx=\"17\" cy=\"12\" r=\"5\" fill=\"#00ff00\" fill-opacity=\"0.5\"/></svg>";
+
+} // namespace
+
+class TestAssets : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_share;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_share.isValid());
+        qputenv("PELMOX_SHARE_DIR", m_share.path().toUtf8());
+        const QString assets = m_share.path() + u"/assets/"_s;
+        writeFile(assets + u"icones/ic-cores.svg"_s, multiColourSvg);
+        writeFile(assets + u"icones/ic-quebrado.svg"_s, "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect");
+        writeFile(assets + u"icones/ic-vazio.svg"_s, QByteArray());
+        writeFile(assets + u"icones/ic-ultimo.svg"_s, multiColourSvg);
+        writeFile(assets + u"streaming/netflix.png"_s, pngBytes());
+        writeFile(assets + u"streaming/quebrado.png"_s, "not a png");
+        writeFile(assets + u"logo.png"_s, pngBytes());
+        // capa-generica.png is missing on purpose.
+    }
+
+    void tintsEveryDrawnPixel()
+    {
+        const QColor accent(0x23, 0xD3, 0xF6);
+        const QImage image = SvgPictureCache::instance().renderTinted(u"icones/ic-cores.svg"_s, 48, accent);
+        QCOMPARE(image.size(), QSize(48, 48));
+        int opaque = 0;
+        int translucent = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 0)
+                    continue;
+                if (c.alpha() == 255) {
+                    QCOMPARE(c.rgb(), accent.rgb());
+                    ++opaque;
+                } else {
+                    // Premultiplied storage rounds low alphas; the hue stays the accent.
+                    QVERIFY(qAbs(c.red() - accent.red()) <= 6 && qAbs(c.green() - accent.green()) <= 6
+                            && qAbs(c.blue() - accent.blue()) <= 6);
+                    ++translucent;
+                }
+            }
+        }
+        QVERIFY(opaque > 300);      // the solid rectangle
+        QVERIFY(translucent > 30);  // the half-transparent circle keeps its coverage
+        // A colour with its own alpha scales the coverage.
+        const QImage faint = SvgPictureCache::instance().renderTinted(u"icones/ic-cores.svg"_s, 48, QColor(255, 255, 255, 64));
+        QCOMPARE(faint.pixelColor(10, 24).alpha(), 64);
+    }
+
+    void preloadGoesPastDamagedFiles()
+    {
+        SvgPictureCache::instance().clear();
+        MemoryImageCache::instance().clear();
+        bool done = false;
+        preloadAssets().then([&done] { done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(SvgPictureCache::instance().contains(u"icones/ic-cores.svg"_s));
+        QVERIFY(SvgPictureCache::instance().contains(u"icones/ic-ultimo.svg"_s));
+        QVERIFY(!SvgPictureCache::instance().contains(u"icones/ic-quebrado.svg"_s));
+        QVERIFY(!SvgPictureCache::instance().contains(u"icones/ic-vazio.svg"_s));
+        QVERIFY(MemoryImageCache::instance().contains(assetImageCacheKey(u"streaming/netflix.png"_s)));
+        QVERIFY(MemoryImageCache::instance().contains(assetImageCacheKey(u"logo.png"_s)));
+        QVERIFY(!MemoryImageCache::instance().contains(assetImageCacheKey(u"streaming/quebrado.png"_s)));
+    }
+
+    void preloadStopsWhenItsScreenIsGone()
+    {
+        SvgPictureCache::instance().clear();
+        auto screen = std::make_unique<QObject>();
+        bool done = false;
+        auto task = preloadAssets(screen.get());
+        screen.reset();
+        task.then([&done] { done = true; });
+        QTRY_VERIFY(done);
+        QCOMPARE(SvgPictureCache::instance().count(), 0);
+    }
+};
+
+QTEST_MAIN(TestAssets)
+#include "tst_assets.moc"

@@ -1,0 +1,273 @@
+// The component kit in a real Qt Quick window: click timings of FocusTile, hover and selection,
+// the design canvas, the confirmation dialog, the rail arrows, the poster progress strip.
+
+#include "ui/ConfirmDialogs.h"
+#include "ui/UiScale.h"
+
+#include <QCoroTask>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+void qml_register_types_Pelmox();
+
+namespace {
+
+QUrl fixture(const char *name)
+{
+    return QUrl::fromLocalFile(QStringLiteral(PELMOX_UI_FIXTURES) + u'/' + QLatin1StringView(name));
+}
+
+std::unique_ptr<QQuickView> show(const char *name, QSize size)
+{
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(u"qrc:/"_s);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(size);
+    view->setSource(fixture(name));
+    if (view->status() != QQuickView::Ready) {
+        for (const QQmlError &e : view->errors())
+            qWarning().noquote() << e.toString();
+        return {};
+    }
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return {};
+    return view;
+}
+
+/// A left click at `pos` (window coordinates) carrying the event time `t` (ms).
+void clickAt(QWindow *window, QPointF pos, int t)
+{
+    const QPointF global = window->mapToGlobal(pos);
+    qt_handleMouseEvent(window, pos, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, t);
+    qt_handleMouseEvent(window, pos, global, {}, Qt::LeftButton, QEvent::MouseButtonRelease, {}, t);
+    QCoreApplication::processEvents();
+}
+
+void moveTo(QWindow *window, QPointF pos, int t)
+{
+    qt_handleMouseEvent(window, pos, window->mapToGlobal(pos), {}, Qt::NoButton, QEvent::MouseMove, {}, t);
+    QCoreApplication::processEvents();
+}
+
+QPointF centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+} // namespace
+
+class TestKitQuick : public QObject
+{
+    Q_OBJECT
+
+    int m_clock = 100000; // event times, far from any earlier test's
+
+private Q_SLOTS:
+    void initTestCase() { qml_register_types_Pelmox(); }
+
+    void tellsTapsFromDoubleTaps_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QList<int>>("gaps"); // ms between successive clicks
+        QTest::addColumn<int>("taps");
+        QTest::addColumn<int>("doubles");
+        QTest::addRow("250 ms apart") << u"withDouble"_s << QList<int>{250} << 1 << 1;
+        QTest::addRow("three 100 ms apart") << u"withDouble"_s << QList<int>{100, 100} << 2 << 1;
+        QTest::addRow("300 ms apart") << u"withDouble"_s << QList<int>{300} << 2 << 0;
+        QTest::addRow("no double-tap handler") << u"singleOnly"_s << QList<int>{50, 50, 50} << 4 << 0;
+    }
+    void tellsTapsFromDoubleTaps()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QList<int>, gaps);
+        QFETCH(int, taps);
+        QFETCH(int, doubles);
+        auto view = show("TileFixture.qml", QSize(600, 200));
+        QVERIFY(view);
+        auto *item = view->rootObject()->findChild<QQuickItem *>(tile);
+        QVERIFY(item);
+        const QPointF at = centreOf(item);
+        m_clock += 10000;
+        clickAt(view.get(), at, m_clock);
+        for (const int gap : gaps) {
+            m_clock += gap;
+            clickAt(view.get(), at, m_clock);
+        }
+        QObject *root = view->rootObject();
+        const bool single = tile == u"singleOnly"_s;
+        QCOMPARE(root->property(single ? "singleTaps" : "taps").toInt(), taps);
+        QCOMPARE(root->property("doubles").toInt(), doubles);
+    }
+
+    void selectedTileKeepsItsActiveLook()
+    {
+        auto view = show("TileFixture.qml", QSize(600, 200));
+        QVERIFY(view);
+        auto *tile = view->rootObject()->findChild<QQuickItem *>(u"selectedTile"_s);
+        auto *plain = view->rootObject()->findChild<QQuickItem *>(u"singleOnly"_s);
+        QVERIFY(tile && plain);
+        auto *background = tile->findChild<QQuickItem *>(u"tileBackground"_s);
+        auto *plainBackground = plain->findChild<QQuickItem *>(u"tileBackground"_s);
+        QVERIFY(background && plainBackground);
+        const QColor accent(0x23, 0xD3, 0xF6);
+
+        m_clock += 1000;
+        moveTo(view.get(), centreOf(tile), m_clock);
+        QTRY_VERIFY(tile->property("hovered").toBool());
+        moveTo(view.get(), centreOf(plain), m_clock += 20);
+        QTRY_VERIFY(!tile->property("hovered").toBool());
+        QTRY_VERIFY(plain->property("hovered").toBool());
+        QTest::qWait(200); // past the 110 ms transition
+        QCOMPARE(background->property("color").value<QColor>(), QColor(0xFF, 0, 0));
+        QCOMPARE(background->property("border.color").value<QColor>(), accent);
+        QCOMPARE(plainBackground->property("border.color").value<QColor>(), accent);
+
+        // The plain tile goes back to idle when the pointer leaves.
+        moveTo(view.get(), QPointF(590, 190), m_clock += 20);
+        QTRY_VERIFY(!plain->property("hovered").toBool());
+        QTRY_COMPARE(plainBackground->property("border.color").value<QColor>().alpha(), 0);
+        QCOMPARE(background->property("border.color").value<QColor>(), accent);
+    }
+
+    void posterProgressStrip()
+    {
+        auto view = show("TileFixture.qml", QSize(600, 200));
+        QVERIFY(view);
+        auto *none = view->rootObject()->findChild<QQuickItem *>(u"noProgress"_s);
+        auto *zero = view->rootObject()->findChild<QQuickItem *>(u"zeroProgress"_s);
+        QVERIFY(none && zero);
+        auto *noneStrip = none->findChild<QQuickItem *>(u"posterProgress"_s);
+        auto *zeroStrip = zero->findChild<QQuickItem *>(u"posterProgress"_s);
+        QVERIFY(noneStrip && zeroStrip);
+        QVERIFY(!noneStrip->isVisible());
+        QVERIFY(zeroStrip->isVisible()); // an empty track
+        QCOMPARE(zeroStrip->property("progress").toReal(), 0.0);
+        QCOMPARE(zeroStrip->height(), 4.0);
+    }
+
+    void designCanvasScalesTheSameLayout_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<qreal>("scale");
+        QTest::addRow("1500 x 750") << QSize(1500, 750) << 1.0;
+        QTest::addRow("3000 x 1500") << QSize(3000, 1500) << 2.0;
+        QTest::addRow("750 x 375") << QSize(750, 375) << 0.5;
+    }
+    void designCanvasScalesTheSameLayout()
+    {
+        QFETCH(QSize, window);
+        QFETCH(qreal, scale);
+        auto view = show("CanvasFixture.qml", window);
+        QVERIFY(view);
+        QObject *canvas = view->rootObject();
+        QCOMPARE(canvas->property("canvasWidth").toReal(), 1500.0);
+        QCOMPARE(canvas->property("canvasHeight").toReal(), 750.0);
+        QCOMPARE(canvas->property("canvasScale").toReal(), scale);
+        QCOMPARE(UiScale::instance().canvasScale(), scale);
+
+        auto *probe = canvas->findChild<QQuickItem *>(u"probe"_s);
+        auto *label = canvas->findChild<QQuickItem *>(u"label"_s);
+        QVERIFY(probe && label);
+        const QRectF onScreen = probe->mapRectToScene(QRectF(0, 0, probe->width(), probe->height()));
+        QCOMPARE(onScreen, QRectF(100 * scale, 50 * scale, 300 * scale, 200 * scale));
+        // Text is laid out at the same canvas size and scaled with everything else.
+        const QRectF text = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+        QCOMPARE(text.width(), label->width() * scale);
+    }
+
+    void designCanvasWithoutWidthIsUnscaled()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/"_s);
+        QQmlComponent component(&engine, fixture("CanvasFixture.qml"));
+        std::unique_ptr<QObject> canvas(component.createWithInitialProperties({{u"width"_s, 0}, {u"height"_s, 400}}));
+        QVERIFY2(canvas, qPrintable(component.errorString()));
+        QCOMPARE(canvas->property("canvasScale").toReal(), 1.0);
+        QCOMPARE(canvas->property("canvasWidth").toReal(), 0.0);
+        QCOMPARE(canvas->property("canvasHeight").toReal(), 400.0);
+    }
+
+    void confirmDialogAnswers_data()
+    {
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<QString>("target"); // an objectName, or "barrier" for a click beside the panel
+        QTest::addColumn<bool>("answer");
+        QTest::addRow("barrier") << false << u"barrier"_s << false;
+        QTest::addRow("Confirmar") << false << u"confirmButton"_s << true;
+        QTest::addRow("Cancelar") << false << u"cancelButton"_s << false;
+        QTest::addRow("large barrier") << true << u"barrier"_s << false;
+        QTest::addRow("Sim") << true << u"yesButton"_s << true;
+        QTest::addRow("Não") << true << u"noButton"_s << false;
+    }
+    void confirmDialogAnswers()
+    {
+        QFETCH(bool, large);
+        QFETCH(QString, target);
+        QFETCH(bool, answer);
+        auto view = show("DialogFixture.qml", QSize(1200, 700));
+        QVERIFY(view);
+        QObject *root = view->rootObject();
+        QMetaObject::invokeMethod(root, "ask", Q_ARG(QVariant, large));
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = root->findChild<QQuickItem *>(u"dialogPanel"_s)));
+        QTest::qWait(200); // the 120 ms entrance
+        const QPointF at = target == u"barrier"_s
+                               ? QPointF(10, 10)
+                               : centreOf(root->findChild<QQuickItem *>(target));
+        clickAt(view.get(), at, m_clock += 1000);
+        QTRY_VERIFY(root->property("answered").toBool());
+        QCOMPARE(root->property("answer").toBool(), answer);
+        QTRY_VERIFY(!root->findChild<QQuickItem *>(u"dialogPanel"_s));
+    }
+
+    void confirmDialogFromCpp()
+    {
+        auto view = show("DialogFixture.qml", QSize(1200, 700));
+        QVERIFY(view);
+        auto *page = view->rootObject()->findChild<QQuickItem *>(u"page"_s);
+        QVERIFY(page);
+        std::optional<bool> result;
+        showConfirmDialog(page, u"Deseja sair da conta?"_s, true).then([&result](bool v) { result = v; });
+        QQuickItem *yes = nullptr;
+        QTRY_VERIFY((yes = view->rootObject()->findChild<QQuickItem *>(u"yesButton"_s)));
+        QTest::qWait(200);
+        clickAt(view.get(), centreOf(yes), m_clock += 1000);
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, true);
+    }
+
+    void railArrowsFollowTheScrollRange()
+    {
+        auto view = show("RailFixture.qml", QSize(500, 120));
+        QVERIFY(view);
+        QObject *rail = view->rootObject();
+        auto *back = rail->findChild<QQuickItem *>(u"railBack"_s);
+        auto *forward = rail->findChild<QQuickItem *>(u"railForward"_s);
+        QVERIFY(back && forward);
+        auto *list = rail->property("list").value<QQuickItem *>();
+        QVERIFY(list);
+        QTRY_VERIFY(forward->property("shown").toBool());
+        QVERIFY(!back->property("shown").toBool());
+        QVERIFY(!back->isEnabled()); // hidden arrows ignore clicks
+
+        clickAt(view.get(), centreOf(forward), m_clock += 1000);
+        QTRY_COMPARE(list->property("contentX").toReal(), 400.0); // 0.8 × 500
+        QTRY_VERIFY(back->property("shown").toBool());
+
+        // Clamped to the end (2000 wide content, 500 visible): 800, 1200, 1500.
+        for (int i = 0; i < 3; ++i) {
+            clickAt(view.get(), centreOf(forward), m_clock += 1000);
+            QTest::qWait(400);
+        }
+        QTRY_COMPARE(list->property("contentX").toReal(), 1500.0);
+        QTRY_VERIFY(!forward->property("shown").toBool());
+    }
+};
+
+QTEST_MAIN(TestKitQuick)
+#include "tst_kit_quick.moc"
