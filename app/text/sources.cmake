@@ -4,4 +4,5 @@ list(APPEND APP_SOURCES
   text/QualityTags.h text/QualityTags.cpp
   text/TitleSearch.h text/TitleSearch.cpp
   text/TitleDetails.h text/TitleDetails.cpp
+  text/Metadata.h text/Metadata.cpp
 )

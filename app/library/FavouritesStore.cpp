@@ -1,0 +1,112 @@
+#include "library/FavouritesStore.h"
+
+#include "catalog/CatalogItemJson.h"
+#include "core/JsonText.h"
+#include "library/LeadingElements.h"
+#include "storage/PreferencesStore.h"
+
+#include <QQmlEngine>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using json = nlohmann::ordered_json;
+
+FavouritesStore &FavouritesStore::instance()
+{
+    static FavouritesStore *store = new FavouritesStore();
+    return *store;
+}
+
+FavouritesStore *FavouritesStore::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+FavouritesStore::FavouritesStore(PreferencesStore *preferences, QObject *parent)
+    : QObject(parent)
+    , m_preferences(preferences)
+{
+}
+
+PreferencesStore &FavouritesStore::preferences() const
+{
+    return m_preferences ? *m_preferences : PreferencesStore::instance();
+}
+
+QList<CatalogItem> FavouritesStore::decodeStored(const QByteArray &utf8)
+{
+    QList<CatalogItem> items;
+    for (const json &element : LeadingElements::ofArray(utf8)) {
+        std::optional<CatalogItem> item = CatalogItemJson::fromJson(element);
+        if (!item)
+            break;
+        items.append(std::move(*item));
+    }
+    return items;
+}
+
+QCoro::Task<void> FavouritesStore::load()
+{
+    loadNow();
+    co_return;
+}
+
+void FavouritesStore::loadNow()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (const auto stored = preferences().readText(preferenceKey.toString())) {
+        for (const CatalogItem &item : decodeStored(stored->toUtf8())) {
+            const QString key = item.key();
+            if (!m_items.contains(key))
+                m_order.append(key);
+            m_items.insert(key, item); // a later duplicate replaces the value, keeps the position
+        }
+    }
+    notify();
+}
+
+void FavouritesStore::toggle(const CatalogItem &item)
+{
+    if (item.isNull())
+        return;
+    // Saving before the stored list was read would overwrite it with this one change.
+    loadNow();
+    const QString key = item.key();
+    if (m_items.remove(key)) {
+        m_order.removeOne(key);
+    } else {
+        m_items.insert(key, item);
+        m_order.append(key);
+    }
+    notify();
+    save();
+}
+
+QList<CatalogItem> FavouritesStore::favouritesOf(CatalogKind kind) const
+{
+    QList<CatalogItem> items;
+    for (auto it = m_order.crbegin(); it != m_order.crend(); ++it) {
+        const CatalogItem &item = m_items[*it];
+        if (item.kind() == kind)
+            items.append(item);
+    }
+    return items;
+}
+
+void FavouritesStore::notify()
+{
+    ++m_revision;
+    Q_EMIT changed();
+}
+
+void FavouritesStore::save()
+{
+    json list = json::array();
+    for (const QString &key : std::as_const(m_order))
+        list.push_back(CatalogItemJson::toJson(m_items[key]));
+    preferences().writeText(preferenceKey.toString(), QString::fromUtf8(JsonText::compact(list)));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "catalog/Catalog.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class PreferencesStore;
+class QQmlEngine;
+class QJSEngine;
+
+/// The user's favourite channels, movies and series, in the order they were marked, kept with a copy
+/// of their catalog data under the preference "favoritos" (shared by every account on the machine).
+///
+/// Screens listen to `changed` and redraw hearts and favourite lists; every change is visible before
+/// it is written. UI thread only.
+class FavouritesStore : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    /// Increases on every change (load included), so bindings that read it re-evaluate.
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY changed)
+
+public:
+    /// The process-wide store (created empty on first use).
+    static FavouritesStore &instance();
+    static FavouritesStore *create(QQmlEngine *, QJSEngine *);
+
+    /// A store over `preferences` (nullptr: the process-wide preferences at each use).
+    explicit FavouritesStore(PreferencesStore *preferences = nullptr, QObject *parent = nullptr);
+
+    /// Reads the stored list once; later calls do nothing. Tells the listeners when done.
+    QCoro::Task<void> load();
+    /// The same, synchronously.
+    void loadNow();
+    bool isLoaded() const { return m_loaded; }
+
+    bool isFavourite(const CatalogItem &item) const { return m_items.contains(item.key()); }
+    Q_INVOKABLE bool isFavouriteKey(const QString &key) const { return m_items.contains(key); }
+
+    /// Adds the item as the newest favourite, or removes it; tells the listeners, then saves.
+    /// The stored copy is the item as given (a merged channel entry keeps its cleaned name).
+    void toggle(const CatalogItem &item);
+
+    /// Favourites of one kind, most recently marked first.
+    QList<CatalogItem> favouritesOf(CatalogKind kind) const;
+    /// Every favourite key, oldest first.
+    QStringList keys() const { return m_order; }
+
+    int revision() const { return m_revision; }
+
+    /// The stored value of "favoritos" read leniently: the records before the first fault (invalid
+    /// JSON, a non-object element, a member of the wrong type) are kept.
+    static QList<CatalogItem> decodeStored(const QByteArray &utf8);
+
+    /// The preference key.
+    static constexpr QStringView preferenceKey = u"favoritos";
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    PreferencesStore &preferences() const;
+    void notify();
+    void save();
+
+    PreferencesStore *m_preferences;
+    QStringList m_order;              // favourite keys, oldest first
+    QHash<QString, CatalogItem> m_items;
+    bool m_loaded = false;
+    int m_revision = 0;
+};

@@ -1,0 +1,161 @@
+#include "live/GuideCache.h"
+
+#include "catalog/PlayerApiClient.h"
+#include "core/JsonText.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+bool isStandardBase64(const QByteArray &text)
+{
+    if (text.isEmpty() || text.size() % 4 != 0)
+        return false;
+    qsizetype padding = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        if (padding > 0) // data after padding
+            return false;
+        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+'
+                              || c == '/';
+        if (!alphabet)
+            return false;
+    }
+    return padding <= 2;
+}
+
+qint64 secondsOf(const json &object, const char *key)
+{
+    bool ok = false;
+    const qint64 seconds = JsonText::memberText(object, key).toLongLong(&ok);
+    return ok ? seconds : 0;
+}
+
+} // namespace
+
+// ---- GuideCache ----
+
+GuideCache &GuideCache::instance()
+{
+    static GuideCache cache;
+    return cache;
+}
+
+qint64 GuideCache::nowMs() const
+{
+    return m_now ? m_now() : QDateTime::currentMSecsSinceEpoch();
+}
+
+std::optional<QList<GuideEntry>> GuideCache::fresh(const QString &streamId) const
+{
+    const auto it = m_entries.constFind(streamId);
+    if (it == m_entries.cend())
+        return std::nullopt;
+    const qint64 age = nowMs() - it->fetchedAtMs;
+    if (age < 0 || age >= freshForMs)
+        return std::nullopt;
+    return it->entries;
+}
+
+void GuideCache::store(const QString &streamId, QList<GuideEntry> entries)
+{
+    m_entries.insert(streamId, Fetched{nowMs(), std::move(entries)});
+}
+
+// ---- parsing ----
+
+QString decodeGuideTitle(const QString &title)
+{
+    const QByteArray ascii = title.toUtf8();
+    if (!isStandardBase64(ascii))
+        return title.trimmed();
+    const auto decoded = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return title.trimmed();
+    return QString::fromUtf8(*decoded).trimmed();
+}
+
+QList<GuideEntry> parseShortGuide(const json &answer)
+{
+    QList<GuideEntry> entries;
+    const json *listings = JsonText::member(answer, "epg_listings");
+    if (!listings || !listings->is_array())
+        return entries;
+    for (const json &element : *listings) {
+        if (!element.is_object())
+            continue;
+        const qint64 start = secondsOf(element, "start_timestamp");
+        if (start == 0)
+            continue;
+        const qint64 stop = secondsOf(element, "stop_timestamp");
+        entries.append(GuideEntry{decodeGuideTitle(JsonText::memberText(element, "title")),
+                                  QDateTime::fromSecsSinceEpoch(start), QDateTime::fromSecsSinceEpoch(stop)});
+    }
+    return entries;
+}
+
+QCoro::Task<QList<GuideEntry>> fetchShortGuide(PlayerApiClient *client, QString streamId, GuideCache &cache)
+{
+    if (auto cached = cache.fresh(streamId))
+        co_return *cached;
+    QList<GuideEntry> entries;
+    QPointer<PlayerApiClient> guard(client);
+    if (guard) {
+        try {
+            PlayerApiClient::Parameters parameters;
+            parameters.append({u"stream_id"_s, streamId});
+            parameters.append({u"limit"_s, u"4"_s});
+            const json answer = co_await guard->requestJson(u"get_short_epg"_s, parameters);
+            entries = parseShortGuide(answer);
+        } catch (const std::exception &error) {
+            qWarning().noquote() << u"[guia] erro: get_short_epg failed:"_s << QString::fromUtf8(error.what());
+        }
+    }
+    cache.store(streamId, entries);
+    co_return entries;
+}
+
+// ---- current and next ----
+
+std::optional<GuideEntry> currentGuideEntry(const QList<GuideEntry> &entries, const QDateTime &now)
+{
+    for (const GuideEntry &entry : entries) {
+        if (entry.start <= now && now <= entry.stop)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+QList<GuideEntry> nextGuideEntries(const QList<GuideEntry> &entries, const QDateTime &now)
+{
+    QList<GuideEntry> next;
+    for (const GuideEntry &entry : entries) {
+        if (entry.start > now)
+            next.append(entry);
+    }
+    return next;
+}
+
+QString guideTime(const QDateTime &time)
+{
+    return time.toLocalTime().toString(u"HH:mm"_s);
+}
+
+double guideProgress(const GuideEntry &entry, const QDateTime &now)
+{
+    const qint64 length = entry.start.secsTo(entry.stop);
+    if (length < 1)
+        return 0.0;
+    const qint64 elapsed = entry.start.secsTo(now);
+    return std::clamp(double(elapsed) / double(length), 0.0, 1.0);
+}

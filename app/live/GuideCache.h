@@ -1,0 +1,74 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class PlayerApiClient;
+
+/// One programme of a live channel's short guide.
+struct GuideEntry
+{
+    QString title;   ///< possibly empty
+    QDateTime start; ///< local time
+    QDateTime stop;  ///< local time (the epoch when the provider sent none)
+
+    bool operator==(const GuideEntry &) const = default;
+};
+
+/// The short guides fetched in this process, by live channel `stream_id`: the answer of a fetch
+/// (empty ones too) stays fresh for five minutes. Never saved. UI thread only.
+class GuideCache
+{
+public:
+    static constexpr qint64 freshForMs = 5 * 60 * 1000;
+
+    static GuideCache &instance();
+
+    /// The entries of a fresh fetch for `streamId`, if any.
+    std::optional<QList<GuideEntry>> fresh(const QString &streamId) const;
+    void store(const QString &streamId, QList<GuideEntry> entries);
+    void clear() { m_entries.clear(); }
+
+    /// Milliseconds since the epoch, for fetch times and freshness (tests move it).
+    qint64 nowMs() const;
+    void setClockForTests(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
+
+private:
+    struct Fetched
+    {
+        qint64 fetchedAtMs = 0;
+        QList<GuideEntry> entries;
+    };
+    QHash<QString, Fetched> m_entries;
+    std::function<qint64()> m_now;
+};
+
+/// A channel's next guide entries ("get_short_epg", at most four), from the cache while fresh; never
+/// fails: a failed request gives (and caches) the entries read before the failure, usually none.
+QCoro::Task<QList<GuideEntry>> fetchShortGuide(PlayerApiClient *client, QString streamId,
+                                               GuideCache &cache = GuideCache::instance());
+
+/// The entries of a "get_short_epg" answer: each "epg_listings" element with a start time, its title
+/// decoded from Base64 when it is Base64 (plain titles stay as they are), trimmed.
+QList<GuideEntry> parseShortGuide(const nlohmann::ordered_json &answer);
+
+/// A guide title as sent: standard Base64 of UTF-8 text (malformed sequences replaced), or the text
+/// itself when it is not valid Base64; trimmed either way.
+QString decodeGuideTitle(const QString &title);
+
+/// The programme running at `now` (start ≤ now ≤ stop), the first one in list order.
+std::optional<GuideEntry> currentGuideEntry(const QList<GuideEntry> &entries, const QDateTime &now);
+/// The programmes starting after `now`, in list order.
+QList<GuideEntry> nextGuideEntries(const QList<GuideEntry> &entries, const QDateTime &now);
+/// Local hour and minute, "20:05".
+QString guideTime(const QDateTime &time);
+/// How far `now` is into the programme (whole seconds, 0..1); 0 for one shorter than a second.
+double guideProgress(const GuideEntry &entry, const QDateTime &now);

@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+  live/GuideCache.h live/GuideCache.cpp
+)

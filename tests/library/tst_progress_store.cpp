@@ -1,0 +1,219 @@
+#include "library/ProgressStore.h"
+#include "storage/PreferencesStore.h"
+
+#include "TempDataHome.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Episode episode(const QString &id)
+{
+    Episode e;
+    e.id = id;
+    return e;
+}
+
+QStringList keysOf(const QList<ProgressEntry> &entries)
+{
+    QStringList keys;
+    for (const ProgressEntry &entry : entries)
+        keys << entry.key;
+    return keys;
+}
+
+} // namespace
+
+class TestProgressStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataHome> m_home;
+    std::unique_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<ProgressStore> m_store;
+    qint64 m_clock = 1'700'000'000'000;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TempDataHome>();
+        m_preferences = std::make_unique<PreferencesStore>(m_home->path() + u"/prefs.json"_s);
+        m_store = std::make_unique<ProgressStore>(m_preferences.get());
+        m_store->setClockForTests([this] { return m_clock; });
+    }
+    void cleanup()
+    {
+        m_store.reset();
+        m_preferences.reset();
+        m_home.reset();
+    }
+
+    void thresholds_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<bool>("stored");
+        QTest::addRow("59 s of 40 min") << qint64(59) << qint64(2400) << false;
+        QTest::addRow("60 s") << qint64(60) << qint64(2400) << true;
+        QTest::addRow("3480 of 3600") << qint64(3480) << qint64(3600) << true;
+        QTest::addRow("3481 of 3600") << qint64(3481) << qint64(3600) << false;
+        QTest::addRow("short title") << qint64(100) << qint64(150) << false;
+    }
+    void thresholds()
+    {
+        QFETCH(qint64, position);
+        QFETCH(qint64, duration);
+        QFETCH(bool, stored);
+        m_store->recordProgress(u"filmes:1"_s, u"Duna"_s, u"http://s/1.mp4"_s, 600, 3600);
+        QCOMPARE(m_store->positionOf(u"filmes:1"_s), 600);
+        m_store->recordProgress(u"filmes:1"_s, u"Duna"_s, u"http://s/1.mp4"_s, position, duration);
+        QCOMPARE(m_store->positionOf(u"filmes:1"_s), stored ? int(position) : 0);
+        QCOMPARE(m_store->progressMap().size(), stored ? 1 : 0);
+    }
+
+    void zeroDurationRecordsNothing()
+    {
+        QSignalSpy revision(m_store.get(), &ProgressStore::progressRevisionChanged);
+        m_store->recordProgress(u"filmes:1"_s, u"Duna"_s, u"u"_s, 600, 3600);
+        m_store->recordProgress(u"filmes:1"_s, u"Duna"_s, u"u"_s, 900, 0);
+        m_store->recordProgress(QString(), u"Duna"_s, u"u"_s, 900, 3600);
+        QCOMPARE(m_store->positionOf(u"filmes:1"_s), 600);
+        QCOMPARE(revision.size(), 1);
+        QCOMPARE(m_store->progressRevision(), 1);
+    }
+
+    void storedFormAndRoundTrip()
+    {
+        m_store->recordProgress(u"episodio:77"_s, u"Série"_s, u"http://s/77.mkv"_s, 120, 2700, u"http://c/s.jpg"_s,
+                                u"12"_s, u"T1 E3"_s);
+        m_store->recordProgress(u"filmes:5"_s, u"Filme"_s, u"http://s/5.mp4"_s, 61, 5000);
+        QCOMPARE(m_preferences->readText(u"progresso"_s).value(),
+                 u"{\"episodio:77\":{\"k\":\"episodio:77\",\"n\":\"Série\",\"u\":\"http://s/77.mkv\",\"p\":120,\"d\":2700,"
+                 "\"q\":1700000000000,\"c\":\"http://c/s.jpg\",\"s\":\"12\",\"st\":\"T1 E3\"},"
+                 "\"filmes:5\":{\"k\":\"filmes:5\",\"n\":\"Filme\",\"u\":\"http://s/5.mp4\",\"p\":61,\"d\":5000,"
+                 "\"q\":1700000000000}}"_s);
+        const ProgressEntry episodeEntry = m_store->progressMap().value(u"episodio:77"_s).value();
+        QCOMPARE(episodeEntry.seriesId, std::optional<QString>(u"12"_s));
+        QCOMPARE(episodeEntry.subtitle, std::optional<QString>(u"T1 E3"_s));
+    }
+
+    void lenientAndStrictReading_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("entries");
+        QTest::addRow("not JSON") << u"{\"a\":"_s << 0;
+        QTest::addRow("a list") << u"[]"_s << 0;
+        QTest::addRow("missing members") << u"{\"x\":{}}"_s << 1;
+        QTest::addRow("position as text") << u"{\"x\":{\"k\":\"x\",\"p\":\"5\"}}"_s << 0;
+        QTest::addRow("cover as number") << u"{\"x\":{\"k\":\"x\",\"c\":5}}"_s << 0;
+        QTest::addRow("entry not an object") << u"{\"x\":{\"k\":\"x\"},\"y\":3}"_s << 0;
+    }
+    void lenientAndStrictReading()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, entries);
+        m_preferences->writeText(u"progresso"_s, stored);
+        const ProgressMap map = m_store->progressMap();
+        QCOMPARE(map.size(), entries);
+        if (entries == 1) {
+            const ProgressEntry entry = map.entries().first();
+            QCOMPARE(entry.key, u"null"_s);
+            QCOMPARE(entry.url, u"null"_s);
+            QCOMPARE(entry.position, 0);
+        }
+    }
+
+    void corruptValueIsReplacedByTheNextRecord()
+    {
+        m_preferences->writeText(u"progresso"_s, u"not json"_s);
+        QCOMPARE(m_store->positionOf(u"filmes:1"_s), 0);
+        m_store->recordProgress(u"filmes:1"_s, u"A"_s, u"u"_s, 100, 3600);
+        QCOMPARE(m_store->progressMap().size(), 1);
+    }
+
+    void keepsTheSixtyMostRecent()
+    {
+        for (int i = 0; i < 60; ++i) {
+            m_clock = 1000 + (i * 7919) % 60; // distinct, not in key order
+            m_store->recordProgress(u"filmes:%1"_s.arg(i), u"F"_s, u"u"_s, 100, 3600);
+        }
+        QCOMPARE(m_store->progressMap().size(), 60);
+        QString oldest;
+        qint64 oldestAt = std::numeric_limits<qint64>::max();
+        for (const ProgressEntry &entry : m_store->progressMap()) {
+            if (entry.watchedAt < oldestAt) {
+                oldestAt = entry.watchedAt;
+                oldest = entry.key;
+            }
+        }
+        m_clock = 5000;
+        m_store->recordProgress(u"filmes:novo"_s, u"F"_s, u"u"_s, 100, 3600);
+        const ProgressMap map = m_store->progressMap();
+        QCOMPARE(map.size(), 60);
+        QVERIFY(!map.contains(oldest));
+        QVERIFY(map.contains(u"filmes:novo"_s));
+        // Updating an existing title does not evict anything.
+        m_store->recordProgress(u"filmes:novo"_s, u"F"_s, u"u"_s, 200, 3600);
+        QCOMPARE(m_store->progressMap().size(), 60);
+    }
+
+    void continueWatching()
+    {
+        m_clock = 1000; // yesterday's episode
+        m_store->recordProgress(u"episodio:1"_s, u"Série A"_s, u"u"_s, 100, 2700, std::nullopt, u"s1"_s, u"T1 E1"_s);
+        m_clock = 2000;
+        m_store->recordProgress(u"filmes:10"_s, u"Filme"_s, u"u"_s, 900, 3600);
+        m_clock = 3000; // today's episode of the same series
+        m_store->recordProgress(u"episodio:2"_s, u"Série A"_s, u"u"_s, 200, 2700, std::nullopt, u"s1"_s, u"T1 E2"_s);
+        m_clock = 4000;
+        m_store->recordProgress(u"filmes:99"_s, u"Sumiu"_s, u"u"_s, 900, 3600);
+
+        QCOMPARE(keysOf(m_store->continueEntries()), QStringList({u"filmes:99"_s, u"episodio:2"_s, u"filmes:10"_s}));
+        QCOMPARE(m_store->seriesHistoryCount(), 2);
+        QCOMPARE(m_store->movieHistoryCount(), 2);
+        QCOMPARE(m_store->allHistoryCount(), 4);
+
+        const Catalog movies = Catalog::fromItems(
+            CatalogKind::filmes, 0, {},
+            {CatalogItem(CatalogKind::filmes, u"5"_s, u"Outro"_s), CatalogItem(CatalogKind::filmes, u"10"_s, u"Filme"_s)});
+        const auto movieItems = m_store->continueItems(CatalogKind::filmes, movies);
+        QCOMPARE(movieItems.size(), 1); // filmes:99 is no longer in the catalog
+        QCOMPARE(movieItems.first().first.id(), u"10"_s);
+        QCOMPARE(movieItems.first().second, 0.25);
+
+        const Catalog series = Catalog::fromItems(CatalogKind::series, 0, {},
+                                                  {CatalogItem(CatalogKind::series, u"s1"_s, u"Série A"_s)});
+        const auto seriesItems = m_store->continueItems(CatalogKind::series, series);
+        QCOMPARE(seriesItems.size(), 1);
+        QCOMPARE(seriesItems.first().second, 200.0 / 2700.0);
+
+        const ProgressMap map = m_store->progressMap();
+        QCOMPARE(ProgressStore::lastWatched({episode(u"1"_s), episode(u"2"_s), episode(u"3"_s)}, map)->id, u"2"_s);
+        QVERIFY(!ProgressStore::lastWatched({episode(u"3"_s)}, map));
+
+        m_store->removeSeriesHistory();
+        QCOMPARE(keysOf(m_store->continueEntries()), QStringList({u"filmes:99"_s, u"filmes:10"_s}));
+        m_store->removeAllHistory();
+        QCOMPARE(m_store->allHistoryCount(), 0);
+    }
+
+    void lastWatchedTieGoesToTheFirstEpisode()
+    {
+        m_store->recordProgress(u"episodio:b"_s, u"S"_s, u"u"_s, 100, 2700, std::nullopt, u"s"_s);
+        m_store->recordProgress(u"episodio:a"_s, u"S"_s, u"u"_s, 100, 2700, std::nullopt, u"s"_s);
+        const ProgressMap map = m_store->progressMap();
+        QCOMPARE(ProgressStore::lastWatched({episode(u"a"_s), episode(u"b"_s)}, map)->id, u"a"_s);
+        QCOMPARE(ProgressStore::lastWatched({episode(u"b"_s), episode(u"a"_s)}, map)->id, u"b"_s);
+    }
+
+    void processStoreIsTheQmlSingleton()
+    {
+        QVERIFY(&ProgressStore::instance() == ProgressStore::create(nullptr, nullptr));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgressStore)
+#include "tst_progress_store.moc"

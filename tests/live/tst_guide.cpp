@@ -1,0 +1,119 @@
+#include "live/GuideCache.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+QDateTime at(int hour, int minute)
+{
+    return QDateTime(QDate(2024, 3, 10), QTime(hour, minute));
+}
+
+GuideEntry entry(const QString &title, const QDateTime &start, const QDateTime &stop)
+{
+    return GuideEntry{title, start, stop};
+}
+
+} // namespace
+
+class TestGuide : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titles_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("Base64 UTF-8") << QString::fromLatin1(u"Jornal da Manhã"_s.toUtf8().toBase64()) << u"Jornal da Manhã"_s;
+        QTest::addRow("Base64 with spaces inside the text") << QString::fromLatin1(QByteArray("  Futebol  ").toBase64())
+                                                             << u"Futebol"_s;
+        QTest::addRow("plain words") << u" Sessão da Tarde "_s << u"Sessão da Tarde"_s;
+        QTest::addRow("length not a multiple of 4") << u"Novela"_s << u"Novela"_s;
+        QTest::addRow("URL-safe alphabet is not standard") << u"ab-_"_s << u"ab-_"_s;
+        QTest::addRow("padding in the middle") << u"YQ==YQ=="_s << u"YQ==YQ=="_s;
+        QTest::addRow("malformed UTF-8 replaced") << QString::fromLatin1(QByteArray("\xff\x41\x42").toBase64())
+                                                  << u"\uFFFDAB"_s;
+        QTest::addRow("empty") << QString() << QString();
+    }
+    void titles()
+    {
+        QFETCH(QString, sent);
+        QFETCH(QString, shown);
+        QCOMPARE(decodeGuideTitle(sent), shown);
+    }
+
+    void parsesListings()
+    {
+        const json answer = json::parse(
+            "{\"epg_listings\":["
+            "{\"title\":\"Tm90w61jaWFz\",\"start_timestamp\":\"1700000000\",\"stop_timestamp\":1700003600},"
+            "{\"title\":\"Sem inicio\",\"stop_timestamp\":\"1700007200\"},"
+            "{\"title\":\"Inicio ruim\",\"start_timestamp\":\"abc\"},"
+            "\"not an object\","
+            "{\"start_timestamp\":1700003600},"
+            "{\"title\":\"Sem fim\",\"start_timestamp\":1700007200}"
+            "]}");
+        const QList<GuideEntry> entries = parseShortGuide(answer);
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0].title, u"Notícias"_s);
+        QCOMPARE(entries[0].start, QDateTime::fromSecsSinceEpoch(1700000000));
+        QCOMPARE(entries[0].stop, QDateTime::fromSecsSinceEpoch(1700003600));
+        QCOMPARE(entries[1].title, QString());
+        QCOMPARE(entries[2].stop, QDateTime::fromSecsSinceEpoch(0)); // never current
+        QVERIFY(!currentGuideEntry({entries[2]}, QDateTime::fromSecsSinceEpoch(1700007300)));
+
+        QVERIFY(parseShortGuide(json::parse("{\"epg_listings\":{}}")).isEmpty());
+        QVERIFY(parseShortGuide(json::parse("[]")).isEmpty());
+    }
+
+    void currentNextAndProgress()
+    {
+        const QList<GuideEntry> entries = {
+            entry(u"Antes"_s, at(19, 0), at(20, 0)),
+            entry(u"Agora"_s, at(20, 0), at(21, 0)),
+            entry(u"Depois"_s, at(21, 0), at(22, 0)),
+            entry(u"Mais tarde"_s, at(22, 0), at(23, 0)),
+        };
+        const QDateTime now = at(20, 15);
+        QCOMPARE(currentGuideEntry(entries, now)->title, u"Agora"_s);
+        QCOMPARE(nextGuideEntries(entries, now).size(), 2);
+        QCOMPARE(nextGuideEntries(entries, now).first().title, u"Depois"_s);
+        QCOMPARE(guideProgress(entries[1], now), 0.25);
+        QCOMPARE(guideTime(entries[1].start), u"20:00"_s);
+        QCOMPARE(guideTime(entries[1].stop), u"21:00"_s);
+        QCOMPARE(guideTime(at(7, 5)), u"07:05"_s);
+
+        // A boundary belongs to the first programme that contains it.
+        QCOMPARE(currentGuideEntry(entries, at(20, 0))->title, u"Antes"_s);
+        // Only future programmes: no current one.
+        QVERIFY(!currentGuideEntry(entries, at(18, 0)));
+        QCOMPARE(nextGuideEntries(entries, at(18, 0)).size(), 4);
+
+        QCOMPARE(guideProgress(entries[1], at(22, 0)), 1.0);
+        QCOMPARE(guideProgress(entries[1], at(19, 0)), 0.0);
+        QCOMPARE(guideProgress(entry(u"x"_s, at(20, 0), at(20, 0)), at(20, 0)), 0.0);
+    }
+
+    void cacheFreshness()
+    {
+        GuideCache cache;
+        qint64 clock = 1'000'000;
+        cache.setClockForTests([&clock] { return clock; });
+        QVERIFY(!cache.fresh(u"1"_s));
+        cache.store(u"1"_s, {entry(u"a"_s, at(1, 0), at(2, 0))});
+        clock += 299'999;
+        QCOMPARE(cache.fresh(u"1"_s)->size(), 1);
+        clock += 1;
+        QVERIFY(!cache.fresh(u"1"_s));
+        cache.store(u"2"_s, {});
+        QVERIFY(cache.fresh(u"2"_s)); // an empty answer is cached too
+        QVERIFY(cache.fresh(u"2"_s)->isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGuide)
+#include "tst_guide.moc"
