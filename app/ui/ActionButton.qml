@@ -9,7 +9,7 @@ FocusTile {
     property string icon
     property string label
     property bool primary: false
-    readonly property color contentColour: primary ? Palette.onLight : "white"
+    readonly property color contentColour: primary ? AppPalette.onLight : "white"
 
     radius: 8
     borderWidth: 3
@@ -17,8 +17,8 @@ FocusTile {
     insetRight: UiScale.px(18)
     insetTop: UiScale.px(8) // 11.36
     insetBottom: UiScale.px(8)
-    idleFill: primary ? "white" : Palette.black(0.45)
-    activeFill: primary ? "white" : Palette.white(0.12)
+    idleFill: primary ? "white" : AppPalette.black(0.45)
+    activeFill: primary ? "white" : AppPalette.white(0.12)
 
     Item {
         implicitWidth: (iconItem.visible ? iconItem.width + UiScale.px(8) : 0) + text.implicitWidth // gap 11.36

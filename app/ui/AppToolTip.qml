@@ -37,9 +37,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: UiScale.px(5) // 7.1
-        color: Palette.black(0.85)
+        color: AppPalette.black(0.85)
         border.width: 1
-        border.color: Palette.white(0.10)
+        border.color: AppPalette.white(0.10)
     }
     UiText {
         id: label

@@ -8,8 +8,8 @@ FocusTile {
 
     radius: 8
     borderWidth: 3
-    idleFill: Palette.black(0.45)
-    activeFill: Palette.white(0.12)
+    idleFill: AppPalette.black(0.45)
+    activeFill: AppPalette.white(0.12)
     insetLeft: UiScale.px(15) // 21.3
     insetRight: UiScale.px(15)
     insetTop: UiScale.px(7) // 9.94

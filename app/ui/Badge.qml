@@ -10,7 +10,7 @@ Rectangle {
     implicitWidth: label.implicitWidth + 2 * UiScale.px(12) // 17.04
     implicitHeight: label.implicitHeight + 2 * UiScale.px(6) // 8.52
     radius: UiScale.px(8) // 11.36
-    color: Palette.black(0.70)
+    color: AppPalette.black(0.70)
 
     UiText {
         id: label

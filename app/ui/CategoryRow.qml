@@ -14,12 +14,12 @@ FocusTile {
     readonly property real spacingBelow: UiScale.px(6) // 8.52
 
     radius: 10
-    idleFill: Palette.white(0.05)
-    activeFill: Palette.white(0.09)
+    idleFill: AppPalette.white(0.05)
+    activeFill: AppPalette.white(0.09)
     borderWidth: 2
     inset: UiScale.px(10) // 14.2
-    gradient: selected ? Palette.selectedGradient : null
-    activeBorderColour: selected ? "white" : Palette.accent
+    gradient: selected ? AppPalette.selectedGradient : null
+    activeBorderColour: selected ? "white" : AppPalette.accent
 
     Item {
         implicitWidth: lead.width + label.implicitWidth

@@ -26,16 +26,16 @@ Item {
         objectName: "channelTile"
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: heart.left; rightMargin: UiScale.px(6) } // 8.52
         radius: 10
-        idleFill: Palette.white(0.05)
-        activeFill: Palette.white(0.09)
+        idleFill: AppPalette.white(0.05)
+        activeFill: AppPalette.white(0.09)
         borderWidth: 2
         insetLeft: UiScale.px(10) // 14.2
         insetRight: UiScale.px(10)
         insetTop: UiScale.px(1) // 1.42
         insetBottom: UiScale.px(1)
         selected: root.selected
-        gradient: root.selected ? Palette.selectedGradient : null
-        activeBorderColour: root.selected ? "white" : Palette.accent
+        gradient: root.selected ? AppPalette.selectedGradient : null
+        activeBorderColour: root.selected ? "white" : AppPalette.accent
         onTapped: root.tapped()
         onDoubleTapped: root.doubleTapped()
 
@@ -56,15 +56,15 @@ Item {
                     glowRadius: 10
                     spread: 0
                     cornerRadius: logoTile.radius + glowRadius
-                    color: Palette.black(0.35)
+                    color: AppPalette.black(0.35)
                 }
                 GradientBox {
                     id: logoTile
                     anchors.fill: parent
-                    colours: Palette.tileGradient
+                    colours: AppPalette.tileGradient
                     radius: UiScale.px(7) // 9.94
                     borderWidth: 1
-                    borderColour: Palette.white(0.10)
+                    borderColour: AppPalette.white(0.10)
                 }
                 CoverImage {
                     anchors.fill: parent
@@ -94,7 +94,7 @@ Item {
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
         width: UiScale.px(40) // 56.8
         radius: 10
-        idleFill: Palette.white(0.05)
+        idleFill: AppPalette.white(0.05)
         borderWidth: 2
         onTapped: root.favouriteToggled()
 
@@ -103,7 +103,7 @@ Item {
                 anchors.centerIn: parent
                 key: root.favourite ? "heart-on" : "heart-vazado"
                 size: UiScale.px(18) // 25.56
-                colour: root.favourite ? Palette.accent : "white"
+                colour: root.favourite ? AppPalette.accent : "white"
             }
         }
     }

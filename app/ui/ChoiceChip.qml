@@ -18,16 +18,16 @@ FocusTile {
     insetTop: UiScale.px(9) // 12.78
     insetBottom: UiScale.px(9)
     selected: chosen && !inUse
-    gradient: chosen && !inUse ? Palette.selectedGradient : null
-    activeBorderColour: chosen && !inUse ? "white" : Palette.accent
-    idleFill: marksUse ? Palette.successFill : Palette.white(0.05)
-    activeFill: marksUse ? Palette.successFill : Palette.white(0.10)
+    gradient: chosen && !inUse ? AppPalette.selectedGradient : null
+    activeBorderColour: chosen && !inUse ? "white" : AppPalette.accent
+    idleFill: marksUse ? AppPalette.successFill : AppPalette.white(0.05)
+    activeFill: marksUse ? AppPalette.successFill : AppPalette.white(0.10)
 
     UiText {
         text: root.marksUse ? root.label + " · em uso" : root.label
         size: Typography.size12_5
         weight: Typography.semiBold
-        color: root.marksUse ? Palette.success : (root.chosen ? "white" : Palette.white(0.85))
+        color: root.marksUse ? AppPalette.success : (root.chosen ? "white" : AppPalette.white(0.85))
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

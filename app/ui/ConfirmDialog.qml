@@ -38,7 +38,7 @@ Item {
         id: barrier
         objectName: "dialogBarrier"
         anchors.fill: parent
-        color: root.large ? Palette.black(0.75) : Palette.dialogBarrier
+        color: root.large ? AppPalette.black(0.75) : AppPalette.dialogBarrier
         Accessible.role: Accessible.Button
         Accessible.name: "fechar"
 
@@ -59,9 +59,9 @@ Item {
         readonly property real bottomPadding: root.large ? UiScale.px(24) : UiScale.px(20) // 34.08 or 28.4
         readonly property real sidePadding: root.large ? UiScale.px(26) : UiScale.px(20) // 36.92 or 28.4
         radius: root.large ? UiScale.px(20) : UiScale.px(14) // 28.4 or 19.88
-        color: root.large ? Palette.dialogPanelLarge : Palette.dialogPanel
+        color: root.large ? AppPalette.dialogPanelLarge : AppPalette.dialogPanel
         border.width: 1
-        border.color: root.large ? Palette.white(0.10) : Palette.white(0.08)
+        border.color: root.large ? AppPalette.white(0.10) : AppPalette.white(0.08)
         scale: 0.96 + 0.04 * root.opacity
 
         // Clicks on the panel stay on the panel.
@@ -90,14 +90,14 @@ Item {
                     width: UiScale.px(42) // 59.64
                     height: width
                     radius: width / 2
-                    color: Palette.withAlpha(Palette.accent, 0.15)
+                    color: AppPalette.withAlpha(AppPalette.accent, 0.15)
                     border.width: 1
-                    border.color: Palette.withAlpha(Palette.accent, 0.30)
+                    border.color: AppPalette.withAlpha(AppPalette.accent, 0.30)
                     AppIcon {
                         anchors.centerIn: parent
                         key: root.icon
                         size: UiScale.px(22) // 31.24
-                        colour: Palette.accent
+                        colour: AppPalette.accent
                     }
                 }
             }
@@ -122,7 +122,7 @@ Item {
                 text: root.message
                 size: root.large ? Typography.size14 : Typography.size12 // 19.88 or 17.04
                 lineHeightFactor: 1.4
-                color: root.large ? Palette.white(0.62) : Palette.white(0.70)
+                color: root.large ? AppPalette.white(0.62) : AppPalette.white(0.70)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Pelmox
 
@@ -60,7 +59,7 @@ Item {
                 anchors.centerIn: parent
                 key: "tv"
                 size: 28 // unscaled on purpose
-                colour: Palette.white(0.75)
+                colour: AppPalette.white(0.75)
             }
         }
     }

@@ -10,7 +10,7 @@ FocusTile {
     property string label
     property bool primary: false
     property bool highlighted: false
-    readonly property color contentColour: primary ? Palette.onLight : "white"
+    readonly property color contentColour: primary ? AppPalette.onLight : "white"
 
     radius: 8
     borderWidth: 3
@@ -18,8 +18,8 @@ FocusTile {
     insetRight: UiScale.px(17)
     insetTop: UiScale.px(9) // 12.78
     insetBottom: UiScale.px(9)
-    idleFill: primary ? "white" : (highlighted ? Palette.withAlpha(Palette.accent, 0.25) : Palette.black(0.45))
-    activeFill: primary ? "white" : Palette.white(0.12)
+    idleFill: primary ? "white" : (highlighted ? AppPalette.withAlpha(AppPalette.accent, 0.25) : AppPalette.black(0.45))
+    activeFill: primary ? "white" : AppPalette.white(0.12)
 
     Item {
         implicitWidth: (iconItem.visible ? iconItem.width + UiScale.px(8) : 0) + text.implicitWidth // gap 11.36
@@ -35,7 +35,7 @@ FocusTile {
                 anchors.verticalCenter: parent.verticalCenter
                 key: root.icon
                 size: UiScale.px(17) // 24.14
-                colour: root.highlighted && !root.primary ? Palette.accent : root.contentColour
+                colour: root.highlighted && !root.primary ? AppPalette.accent : root.contentColour
             }
             UiText {
                 id: text

@@ -11,7 +11,7 @@ Rectangle {
 
     implicitWidth: UiScale.px(144) // 204.48
     implicitHeight: UiScale.px(216) // 306.72
-    color: Palette.surface
+    color: AppPalette.surface
     radius: UiScale.px(12) // 17.04
 
     CoverImage {

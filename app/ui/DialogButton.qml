@@ -18,16 +18,16 @@ TileSurface {
     GradientBox {
         anchors.fill: parent
         visible: root.primary
-        colours: Palette.primaryGradient
+        colours: AppPalette.primaryGradient
         radius: UiScale.px(9) // 12.78
     }
     Rectangle {
         anchors.fill: parent
         visible: !root.primary
         radius: UiScale.px(9)
-        color: root.hovered ? Palette.white(0.10) : Palette.white(0.06)
+        color: root.hovered ? AppPalette.white(0.10) : AppPalette.white(0.06)
         border.width: 1
-        border.color: Palette.white(0.10)
+        border.color: AppPalette.white(0.10)
     }
     UiText {
         id: text
@@ -35,6 +35,6 @@ TileSurface {
         text: root.label
         size: Typography.size12_5
         weight: root.primary ? Typography.bold : Typography.semiBold
-        color: root.primary || root.hovered ? "white" : Palette.white(0.80)
+        color: root.primary || root.hovered ? "white" : AppPalette.white(0.80)
     }
 }

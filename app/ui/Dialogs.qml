@@ -5,7 +5,8 @@ import QtQuick
 QtObject {
     id: dialogs
 
-    readonly property Component confirmComponent: Component { ConfirmDialog {} }
+    // Created on first use: a singleton may not name the module's own types directly.
+    property Component confirmComponent: null
 
     // The layer dialogs open on: the design canvas's top layer above `context`, else the window's root.
     function hostFor(context) {
@@ -32,6 +33,8 @@ QtObject {
                 resolve(false)
                 return
             }
+            if (!dialogs.confirmComponent)
+                dialogs.confirmComponent = Qt.createComponent(Qt.resolvedUrl("ConfirmDialog.qml"))
             const dialog = dialogs.confirmComponent.createObject(host, {
                 title: title || "",
                 large: !!large,

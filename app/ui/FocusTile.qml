@@ -10,14 +10,14 @@ TileSurface {
     id: root
 
     default property alias content: contentArea.data
-    property color activeBorderColour: Palette.accent
+    property color activeBorderColour: AppPalette.accent
     property Gradient gradient: null
     property color idleBorderColour: "transparent"
     property bool selected: false
     // Corner radius as a base value (drawn × 1.42).
     property real radius: 10
     property color idleFill: "transparent"
-    property color activeFill: Palette.white(0.10)
+    property color activeFill: AppPalette.white(0.10)
     property int borderWidth: 2
     property real inset: 0
     property real insetLeft: inset

@@ -18,11 +18,11 @@ Item {
     }
     Rectangle {
         anchors.fill: parent
-        gradient: Palette.heroFadeSide
+        gradient: AppPalette.heroFadeSide
     }
     Rectangle {
         anchors.fill: parent
-        gradient: Palette.heroFadeBottom
+        gradient: AppPalette.heroFadeBottom
     }
     Item {
         id: contentLayer

@@ -44,7 +44,7 @@ Item {
 
     HoverCircleButton {
         objectName: "railBack"
-        left: true
+        mirrored: true
         shown: root.canScrollBack
         anchors { left: parent.left; leftMargin: UiScale.px(4); verticalCenter: parent.verticalCenter } // 5.68
         onTapped: root.scrollBy(-1)

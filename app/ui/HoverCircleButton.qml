@@ -7,7 +7,7 @@ import Pelmox
 TileSurface {
     id: root
 
-    property bool left: false
+    property bool mirrored: false
     property bool shown: true
 
     implicitWidth: UiScale.px(16) + 2 * UiScale.px(5) // 22.72 + 7.1 on each side
@@ -24,21 +24,21 @@ TileSurface {
         glowRadius: 6
         spread: 0
         cornerRadius: box.radius + glowRadius
-        color: Palette.black(0.25)
+        color: AppPalette.black(0.25)
     }
     Rectangle {
         id: box
         anchors.fill: parent
         radius: UiScale.px(5) // 7.1
-        color: root.hovered ? Palette.black(0.75) : Palette.black(0.55)
+        color: root.hovered ? AppPalette.black(0.75) : AppPalette.black(0.55)
         border.width: 1
-        border.color: Palette.white(0.55)
+        border.color: AppPalette.white(0.55)
         Behavior on color { ColorAnimation { duration: 120 } }
     }
     AppIcon {
         anchors.centerIn: parent
         key: "chevron-right"
         size: UiScale.px(16) // 22.72
-        mirror: root.left
+        mirror: root.mirrored
     }
 }

@@ -7,12 +7,12 @@ Item {
 
     property string icon
     property string text
-    property color iconColour: Palette.textMuted
+    property color iconColour: AppPalette.textMuted
     property color textColour: "white"
     // The gap a row of chips leaves to the right of each.
     readonly property real spacingRight: UiScale.px(18) // 25.56
 
-    implicitWidth: iconItem.width + UiScale.px(6) + label.implicitWidth // 8.52
+    implicitWidth: iconItem.width + UiScale.px(6) + Math.ceil(label.implicitWidth) + 1 // gap 8.52
     implicitHeight: Math.max(iconItem.height, label.implicitHeight)
 
     AppIcon {

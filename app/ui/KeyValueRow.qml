@@ -19,7 +19,7 @@ Item {
         anchors { left: parent.left; top: parent.top }
         text: root.label
         size: Typography.size13
-        color: Palette.textMuted
+        color: AppPalette.textMuted
     }
     UiText {
         id: valueText

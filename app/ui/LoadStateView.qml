@@ -28,7 +28,7 @@ Item {
             width: Math.min(implicitWidth, root.width)
             text: root.message
             size: Typography.size14
-            color: Palette.textMuted
+            color: AppPalette.textMuted
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }

@@ -33,7 +33,7 @@ FocusTile {
                 anchors.verticalCenter: parent.verticalCenter
                 key: root.icon
                 size: UiScale.px(18) // 25.56
-                colour: root.current ? Palette.accent : "white"
+                colour: root.current ? AppPalette.accent : "white"
             }
             UiText {
                 id: text
@@ -55,7 +55,7 @@ FocusTile {
         anchors.bottomMargin: -root.insetBottom - root.borderWidth
         height: 3
         radius: 2
-        color: Palette.accent
+        color: AppPalette.accent
         // Only the top corners are rounded: a square strip covers the bottom ones.
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }

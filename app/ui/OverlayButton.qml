@@ -11,14 +11,14 @@ FocusTile {
     property bool large: false
     property bool active: false
     property string toolTip
-    readonly property color contentColour: active ? Palette.accent : "white"
+    readonly property color contentColour: active ? AppPalette.accent : "white"
     // The gap a control row leaves below the button.
     readonly property real spacingBelow: UiScale.px(6) // 8.52
 
     radius: 10
     borderWidth: 2
-    idleFill: Palette.black(0.62)
-    activeFill: Palette.black(0.80)
+    idleFill: AppPalette.black(0.62)
+    activeFill: AppPalette.black(0.80)
     insetLeft: large ? UiScale.px(9) : UiScale.px(8) // 12.78 large, else 11.36
     insetRight: insetLeft
     insetTop: large ? UiScale.px(9) : UiScale.px(4) // 12.78 large, else 5.68

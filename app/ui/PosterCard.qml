@@ -22,9 +22,9 @@ TileSurface {
         width: root.width
         height: width * 1.5
         radius: UiScale.px(8) // 11.36
-        color: Palette.surface
+        color: AppPalette.surface
         border.width: 3
-        border.color: root.hovered ? Palette.accent : "transparent"
+        border.color: root.hovered ? AppPalette.accent : "transparent"
 
         CoverImage {
             anchors.fill: parent
@@ -40,8 +40,8 @@ TileSurface {
             height: 4
             radius: frame.radius - 3
             progress: Math.max(0, root.progress)
-            trackColour: Palette.black(0.54)
-            fillColour: Palette.accent
+            trackColour: AppPalette.black(0.54)
+            fillColour: AppPalette.accent
         }
         Loader {
             active: root.badge !== null

@@ -25,9 +25,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: UiScale.px(10) // 14.2
-        color: input.activeFocus ? Palette.white(0.12) : Palette.white(0.05)
+        color: input.activeFocus ? AppPalette.white(0.12) : AppPalette.white(0.05)
         border.width: 2
-        border.color: input.activeFocus ? Palette.accent : "transparent"
+        border.color: input.activeFocus ? AppPalette.accent : "transparent"
     }
 
     TextInput {
@@ -37,13 +37,13 @@ Item {
         anchors.rightMargin: clearButton.visible ? 0 : UiScale.px(10) + 2
         color: "white"
         font.pointSize: UiScale.pt(Typography.size12)
-        selectionColor: Palette.withAlpha(Palette.accent, 0.4)
+        selectionColor: AppPalette.withAlpha(AppPalette.accent, 0.4)
         selectedTextColor: "white"
         clip: true
         selectByMouse: true
         cursorDelegate: Rectangle {
             width: 2
-            color: Palette.accent
+            color: AppPalette.accent
             visible: input.activeFocus && input.cursorVisible
         }
         onTextEdited: root.queryEdited(text)
@@ -53,7 +53,7 @@ Item {
             visible: input.text.length === 0
             text: root.hint
             size: Typography.size12
-            color: Palette.textMuted
+            color: AppPalette.textMuted
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
         }
@@ -72,7 +72,7 @@ Item {
             anchors.centerIn: parent
             key: "x"
             size: UiScale.px(14) // 19.88
-            colour: Palette.textMuted
+            colour: AppPalette.textMuted
         }
     }
 }

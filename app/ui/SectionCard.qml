@@ -13,9 +13,9 @@ Rectangle {
 
     implicitWidth: 500
     implicitHeight: column.implicitHeight + 2 * UiScale.px(16) // 22.72 inside
-    color: Palette.white(0.04)
+    color: AppPalette.white(0.04)
     border.width: 1
-    border.color: Palette.white(0.08)
+    border.color: AppPalette.white(0.08)
     radius: UiScale.px(14) // 19.88
 
     Column {

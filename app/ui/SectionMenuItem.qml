@@ -16,8 +16,8 @@ FocusTile {
     radius: 8
     borderWidth: 2
     inset: UiScale.px(8) // 11.36
-    idleFill: current ? Palette.white(0.05) : "transparent"
-    activeFill: current ? Palette.white(0.05) : "transparent"
+    idleFill: current ? AppPalette.white(0.05) : "transparent"
+    activeFill: current ? AppPalette.white(0.05) : "transparent"
 
     Item {
         implicitWidth: texts.x + Math.max(titleText.implicitWidth, valueText.implicitWidth)
@@ -30,7 +30,7 @@ FocusTile {
             width: 3
             height: UiScale.px(28) // 39.76
             radius: 2
-            color: root.current ? Palette.accent : Palette.white(0.12)
+            color: root.current ? AppPalette.accent : AppPalette.white(0.12)
         }
         AppIcon {
             id: icon
@@ -38,7 +38,7 @@ FocusTile {
             anchors.verticalCenter: parent.verticalCenter
             key: root.icon
             size: UiScale.px(18) // 25.56
-            colour: root.current ? Palette.accent : "white"
+            colour: root.current ? AppPalette.accent : "white"
         }
         Column {
             id: texts
@@ -62,7 +62,7 @@ FocusTile {
                 size: UiScale.px(9) // 12.78
                 font.family: Typography.monospace
                 font.letterSpacing: 0.8
-                color: Palette.white(0.85)
+                color: AppPalette.white(0.85)
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight

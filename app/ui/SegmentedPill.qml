@@ -17,9 +17,9 @@ Rectangle {
     implicitWidth: row.implicitWidth + 2 * UiScale.px(2.5) + 2 // 3.55 inside the border
     implicitHeight: row.implicitHeight + 2 * UiScale.px(2.5) + 2
     radius: height / 2
-    color: Palette.black(0.35)
+    color: AppPalette.black(0.35)
     border.width: 1
-    border.color: Palette.white(0.14)
+    border.color: AppPalette.white(0.14)
 
     Row {
         id: row
@@ -43,7 +43,7 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     radius: height / 2
-                    color: segment.isChosen ? "white" : (segment.hovered ? Palette.white(0.14) : "transparent")
+                    color: segment.isChosen ? "white" : (segment.hovered ? AppPalette.white(0.14) : "transparent")
                     Behavior on color { ColorAnimation { duration: 120 } }
                 }
                 UiText {

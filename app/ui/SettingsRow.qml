@@ -10,8 +10,8 @@ FocusTile {
     property string subtitle
 
     radius: 14
-    idleFill: Palette.white(0.04)
-    activeFill: Palette.white(0.07)
+    idleFill: AppPalette.white(0.04)
+    activeFill: AppPalette.white(0.07)
     borderWidth: 2
     inset: UiScale.px(14) // 19.88
 
@@ -24,7 +24,7 @@ FocusTile {
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             key: root.icon
             size: UiScale.px(18) // 25.56
-            colour: Palette.accent
+            colour: AppPalette.accent
         }
         Column {
             id: texts
@@ -45,7 +45,7 @@ FocusTile {
                 visible: root.subtitle.length > 0
                 text: root.subtitle
                 size: Typography.size11
-                color: Palette.white(0.85)
+                color: AppPalette.white(0.85)
                 wrapMode: Text.Wrap
             }
         }
@@ -54,7 +54,7 @@ FocusTile {
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             key: "chevron-right"
             size: UiScale.px(14) // 19.88
-            colour: Palette.white(0.25)
+            colour: AppPalette.white(0.25)
         }
     }
 }

@@ -16,8 +16,8 @@ Item {
         anchors.centerIn: parent
         width: Math.min(root.width, root.height)
         height: width
-        colour: Palette.accent
-        trackColour: Palette.white(0.10)
+        colour: AppPalette.accent
+        trackColour: AppPalette.white(0.10)
         strokeFraction: 0.09
         sweep: 90
 

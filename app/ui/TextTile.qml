@@ -8,7 +8,7 @@ FocusTile {
     property string label
 
     radius: 10
-    idleFill: Palette.white(0.04)
+    idleFill: AppPalette.white(0.04)
     borderWidth: 2
     insetLeft: UiScale.px(14) // 19.88
     insetRight: UiScale.px(14)

@@ -15,7 +15,7 @@ T.ScrollBar {
 
     contentItem: Rectangle {
         radius: Math.min(width, height) / 2
-        color: root.hovered || root.pressed ? Palette.white(0.55) : Palette.white(0.28)
+        color: root.hovered || root.pressed ? AppPalette.white(0.55) : AppPalette.white(0.28)
         Behavior on color { ColorAnimation { duration: 120 } }
     }
 }

@@ -16,14 +16,14 @@ T.TextField {
 
     color: "white"
     font.pointSize: UiScale.pt(Typography.size12)
-    selectionColor: Palette.withAlpha(Palette.accent, 0.4)
+    selectionColor: AppPalette.withAlpha(AppPalette.accent, 0.4)
     selectedTextColor: "white"
-    placeholderTextColor: Palette.inputHint
+    placeholderTextColor: AppPalette.inputHint
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
     cursorDelegate: Rectangle {
         width: 2
-        color: Palette.accent
+        color: AppPalette.accent
         visible: root.activeFocus && root.cursorVisible
     }
 
@@ -42,8 +42,8 @@ T.TextField {
 
     background: Rectangle {
         radius: 12
-        color: Palette.inputFill
+        color: AppPalette.inputFill
         border.width: root.activeFocus ? 2 : 1
-        border.color: root.activeFocus ? Palette.accent : Palette.white(0.10)
+        border.color: root.activeFocus ? AppPalette.accent : AppPalette.white(0.10)
     }
 }

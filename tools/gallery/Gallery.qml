@@ -8,7 +8,7 @@ Rectangle {
     property int page: galleryPage > 0 && galleryPage <= 5 ? galleryPage : 1
     readonly property string base: coversBase
 
-    gradient: Palette.pageGradient
+    gradient: AppPalette.pageGradient
 
     // Real pictures from the demo server when one is given; otherwise addresses that show fallbacks.
     function poster(i) { return base.length > 0 ? base + "/t/p/w600_and_h900_bestv2/m" + (100001 + i) + ".jpg" : "" }
@@ -27,7 +27,7 @@ Rectangle {
                 id: topBar
                 width: parent.width
                 height: UiScale.px(48)
-                color: Palette.backgroundTop
+                color: AppPalette.backgroundTop
 
                 UiText {
                     anchors { left: parent.left; leftMargin: UiScale.px(24); verticalCenter: parent.verticalCenter }

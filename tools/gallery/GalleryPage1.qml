@@ -19,7 +19,7 @@ Flickable {
         spacing: UiScale.px(24)
 
         Column {
-            width: UiScale.px(330)
+            width: UiScale.px(322)
             spacing: UiScale.px(14)
 
             GallerySection {
@@ -37,7 +37,7 @@ Flickable {
                 flowSpacing: UiScale.px(6) // 8.52 below each row
                 CategoryRow { width: parent.width; name: "Continuar"; icon: "clock" }
                 CategoryRow { width: parent.width; name: "Favoritos"; icon: "heart-vazado"; selected: true }
-                CategoryRow { width: parent.width; name: "🇧🇷  Canais  Abertos ⭐"; icon: "tv" }
+                CategoryRow { width: parent.width; name: "🎬\uFE0F  Filmes  de  Ação ⭐"; icon: "tv" }
                 Row {
                     width: parent.width
                     spacing: UiScale.px(6)
@@ -48,7 +48,7 @@ Flickable {
         }
 
         Column {
-            width: UiScale.px(330)
+            width: UiScale.px(322)
             spacing: UiScale.px(14)
 
             GallerySection {
@@ -77,7 +77,7 @@ Flickable {
         }
 
         Column {
-            width: UiScale.px(330)
+            width: UiScale.px(322)
             spacing: UiScale.px(14)
 
             GallerySection {

@@ -16,7 +16,7 @@ Flickable {
 
     Component {
         id: favouriteBadge
-        AppIcon { key: "heart-on"; size: UiScale.px(16); colour: Palette.accent } // 22.72
+        AppIcon { key: "heart-on"; size: UiScale.px(16); colour: AppPalette.accent } // 22.72
     }
 
     Column {
@@ -42,7 +42,7 @@ Flickable {
             width: parent.width + UiScale.px(48)
             x: -UiScale.px(24)
             icon: "movie-on"
-            iconColour: Palette.rating
+            iconColour: AppPalette.rating
             title: "SectionRail · HorizontalRail"
             railHeight: UiScale.px(122) * 1.5 + UiScale.px(36) + 4
             spacing: UiScale.px(6)
@@ -66,10 +66,10 @@ Flickable {
                     delegate: GradientBox {
                         required property int index
                         width: UiScale.px(29); height: width
-                        colours: Palette.tileGradient
+                        colours: AppPalette.tileGradient
                         radius: UiScale.px(7)
                         borderWidth: 1
-                        borderColour: Palette.white(0.10)
+                        borderColour: AppPalette.white(0.10)
                         CoverImage {
                             anchors.fill: parent
                             contain: true
@@ -89,15 +89,15 @@ Flickable {
                 width: UiScale.px(560)
                 title: "LoadStateView · Spinner"
                 Rectangle {
-                    width: UiScale.px(170); height: UiScale.px(150); color: Palette.white(0.03); radius: 8
+                    width: UiScale.px(170); height: UiScale.px(150); color: AppPalette.white(0.03); radius: 8
                     LoadStateView { anchors.fill: parent; loading: true }
                 }
                 Rectangle {
-                    width: UiScale.px(210); height: UiScale.px(150); color: Palette.white(0.03); radius: 8
+                    width: UiScale.px(210); height: UiScale.px(150); color: AppPalette.white(0.03); radius: 8
                     LoadStateView { anchors.fill: parent; message: "Não foi possível baixar a lista do provedor."; canRetry: true }
                 }
                 Rectangle {
-                    width: UiScale.px(160); height: UiScale.px(150); color: Palette.white(0.03); radius: 8
+                    width: UiScale.px(160); height: UiScale.px(150); color: AppPalette.white(0.03); radius: 8
                     LoadStateView { anchors.fill: parent; message: "Nada encontrado." }
                 }
             }

@@ -32,7 +32,7 @@ Item {
                     spacing: UiScale.px(18) // 25.56 right of each chip
                     InfoChip { icon: "calendar"; text: "2021" }
                     InfoChip { icon: "clock"; text: "2h 7m" }
-                    InfoChip { icon: "star"; iconColour: Palette.rating; text: "7,8" }
+                    InfoChip { icon: "star"; iconColour: AppPalette.rating; text: "7,8" }
                     InfoChip { icon: "tag"; text: "Ação, Aventura" }
                 }
                 DetailSynopsis {
@@ -58,14 +58,14 @@ Item {
             spacing: UiScale.px(7) // 9.94 below each row
             Item { width: 1; height: UiScale.px(4) }
             KeyValueRow { width: parent.width; label: "Usuário"; value: "cliente.demo" }
-            KeyValueRow { width: parent.width; label: "Situação"; value: "Ativa"; valueColour: Palette.success }
+            KeyValueRow { width: parent.width; label: "Situação"; value: "Ativa"; valueColour: AppPalette.success }
             KeyValueRow { width: parent.width; label: "Servidor"; value: "http://servidor-principal.exemplo:8080" }
         }
         SectionCard {
             width: UiScale.px(330)
             title: "LabelValueRow"
             spacing: UiScale.px(8) // 11.36 above each row
-            LabelValueRow { width: parent.width; label: "Status"; value: "Ativo"; valueColour: Palette.statusActive }
+            LabelValueRow { width: parent.width; label: "Status"; value: "Ativo"; valueColour: AppPalette.statusActive }
             LabelValueRow { width: parent.width; label: "Vencimento"; value: "12/08/2026" }
             LabelValueRow { width: parent.width; label: "Conexões"; value: "1 de 2" }
         }

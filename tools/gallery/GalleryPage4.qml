@@ -15,7 +15,7 @@ Row {
             required property bool modelData
             width: modelData ? UiScale.px(560) : UiScale.px(420)
             height: page.parent ? page.parent.height - 2 * UiScale.px(16) : 600
-            color: Palette.surface
+            color: AppPalette.surface
             clip: true
 
             UiText {
@@ -23,7 +23,7 @@ Row {
                 width: parent.width - 2 * x
                 text: "Conteúdo da página atrás do diálogo. ".repeat(30)
                 wrapMode: Text.Wrap
-                color: Palette.textMuted
+                color: AppPalette.textMuted
             }
             ConfirmDialog {
                 large: parent.modelData

@@ -40,10 +40,10 @@ Flickable {
                     spacing: 2
                     Rectangle {
                         width: parent.width; height: UiScale.px(22); radius: 6
-                        color: Palette[parent.modelData]
-                        border.width: 1; border.color: Palette.white(0.14)
+                        color: AppPalette[parent.modelData]
+                        border.width: 1; border.color: AppPalette.white(0.14)
                     }
-                    UiText { width: parent.width; text: parent.modelData; size: 11; elide: Text.ElideRight; color: Palette.textMuted }
+                    UiText { width: parent.width; text: parent.modelData; size: 11; elide: Text.ElideRight; color: AppPalette.textMuted }
                 }
             }
             Repeater {
@@ -54,10 +54,10 @@ Flickable {
                     spacing: 2
                     Rectangle {
                         width: parent.width; height: UiScale.px(22); radius: 6
-                        gradient: Palette[parent.modelData]
-                        border.width: 1; border.color: Palette.white(0.14)
+                        gradient: AppPalette[parent.modelData]
+                        border.width: 1; border.color: AppPalette.white(0.14)
                     }
-                    UiText { width: parent.width; text: parent.modelData; size: 11; elide: Text.ElideRight; color: Palette.textMuted }
+                    UiText { width: parent.width; text: parent.modelData; size: 11; elide: Text.ElideRight; color: AppPalette.textMuted }
                 }
             }
             Repeater {
@@ -68,10 +68,10 @@ Flickable {
                     spacing: 2
                     GradientBox {
                         width: parent.width; height: UiScale.px(22); radius: 6
-                        colours: Palette[parent.modelData]
-                        borderWidth: 1; borderColour: Palette.white(0.14)
+                        colours: AppPalette[parent.modelData]
+                        borderWidth: 1; borderColour: AppPalette.white(0.14)
                     }
-                    UiText { width: parent.width; text: parent.modelData; size: 11; elide: Text.ElideRight; color: Palette.textMuted }
+                    UiText { width: parent.width; text: parent.modelData; size: 11; elide: Text.ElideRight; color: AppPalette.textMuted }
                 }
             }
         }
@@ -91,10 +91,10 @@ Flickable {
                         anchors.horizontalCenter: parent.horizontalCenter
                         key: parent.modelData
                         size: UiScale.px(18)
-                        colour: parent.index % 2 === 0 ? "white" : Palette.accent
+                        colour: parent.index % 2 === 0 ? "white" : AppPalette.accent
                     }
                     UiText {
-                        width: parent.width; text: parent.modelData; size: 10; color: Palette.textMuted
+                        width: parent.width; text: parent.modelData; size: 10; color: AppPalette.textMuted
                         elide: Text.ElideRight; horizontalAlignment: Text.AlignHCenter
                     }
                 }

@@ -15,7 +15,7 @@ Column {
         text: root.title.toUpperCase()
         size: Typography.size11
         weight: Typography.bold
-        color: Palette.textMuted
+        color: AppPalette.textMuted
         font.letterSpacing: 0.8
         font.family: Typography.monospace
     }

@@ -7,6 +7,7 @@
 #include "ui/AssetPreload.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -23,6 +24,12 @@ void qml_register_types_Pelmox();
 
 int main(int argc, char **argv)
 {
+    // Colour emoji need the shipped fontconfig rule, which must be in place before fonts are loaded.
+    const QString exeDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString fontRules = exeDir + u"/../share/pelmox/assets/fontconfig/pelmox-fonts.conf"_s;
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE") && QFileInfo::exists(fontRules))
+        qputenv("FONTCONFIG_FILE", QFile::encodeName(fontRules));
+
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     app.setApplicationName(u"pelmox-gallery"_s);

@@ -1,7 +1,8 @@
 pragma Singleton
 import QtQuick
 
-// The named colours and gradients of the interface. Translucent neutrals (white or black at a given
+// The named colour roles and gradients of the interface (the palette; QtQuick already has a type
+// called Palette, which would shadow this one). Translucent neutrals (white or black at a given
 // opacity) carry most states: use white(a) and black(a) with the opacity as a fraction.
 QtObject {
     id: palette
