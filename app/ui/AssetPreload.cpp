@@ -5,6 +5,7 @@
 #include "ui/UiImageProviders.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QtConcurrent>
@@ -28,6 +29,10 @@ QCoro::Task<void> preloadAssets(QPointer<QObject> context)
     const bool bound = !context.isNull();
     QStringList work;
     try {
+        // Let the caller finish its own step first; a screen torn down right away stops the work here.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (bound && context.isNull())
+            co_return;
         const QStringList files = co_await QtConcurrent::run(&listAssetFiles);
         if (bound && context.isNull())
             co_return;

@@ -3,8 +3,8 @@ import Pelmox
 
 // The confirmation dialog (open it with Dialogs.showConfirmDialog). Normal: an icon in an accent
 // circle, "Cancelar" and "Confirmar"; large: the logo, "Sim" and "Não". `answered(true)` only from the
-// confirming button; the barrier, Escape and the other button answer false. Closes itself after
-// answering.
+// confirming button; the barrier, Escape and the other button answer false. Whoever opened it removes
+// it after the answer.
 Item {
     id: root
 
@@ -25,8 +25,8 @@ Item {
         if (answeredOnce)
             return
         answeredOnce = true
+        visible = false
         root.answered(confirmed)
-        root.destroy()
     }
 
     NumberAnimation on opacity { from: 0; to: 1; duration: 120; running: true }

@@ -53,6 +53,9 @@ QCoro::Task<bool> showConfirmDialog(QQuickItem *context, QString title, bool lar
     detail::ConfirmAnswer answer;
     QObject::connect(dialog, SIGNAL(answered(bool)), &answer, SLOT(take(bool)));
     QObject::connect(dialog, &QObject::destroyed, &answer, &detail::ConfirmAnswer::settle);
+    QPointer<QQuickItem> guard(dialog);
     co_await qCoro(&answer, &detail::ConfirmAnswer::done);
+    if (guard)
+        guard->deleteLater();
     co_return answer.value;
 }

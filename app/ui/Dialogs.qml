@@ -45,7 +45,10 @@ QtObject {
                 resolve(false)
                 return
             }
-            dialog.answered.connect(resolve)
+            dialog.answered.connect((confirmed) => {
+                dialog.destroy()
+                resolve(confirmed)
+            })
         })
     }
 }

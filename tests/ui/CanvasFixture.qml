@@ -8,7 +8,7 @@ DesignCanvas {
     Rectangle {
         objectName: "probe"
         x: 100; y: 50; width: 300; height: 200
-        color: Palette.surface
+        color: AppPalette.surface
     }
     UiText {
         objectName: "label"

@@ -74,7 +74,7 @@ private Q_SLOTS:
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                if (c.alpha() == 0)
+                if (c.alpha() < 32) // antialiased fringe: too little colour left to compare
                     continue;
                 if (c.alpha() == 255) {
                     QCOMPARE(c.rgb(), accent.rgb());

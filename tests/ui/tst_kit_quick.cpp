@@ -54,6 +54,11 @@ void moveTo(QWindow *window, QPointF pos, int t)
     QCoreApplication::processEvents();
 }
 
+QColor borderColour(QQuickItem *rectangle)
+{
+    return rectangle->property("border").value<QObject *>()->property("color").value<QColor>();
+}
+
 QPointF centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -124,14 +129,14 @@ private Q_SLOTS:
         QTRY_VERIFY(plain->property("hovered").toBool());
         QTest::qWait(200); // past the 110 ms transition
         QCOMPARE(background->property("color").value<QColor>(), QColor(0xFF, 0, 0));
-        QCOMPARE(background->property("border.color").value<QColor>(), accent);
-        QCOMPARE(plainBackground->property("border.color").value<QColor>(), accent);
+        QCOMPARE(borderColour(background), accent);
+        QCOMPARE(borderColour(plainBackground), accent);
 
         // The plain tile goes back to idle when the pointer leaves.
         moveTo(view.get(), QPointF(590, 190), m_clock += 20);
         QTRY_VERIFY(!plain->property("hovered").toBool());
-        QTRY_COMPARE(plainBackground->property("border.color").value<QColor>().alpha(), 0);
-        QCOMPARE(background->property("border.color").value<QColor>(), accent);
+        QTRY_COMPARE(borderColour(plainBackground).alpha(), 0);
+        QCOMPARE(borderColour(background), accent);
     }
 
     void posterProgressStrip()
