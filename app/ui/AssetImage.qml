@@ -6,7 +6,8 @@ import Pelmox
 Image {
     property string path
 
-    source: path.length > 0 ? "image://pelmox-asset/" + path : ""
+    // Reading UiScale first makes sure the engine has the kit's image providers (see UiScale::create).
+    source: path.length > 0 && UiScale.factor > 0 ? "image://pelmox-asset/" + path : ""
     fillMode: Image.PreserveAspectFit
     smooth: true
     mipmap: true
