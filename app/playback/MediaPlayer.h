@@ -1,0 +1,207 @@
+#pragma once
+
+#include "playback/PlayerTrack.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct mpv_handle;
+struct mpv_event;
+class FfmpegLogSink;
+
+/// What `open` is given: the address, its HTTP request headers and an optional start position.
+struct MediaRequest
+{
+    QString url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    std::optional<double> startSeconds;
+
+    /// The request every stream of the program uses: `User-Agent` = BrowserUserAgent, and the start
+    /// position when one is given.
+    static MediaRequest withBrowserAgent(QString url, std::optional<double> startSeconds = std::nullopt);
+};
+
+/// The latest values a player reported, readable at any time (a screen that takes over a running
+/// player copies them).
+struct PlayerState
+{
+    bool playing = false;
+    double position = 0;  ///< seconds
+    double duration = 0;  ///< seconds; 0 while unknown
+    bool buffering = true;
+    PlayerTrackLists tracks;
+    PlayerTrack audioTrack;    ///< null until the media's track list is known
+    PlayerTrack subtitleTrack; ///< null until known; "no" when no subtitle is selected
+    bool eofReached = false;
+    double volume = 100;
+    double rate = 1.0;
+};
+
+/// One libmpv instance: created with the program's base options, driven through a few operations and
+/// observed through Qt signals.
+///
+/// Every operation is asynchronous: it is queued and sent to libmpv one after another (libmpv may
+/// reorder asynchronous requests, so each waits for the previous reply), and nothing blocks the UI
+/// thread. While a video surface is being attached, property changes and opens wait until the surface
+/// reports that its render context exists, so they land after the surface's own settings and nothing
+/// is loaded before video output can work.
+///
+/// libmpv events reach the UI thread through its wakeup callback and a queued drain. Lives on the UI
+/// thread; the libmpv core is shared with the video surface's render thread through a shared_ptr, so
+/// the render context can be freed there before the core goes.
+class MediaPlayer : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Players are created by the screens that own them")
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    Q_PROPERTY(bool eofReached READ eofReached NOTIFY eofReachedChanged)
+    Q_PROPERTY(QString subText READ subText NOTIFY subTextChanged)
+    Q_PROPERTY(QString secondarySubText READ secondarySubText NOTIFY secondarySubTextChanged)
+    Q_PROPERTY(bool disposed READ isDisposed NOTIFY disposedChanged)
+
+public:
+    enum class LogLevel { Error, Verbose };
+    enum class Fit { Contain, Cover, Fill };
+
+    /// A new player with the base options, observing its properties and receiving log messages at
+    /// `level` ("error" or "v"). Null when libmpv is not loaded or refuses to start.
+    static MediaPlayer *createPlayer(LogLevel level, QObject *parent = nullptr);
+    ~MediaPlayer() override;
+
+    // --- Observed values --------------------------------------------------------------------------
+    bool playing() const { return m_state.playing; }
+    double position() const { return m_state.position; }
+    double duration() const { return m_state.duration; }
+    bool buffering() const { return m_state.buffering; }
+    bool eofReached() const { return m_state.eofReached; }
+    const PlayerTrackLists &tracks() const { return m_state.tracks; }
+    PlayerTrack audioTrack() const { return m_state.audioTrack; }
+    PlayerTrack subtitleTrack() const { return m_state.subtitleTrack; }
+    QString subText() const { return m_subText; }
+    QString secondarySubText() const { return m_secondarySubText; }
+    /// The latest values of everything above.
+    const PlayerState &currentState() const { return m_state; }
+    bool isDisposed() const { return !m_core; }
+
+    // --- Operations (false when the player was disposed) ------------------------------------------
+    /// Short probing, no cache pauses until the stream has played more than 5 s.
+    bool applyStreamOptions();
+    bool disableHardwareDecoding();
+    /// Loads the address with its headers and start position and starts playing. An unreachable
+    /// address does not fail here; it shows up as error events.
+    bool open(const MediaRequest &request);
+    /// Toggles pause; a stream that played to its end starts again from the beginning.
+    bool playOrPause();
+    /// Absolute seek, whole milliseconds.
+    bool seek(qint64 positionMs);
+    /// 0 to 100.
+    bool setVolume(double volume);
+    bool setRate(double rate);
+    bool setAudioTrack(const PlayerTrack &track);
+    /// "no" switches subtitles off.
+    bool setSubtitleTrack(const PlayerTrack &track);
+    /// Stops playback; the player can open something else later.
+    bool stop();
+    /// Ends the libmpv instance. Later calls fail. Idempotent.
+    void dispose();
+
+    // --- The video surface side -------------------------------------------------------------------
+    /// The core, for the surface's render context; null after dispose.
+    std::shared_ptr<mpv_handle> core() const { return m_core; }
+    /// A surface starts showing this player: frames go to libmpv's render interface. Later property
+    /// changes and opens wait for surfaceReady().
+    void attachVideoSurface();
+    /// The surface's render context exists: held-back operations go out now.
+    void surfaceReady();
+    /// How the picture is fitted into the surface, and a forced picture ratio (0 = the stream's own).
+    void setVideoFit(Fit fit, double forcedAspect);
+
+    /// A libmpv property as text, read synchronously (diagnostics and tests; never on a hot path).
+    QString propertyText(const char *name) const;
+    /// Operations queued or on their way to libmpv.
+    int pendingOperationCount() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
+
+Q_SIGNALS:
+    void playingChanged();
+    void positionChanged();
+    void durationChanged();
+    void bufferingChanged();
+    void eofReachedChanged();
+    void tracksChanged();
+    void currentTracksChanged();
+    void subTextChanged();
+    void secondarySubTextChanged();
+    void disposedChanged();
+    /// A playback error: the text of a libmpv error message from the modules that report failures.
+    void errorOccurred(const QString &message);
+    /// Every libmpv log message at the player's log level.
+    void logMessage(const QString &prefix, const QString &level, const QString &text);
+    /// A video frame became visible after a file start or seek (libmpv's playback restart).
+    void playbackRestarted();
+    /// libmpv started loading a new file.
+    void fileStarted();
+
+private:
+    friend class FfmpegLogSink;
+    explicit MediaPlayer(std::shared_ptr<mpv_handle> core, QObject *parent);
+    /// A libavformat connection error seen by the process-wide log instance.
+    void forwardNetworkError(const QString &text);
+
+    struct Operation
+    {
+        enum Kind { Property, Command } kind = Property;
+        QByteArray name;     ///< property name (Property)
+        QVariant value;      ///< property value, or the command's argument list (Command)
+        bool waitsForSurface = true;
+        std::function<void(int error)> done;
+    };
+
+    void enqueue(Operation op, bool atFront = false);
+    void setProperty(const QByteArray &name, const QVariant &value, std::function<void(int)> done = {});
+    void command(const QVariantList &args, std::function<void(int)> done = {});
+    void pump();
+    static void wakeup(void *context);
+    void scheduleDrain();
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void handlePropertyChange(const char *name, int format, void *data);
+    void handleLogMessage(const QString &prefix, const QString &level, const QString &text);
+    void updateBuffering();
+    void setPosition(double seconds);
+
+    std::shared_ptr<mpv_handle> m_core;
+    PlayerState m_state;
+    QString m_subText;
+    QString m_secondarySubText;
+
+    std::deque<Operation> m_queue;
+    std::optional<Operation> m_inFlight;
+    quint64 m_nextRequestId = 1;
+    quint64 m_inFlightId = 0;
+    bool m_surfacePending = false;
+    std::atomic_bool m_drainScheduled = false;
+
+    /// Opens asked for whose file libmpv has not started yet: errors and positions reported meanwhile
+    /// belong to what played before.
+    int m_pendingStarts = 0;
+    bool m_loadingFile = false;
+    bool m_pausedForCache = false;
+    bool m_idle = true;
+    /// One-shot waits of applyStreamOptions that are armed and not yet fired.
+    int m_armedCacheWaits = 0;
+};

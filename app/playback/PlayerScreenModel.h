@@ -1,0 +1,286 @@
+#pragma once
+
+#include "playback/MediaPlayer.h"
+#include "playback/PlaybackRecovery.h"
+#include "playback/PlayerRequest.h"
+#include "library/ProgressStore.h"
+#include "text/TitleDetails.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+/// The rules of the full-screen player page: start and hand-over, mirrored player state, the hide and
+/// label timers, pointer and key input, volume, seeking and the time line, progress saving, the error
+/// panel with its retry, full screen, the menus, the picture size, skip intro, the next episode and the
+/// episode panel. PlayerScreen.qml draws it and forwards input; closing and replacing the page are
+/// signals that the page turns into page-stack operations.
+///
+/// Lifetime: owned by its page. Destroying it saves progress, drops every subscription and timer,
+/// disposes the player unless it was handed over, and leaves full screen unless the page was already
+/// closing (so an episode switch stays in full screen).
+class PlayerScreenModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(PlayerRequest request READ request WRITE setRequest NOTIFY requestChanged)
+    Q_PROPERTY(MediaPlayer *player READ player NOTIFY playerChanged)
+    Q_PROPERTY(bool handedOver READ handedOver NOTIFY playerChanged)
+    Q_PROPERTY(bool isLive READ isLive NOTIFY requestChanged)
+    Q_PROPERTY(QString titleLine READ titleLine NOTIFY requestChanged)
+
+    // Playback, as mirrored from the player.
+    Q_PROPERTY(bool playing READ playing NOTIFY changed)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY changed)
+    Q_PROPERTY(double duration READ duration NOTIFY changed)
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
+    Q_PROPERTY(double sliderValue READ sliderValue NOTIFY positionChanged)
+    Q_PROPERTY(bool dragging READ dragging NOTIFY positionChanged)
+    Q_PROPERTY(bool showTimeLine READ showTimeLine NOTIFY changed)
+
+    // Error panel.
+    Q_PROPERTY(QString playbackError READ playbackError NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY requestChanged)
+
+    // Controls, labels, volume, speed, picture.
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
+    Q_PROPERTY(bool exiting READ exiting NOTIFY changed)
+    Q_PROPERTY(int volume READ volume NOTIFY changed)
+    Q_PROPERTY(bool muted READ muted NOTIFY changed)
+    Q_PROPERTY(QString labelText READ labelText NOTIFY changed)
+    Q_PROPERTY(bool labelVisible READ labelVisible NOTIFY changed)
+    Q_PROPERTY(double rate READ rate NOTIFY changed)
+    Q_PROPERTY(QString speedButtonLabel READ speedButtonLabel NOTIFY changed)
+    Q_PROPERTY(int aspectMode READ aspectMode NOTIFY changed)
+    Q_PROPERTY(int fitMode READ fitMode NOTIFY changed)
+    Q_PROPERTY(double forcedAspect READ forcedAspect NOTIFY changed)
+    Q_PROPERTY(bool subtitlesActive READ subtitlesActive NOTIFY changed)
+    Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY changed)
+
+    // Menus.
+    Q_PROPERTY(QString openMenu READ openMenu NOTIFY changed)
+    Q_PROPERTY(QString menuTitle READ menuTitle NOTIFY changed)
+    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
+    Q_PROPERTY(bool menuUnavailable READ menuUnavailable NOTIFY changed)
+
+    // Skip intro, episodes.
+    Q_PROPERTY(bool skipIntroOffered READ skipIntroOffered NOTIFY positionChanged)
+    Q_PROPERTY(bool hasNextEpisode READ hasNextEpisode NOTIFY changed)
+    Q_PROPERTY(bool showEpisodesButton READ showEpisodesButton NOTIFY changed)
+    Q_PROPERTY(bool episodesOpen READ episodesOpen NOTIFY changed)
+    Q_PROPERTY(QVariantList seasons READ seasons NOTIFY changed)
+    Q_PROPERTY(int chosenSeason READ chosenSeason NOTIFY changed)
+    Q_PROPERTY(int currentSeason READ currentSeason NOTIFY changed)
+    Q_PROPERTY(QVariantList episodeCards READ episodeCards NOTIFY changed)
+
+    // Quality choice of a live channel.
+    Q_PROPERTY(QVariantList qualityOptions READ qualityOptions NOTIFY requestChanged)
+    Q_PROPERTY(QString selectedVariantId READ selectedVariantId NOTIFY changed)
+
+public:
+    /// What the screen needs from the rest of the program; defaults use the process-wide services.
+    struct Dependencies
+    {
+        /// The signed-in account (for episode addresses).
+        std::function<std::optional<ServerCredentials>()> credentials;
+        /// The episodes and details of a series; may throw.
+        std::function<QCoro::Task<SeriesInfo>(QString)> seriesInfo;
+        /// Fetches pictures ahead, giving up after the limit.
+        std::function<QCoro::Task<void>(QStringList, std::chrono::milliseconds, QPointer<QObject>)> warmUpStills;
+        ProgressStore *progress = nullptr;
+        /// Makes the page's own player.
+        std::function<MediaPlayer *(QObject *parent)> createPlayer;
+    };
+
+    explicit PlayerScreenModel(QObject *parent = nullptr);
+    ~PlayerScreenModel() override;
+
+    /// Replaces the defaults (before start()).
+    void setDependencies(Dependencies dependencies);
+    /// Timer lengths (tests shorten them).
+    void setTimerIntervals(std::chrono::milliseconds hide, std::chrono::milliseconds label,
+                           std::chrono::milliseconds progress);
+
+    const PlayerRequest &request() const { return m_request; }
+    void setRequest(const PlayerRequest &request);
+
+    MediaPlayer *player() const { return m_player; }
+    bool handedOver() const { return m_handedOver; }
+    bool isLive() const { return m_request.isLive; }
+    QString titleLine() const;
+
+    bool playing() const { return m_playing; }
+    bool buffering() const { return m_buffering; }
+    double position() const { return m_position; }
+    double duration() const { return m_duration; }
+    QString positionText() const;
+    QString durationText() const;
+    double sliderValue() const;
+    bool dragging() const { return m_dragFraction.has_value(); }
+    bool showTimeLine() const { return m_duration >= 0.001; }
+
+    QString playbackError() const { return m_playbackError; }
+    bool hasError() const { return !m_playbackError.isEmpty(); }
+    QString errorText() const;
+
+    bool controlsVisible() const { return m_controlsVisible; }
+    bool exiting() const { return m_exiting; }
+    int volume() const { return m_volume; }
+    bool muted() const { return m_muted; }
+    QString labelText() const;
+    bool labelVisible() const { return m_volumeLabelVisible || !m_transientLabel.isEmpty(); }
+    double rate() const { return m_rate; }
+    QString speedButtonLabel() const;
+    int aspectMode() const { return m_aspectMode; }
+    int fitMode() const;
+    double forcedAspect() const;
+    bool subtitlesActive() const { return m_subtitleTrack.isReal(); }
+    bool fullScreen() const;
+
+    QString openMenu() const { return m_openMenu; }
+    QString menuTitle() const;
+    QVariantList menuEntries() const;
+    bool menuUnavailable() const;
+
+    bool skipIntroOffered() const;
+    bool skipIntroUsed() const { return m_skipIntroUsed; }
+    bool hasNextEpisode() const { return nextEpisode().has_value(); }
+    bool showEpisodesButton() const { return m_episodes.size() > 1; }
+    bool episodesOpen() const { return m_episodesOpen; }
+    QVariantList seasons() const;
+    int chosenSeason() const { return m_shownSeason.value_or(m_currentSeason); }
+    int currentSeason() const { return m_currentSeason; }
+    QVariantList episodeCards() const;
+    const QList<Episode> &episodes() const { return m_episodes; }
+    std::optional<Episode> nextEpisode() const;
+
+    QVariantList qualityOptions() const;
+    QString selectedVariantId() const { return m_selectedVariantId; }
+
+    const PlayerTrackLists &tracks() const { return m_tracks; }
+    PlayerTrack audioTrack() const { return m_audioTrack; }
+    PlayerTrack subtitleTrack() const { return m_subtitleTrack; }
+    const LiveRecoveryFlags &recoveryFlags() const { return m_flags; }
+
+    // --- Operations --------------------------------------------------------------------------------
+    /// Starts playback (or takes over the handed player); runs once.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void closePlayer();
+    Q_INVOKABLE void showControls();
+    /// Records the position under the request's progress key (when the duration is known).
+    Q_INVOKABLE void saveProgress();
+    /// Escape / Backspace.
+    Q_INVOKABLE void backAction();
+    /// F11, F and a double click on the picture.
+    Q_INVOKABLE void fullScreenAction();
+    /// The full-screen button of the bottom bar.
+    Q_INVOKABLE void toggleFullScreen();
+    /// A key press; true when it was handled.
+    Q_INVOKABLE bool handleKey(int key, int modifiers);
+    Q_INVOKABLE void pointerMoved() { showControls(); }
+    Q_INVOKABLE void wheel(double verticalDelta);
+    Q_INVOKABLE void pictureClicked();
+    Q_INVOKABLE void pictureDoubleClicked() { fullScreenAction(); }
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void seekBy(double seconds);
+    Q_INVOKABLE void setVolumeLevel(double level);
+    Q_INVOKABLE void toggleMute();
+    /// Time line: a press-and-drag moves the knob; releasing seeks there; a click seeks at once.
+    Q_INVOKABLE void dragTo(double fraction);
+    Q_INVOKABLE void endDrag();
+    Q_INVOKABLE void seekToFraction(double fraction);
+    /// "Tentar de novo".
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void chooseVariant(const QString &channelId);
+
+    Q_INVOKABLE void showMenu(const QString &menu);
+    Q_INVOKABLE void closeMenu();
+    Q_INVOKABLE void chooseMenuEntry(int index);
+    Q_INVOKABLE void cycleAspect();
+    Q_INVOKABLE void skipIntro();
+    Q_INVOKABLE void playNextEpisode();
+    Q_INVOKABLE void openEpisodes();
+    Q_INVOKABLE void chooseSeason(int season);
+    /// A card of the episode panel (index among episodeCards).
+    Q_INVOKABLE void chooseEpisodeCard(int index);
+    void switchEpisode(const Episode &episode);
+
+    /// Whether the hide timer is running (tests).
+    bool hideTimerActive() const { return m_hideTimer.isActive(); }
+
+Q_SIGNALS:
+    void requestChanged();
+    void playerChanged();
+    void changed();
+    void positionChanged();
+    /// The page should leave its page stack.
+    void closeRequested();
+    /// The page should be replaced by a player page for `request` (the next episode).
+    void replaceRequested(const PlayerRequest &request);
+
+private:
+    void subscribe();
+    void restartHideTimer();
+    void onHideTimeout();
+    void showVolumeLabel();
+    void onPlayerError(const QString &message);
+    void mirrorAll();
+    QCoro::Task<void> loadSeriesData();
+    QCoro::Task<void> openEpisodesTask();
+    QCoro::Task<void> chooseSeasonTask(int season);
+    QStringList stillsOfSeason(int season) const;
+    QList<Episode> episodesOfSeason(int season) const;
+    std::optional<Episode> currentEpisode() const;
+    QString currentEpisodeId() const;
+    std::optional<ServerCredentials> credentials() const;
+    void switchFullScreen(bool on);
+
+    Dependencies m_deps;
+    PlayerRequest m_request;
+    QPointer<MediaPlayer> m_player;
+    bool m_handedOver = false;
+    bool m_started = false;
+    QList<QMetaObject::Connection> m_subscriptions;
+
+    bool m_playing = false;
+    bool m_buffering = true;
+    double m_position = 0;
+    double m_duration = 0;
+    PlayerTrackLists m_tracks;
+    PlayerTrack m_audioTrack;
+    PlayerTrack m_subtitleTrack;
+
+    QString m_playbackError;
+    LiveRecoveryFlags m_flags;
+    bool m_controlsVisible = true;
+    bool m_exiting = false;
+    int m_volume = 100;
+    bool m_muted = false;
+    QString m_transientLabel;
+    bool m_volumeLabelVisible = false;
+    double m_rate = 1.0;
+    int m_aspectMode = 0;
+    QString m_openMenu;
+    bool m_episodesOpen = false;
+    bool m_skipIntroUsed = false;
+    std::optional<double> m_dragFraction;
+    QList<Episode> m_episodes;
+    int m_currentSeason = 0;
+    std::optional<int> m_shownSeason;
+    ProgressMap m_progressEntries;
+    QString m_selectedVariantId;
+
+    QTimer m_hideTimer;
+    QTimer m_labelTimer;
+    QTimer m_progressTimer;
+};

@@ -1,0 +1,36 @@
+#include "playback/PlayerText.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace PlayerText {
+
+QString formatTime(double seconds)
+{
+    const qint64 total = seconds > 0 && std::isfinite(seconds) ? qint64(seconds) : 0;
+    const qint64 hours = total / 3600;
+    const qint64 minutes = (total / 60) % 60;
+    const qint64 secs = total % 60;
+    const QString mmss = u"%1:%2"_s.arg(minutes, 2, 10, u'0').arg(secs, 2, 10, u'0');
+    return hours > 0 ? QString::number(hours) + u':' + mmss : mmss;
+}
+
+QString speedNumber(double rate)
+{
+    if (rate == std::floor(rate))
+        return QString::number(qint64(rate));
+    // The shortest form that reads back as the same number.
+    return QString::number(rate, 'g', QLocale::FloatingPointShortest);
+}
+
+QString speedLabel(double rate)
+{
+    if (rate == 1.0)
+        return u"Normal"_s;
+    return speedNumber(rate) + u"×"_s;
+}
+
+} // namespace PlayerText

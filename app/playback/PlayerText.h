@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+/// Texts and tables of the player's controls.
+namespace PlayerText {
+
+/// "mm:ss" below one hour, else "h:mm:ss" (hours without a leading zero); whole seconds, truncated.
+QString formatTime(double seconds);
+
+/// A speed as the controls write it: a whole number without decimals, any other in its shortest
+/// decimal form with a point ("2", "0.75").
+QString speedNumber(double rate);
+/// The label of a speed in its menu: "Normal" for 1.0, else the number followed by "×".
+QString speedLabel(double rate);
+
+/// The speeds offered, in menu order.
+inline constexpr std::array<double, 6> speeds{0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+
+/// How the picture fits the page in one aspect mode.
+enum class Fit { Contain, Cover, Fill };
+
+struct AspectMode
+{
+    const char16_t *name;
+    Fit fit;
+    double forcedRatio; ///< 0: the stream's own
+};
+
+/// Indexed by aspectMode: "Original", "Preencher", "Esticar", "16:9", "4:3".
+inline constexpr std::array<AspectMode, 5> aspectModes{{
+    {u"Original", Fit::Contain, 0.0},
+    {u"Preencher", Fit::Cover, 0.0},
+    {u"Esticar", Fit::Fill, 0.0},
+    {u"16:9", Fit::Contain, 16.0 / 9.0},
+    {u"4:3", Fit::Contain, 4.0 / 3.0},
+}};
+
+} // namespace PlayerText

@@ -1,0 +1,240 @@
+#include "DemoServerProcess.h"
+#include "VideoTestWindow.h"
+
+#include "core/AppEntry.h"
+#include "playback/MediaPlayer.h"
+#include "playback/PlaybackRecovery.h"
+#include "playback/ScreenSaverInhibitor.h"
+
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The demo server's movie is 2:30 long with audio and subtitles in "por" and "eng"; its live channels
+// answer ".ts" with a redirect to an endless stream and ".m3u8" with a live playlist.
+class TestMediaPlayer : public QObject
+{
+    Q_OBJECT
+
+    DemoServerProcess m_server;
+    std::unique_ptr<VideoTestWindow> m_window;
+
+    QString movieUrl(const QString &extension = u"mkv"_s) const
+    {
+        return m_server.providerUrl() + u"/movie/demo/demo/100001."_s + extension;
+    }
+    QString liveTsUrl(int id = 1001) const { return m_server.providerUrl() + u"/live/demo/demo/%1.ts"_s.arg(id); }
+
+    void postFault(const QByteArray &rule)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(m_server.providerUrl() + u"/_control/faults"_s));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = network.post(request, rule);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        reply->deleteLater();
+    }
+    void clearFaults()
+    {
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.deleteResource(QNetworkRequest(QUrl(m_server.providerUrl() + u"/_control/faults"_s)));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(5000);
+        reply->deleteLater();
+    }
+
+    MediaPlayer *newShownPlayer(MediaPlayer::LogLevel level = MediaPlayer::LogLevel::Error)
+    {
+        MediaPlayer *player = m_window->attachNewPlayer(level);
+        if (player) {
+            player->disableHardwareDecoding();
+            player->applyStreamOptions();
+        }
+        return player;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        m_window = std::make_unique<VideoTestWindow>();
+        QVERIFY(m_window->exposed());
+        QVERIFY2(m_window->drawsWithOpenGl(), "Qt Quick is not drawing with OpenGL: video cannot be shown");
+    }
+    void cleanup() { clearFaults(); }
+    void cleanupTestCase() { m_window.reset(); }
+
+    void initialMirrorValues()
+    {
+        std::unique_ptr<MediaPlayer> player(MediaPlayer::createPlayer(MediaPlayer::LogLevel::Error));
+        QVERIFY(player);
+        const PlayerState &state = player->currentState();
+        QCOMPARE(state.playing, false);
+        QCOMPARE(state.position, 0.0);
+        QCOMPARE(state.duration, 0.0);
+        QCOMPARE(state.buffering, true);
+        QCOMPARE(state.tracks.audio, PlayerTrack::pseudoTracks());
+        QCOMPARE(state.tracks.subtitle, PlayerTrack::pseudoTracks());
+        QCOMPARE(player->propertyText("vo"), u"null"_s); // not "libmpv" before a surface asks
+        QCOMPARE(player->propertyText("sub-visibility"), u"no"_s);
+        QCOMPARE(player->propertyText("cache-on-disk"), u"yes"_s);
+        QCOMPARE(player->propertyText("demuxer-max-bytes"), u"33554432"_s);
+        player->dispose();
+        QVERIFY(player->isDisposed());
+        QVERIFY(!player->open(MediaRequest::withBrowserAgent(movieUrl())));
+    }
+
+    void movieStartsAtItsStartPositionAndDraws()
+    {
+        MediaPlayer *player = newShownPlayer();
+        QVERIFY(player);
+        player->open(MediaRequest::withBrowserAgent(movieUrl(), 90));
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() >= 90, 15000);
+        QVERIFY2(player->position() < 96, qPrintable(QString::number(player->position())));
+        QTRY_COMPARE_WITH_TIMEOUT(player->duration() > 149 && player->duration() < 151, true, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->buffering(), 10000);
+        QCOMPARE(player->propertyText("vo"), u"libmpv"_s);
+        QCOMPARE(player->propertyText("hwdec"), u"no"_s); // set after the surface's own "auto"
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->litFraction() > 0.2, 10000);
+        QVERIFY(ScreenSaverInhibitor::instance().isInhibiting());
+
+        // Seeks are absolute; the end pauses (keep-open), and play starts over from the beginning.
+        player->seek(148'500);
+        QTRY_VERIFY_WITH_TIMEOUT(player->eofReached(), 15000);
+        QTRY_VERIFY(!player->playing());
+        QVERIFY(!ScreenSaverInhibitor::instance().isInhibiting());
+        player->playOrPause();
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() < 5, 10000);
+        player->playOrPause();
+        QTRY_VERIFY(!player->playing());
+    }
+
+    void tracksAndSubtitles()
+    {
+        MediaPlayer *player = newShownPlayer();
+        QVERIFY(player);
+        player->open(MediaRequest::withBrowserAgent(movieUrl()));
+        QTRY_VERIFY_WITH_TIMEOUT(player->tracks().subtitle.size() == 4, 15000);
+        const PlayerTrackLists &tracks = player->tracks();
+        QCOMPARE(tracks.audio.size(), 4);
+        QCOMPARE(tracks.audio.mid(0, 2), PlayerTrack::pseudoTracks());
+        QCOMPARE(trackLabel(tracks.audio.at(2)), u"Português · por"_s);
+        QCOMPARE(trackLabel(tracks.subtitle.at(3)), u"English · eng"_s);
+        QTRY_VERIFY(player->audioTrack().isReal());
+
+        player->setSubtitleTrack(tracks.subtitle.at(2));
+        QTRY_COMPARE(player->subtitleTrack().id, tracks.subtitle.at(2).id);
+        // libmpv draws no subtitles itself; the text comes through for the surface to draw.
+        QTRY_VERIFY_WITH_TIMEOUT(!player->subText().isEmpty(), 15000);
+        QCOMPARE(player->propertyText("sub-visibility"), u"no"_s);
+
+        player->setSubtitleTrack(PlayerTrack::noTrack());
+        QTRY_COMPARE(player->subtitleTrack().id, u"no"_s);
+        QTRY_VERIFY(player->subText().isEmpty());
+
+        player->setAudioTrack(tracks.audio.at(3));
+        QTRY_COMPARE(player->audioTrack().id, tracks.audio.at(3).id);
+    }
+
+    void volumeAndRate()
+    {
+        MediaPlayer *player = newShownPlayer();
+        QVERIFY(player);
+        player->setVolume(140);
+        QTRY_COMPARE(player->currentState().volume, 100.0);
+        player->setVolume(-5);
+        QTRY_COMPARE(player->currentState().volume, 0.0);
+        player->setVolume(35);
+        QTRY_COMPARE(player->currentState().volume, 35.0);
+        player->setRate(1.25);
+        QTRY_COMPARE(player->currentState().rate, 1.25);
+    }
+
+    void cachePauseReturnsAfterFiveSeconds()
+    {
+        MediaPlayer *player = newShownPlayer();
+        QVERIFY(player);
+        player->open(MediaRequest::withBrowserAgent(movieUrl()));
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 0.5, 15000);
+        QCOMPARE(player->propertyText("cache-pause"), u"no"_s);
+        QCOMPARE(player->propertyText("demuxer-lavf-probesize"), u"500000"_s);
+        player->seek(6'000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->propertyText("cache-pause"), u"yes"_s, 10000);
+    }
+
+    void failingMovieRaisesOneError()
+    {
+        MediaPlayer *player = newShownPlayer();
+        QVERIFY(player);
+        QSignalSpy errors(player, &MediaPlayer::errorOccurred);
+        player->open(MediaRequest::withBrowserAgent(m_server.providerUrl() + u"/movie/demo/demo/1.mp4"_s));
+        QVERIFY(errors.wait(15000));
+        QVERIFY(!errors.constFirst().constFirst().toString().isEmpty());
+    }
+
+    void liveTsFailureIsRetriedAsM3u8()
+    {
+        MediaPlayer *player = newShownPlayer();
+        QVERIFY(player);
+        postFault("{\"path\": \"/live/\", \"fault\": \"status\", \"status\": 503, \"times\": 1}");
+        LiveRecoveryFlags flags;
+        QStringList shown;
+        const QString url = liveTsUrl();
+        connect(player, &MediaPlayer::errorOccurred, this, [&](const QString &message) {
+            logPlayerError(message);
+            if (!retryFullScreen(*player, flags, true, url))
+                shown << message;
+        });
+        player->open(MediaRequest::withBrowserAgent(url));
+        QTRY_VERIFY_WITH_TIMEOUT(flags.m3u8Tried, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 1, 20000);
+        QCOMPARE(player->propertyText("path"), m3u8Variant(url));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
+    }
+
+    void movieErrorIsNotRetried()
+    {
+        MediaPlayer *player = newShownPlayer();
+        QVERIFY(player);
+        LiveRecoveryFlags flags;
+        const QString url = m_server.providerUrl() + u"/movie/demo/demo/1.mp4"_s;
+        QSignalSpy errors(player, &MediaPlayer::errorOccurred);
+        player->open(MediaRequest::withBrowserAgent(url));
+        QVERIFY(errors.wait(15000));
+        QVERIFY(!retryFullScreen(*player, flags, false, url));
+        QVERIFY(!flags.m3u8Tried);
+    }
+
+    void liveZapFirstFrame()
+    {
+        MediaPlayer *player = newShownPlayer(MediaPlayer::LogLevel::Verbose);
+        QVERIFY(player);
+        bool firstFrame = false;
+        connect(player, &MediaPlayer::logMessage, this, [&](const QString &, const QString &, const QString &text) {
+            if (text.contains(u"first video frame"))
+                firstFrame = true;
+        });
+        player->open(MediaRequest::withBrowserAgent(liveTsUrl(1002)));
+        QTRY_VERIFY_WITH_TIMEOUT(firstFrame, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->litFraction() > 0.2, 10000);
+        player->stop();
+        QTRY_VERIFY(player->currentState().duration == 0 || !player->playing());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    prepareProcessBeforeApplication();
+    QGuiApplication app(argc, argv);
+    prepareProcessAfterApplication();
+    TestMediaPlayer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_media_player.moc"

@@ -1,0 +1,126 @@
+#include "FakeHttpServer.h"
+
+#include "catalog/BrowserUserAgent.h"
+#include "playback/RedirectCache.h"
+#include "playback/StreamAddress.h"
+
+#include <QCoroTask>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ServerCredentials account(const QString &baseUrl)
+{
+    nlohmann::ordered_json object = {{"username", "ana"}, {"password", "s3cr3t"}, {"server_url", baseUrl.toStdString()}};
+    return ServerCredentials(object);
+}
+
+void resolve(const QString &streamId, const ServerCredentials &credentials)
+{
+    bool done = false;
+    resolveLiveRedirect(streamId, credentials).then([&done] { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+}
+
+} // namespace
+
+class TestRedirectCache : public QObject
+{
+    Q_OBJECT
+
+    qint64 m_now = 1'000'000;
+
+private Q_SLOTS:
+    void init()
+    {
+        RedirectCache::instance().clear();
+        RedirectCache::instance().setClock([this] { return m_now; });
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<QString>("cached"); // empty: nothing cached
+        QTest::addRow("302 absolute http") << FakeHttpServer::answer(302, "Found", {"Location: http://edge.test/s/77.ts"})
+                                           << u"http://edge.test/s/77.ts"_s;
+        QTest::addRow("301 absolute https") << FakeHttpServer::answer(301, "Moved", {"Location: https://edge.test/77"})
+                                            << u"https://edge.test/77"_s;
+        QTest::addRow("302 relative") << FakeHttpServer::answer(302, "Found", {"Location: /other/77.ts"}) << QString();
+        QTest::addRow("302 without location") << FakeHttpServer::answer(302, "Found") << QString();
+        QTest::addRow("200") << FakeHttpServer::answer(200, "OK", {"Location: http://edge.test/77"}, "data")
+                             << QString();
+    }
+    void answers()
+    {
+        QFETCH(QByteArray, response);
+        QFETCH(QString, cached);
+        FakeHttpServer server([&](const QByteArray &) { return response; });
+        resolve(u"77"_s, account(server.baseUrl()));
+        QCOMPARE(server.requests().size(), 1);
+        const QByteArray head = server.requests().constFirst();
+        QVERIFY(head.startsWith("GET /live/ana/s3cr3t/77.ts HTTP/1.1"));
+        QVERIFY(head.contains(QByteArray(QByteArray("User-Agent: ") + browserUserAgent())));
+        QCOMPARE(RedirectCache::instance().freshLocation(u"77"_s).value_or(QString()), cached);
+    }
+
+    void freshEntriesSaveTheRequest()
+    {
+        FakeHttpServer server([](const QByteArray &) {
+            return FakeHttpServer::answer(302, "Found", {"Location: http://edge.test/77.ts"});
+        });
+        const auto credentials = account(server.baseUrl());
+        resolve(u"77"_s, credentials);
+        m_now += 59'999;
+        resolve(u"77"_s, credentials);
+        QCOMPARE(server.requests().size(), 1);
+
+        const CatalogItem channel(CatalogKind::canais, u"77"_s, u"Canal"_s);
+        PickedLiveUrl picked = pickLiveUrl(channel, credentials);
+        QCOMPARE(picked.url, u"http://edge.test/77.ts"_s);
+        QVERIFY(picked.usedResolvedUrl);
+
+        m_now += 1;
+        picked = pickLiveUrl(channel, credentials);
+        QCOMPARE(picked.url, streamUrl(channel, credentials));
+        QVERIFY(!picked.usedResolvedUrl);
+        resolve(u"77"_s, credentials);
+        QCOMPARE(server.requests().size(), 2);
+
+        forgetLiveRedirect(u"77"_s);
+        QVERIFY(!RedirectCache::instance().freshLocation(u"77"_s));
+    }
+
+    void failuresLeaveTheCacheAlone()
+    {
+        RedirectCache::instance().store(u"5"_s, u"http://old.test/5.ts"_s);
+        m_now += RedirectCache::freshnessMs; // stale, so a new request is made
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            closedPort = probe.serverPort();
+        }
+        resolve(u"5"_s, account(u"http://127.0.0.1:%1"_s.arg(closedPort)));
+        QVERIFY(!RedirectCache::instance().freshLocation(u"5"_s));
+
+        // A server that never answers is given up on after the head limit; here it closes instead.
+        FakeHttpServer broken([](const QByteArray &) { return QByteArray("garbage\r\n\r\n"); });
+        resolve(u"5"_s, account(broken.baseUrl()));
+        QVERIFY(!RedirectCache::instance().freshLocation(u"5"_s));
+    }
+
+    void pickPlainForOtherKinds()
+    {
+        const auto credentials = account(u"http://h"_s);
+        RedirectCache::instance().store(u"9"_s, u"http://edge.test/9"_s);
+        const CatalogItem movie(CatalogKind::filmes, u"9"_s, u"Filme"_s, std::nullopt, u"mkv"_s);
+        const PickedLiveUrl picked = pickLiveUrl(movie, credentials);
+        QCOMPARE(picked.url, u"http://h/movie/ana/s3cr3t/9.mkv"_s);
+        QVERIFY(!picked.usedResolvedUrl);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRedirectCache)
+#include "tst_redirect_cache.moc"
