@@ -851,7 +851,7 @@ QVariantList PlayerScreenModel::episodeCards() const
     for (const Episode &episode : episodesOfSeason(m_currentSeason)) {
         QVariantMap card;
         card[u"id"_s] = episode.id;
-        card[u"number"_s] = u"E%1"_s.arg(episode.episodeNumber, 2, 10, u'0');
+        card[u"number"_s] = u"E%1"_s.arg(episode.episodeNumber, 2, 10, QLatin1Char('0'));
         card[u"title"_s] = cleanEpisodeTitle(episode.title, episode.episodeNumber);
         card[u"still"_s] = episode.still && !isPlaceholderImage(*episode.still) ? *episode.still : QString();
         card[u"duration"_s] = episode.duration.value_or(QString());

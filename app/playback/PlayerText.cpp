@@ -14,7 +14,7 @@ QString formatTime(double seconds)
     const qint64 hours = total / 3600;
     const qint64 minutes = (total / 60) % 60;
     const qint64 secs = total % 60;
-    const QString mmss = u"%1:%2"_s.arg(minutes, 2, 10, u'0').arg(secs, 2, 10, u'0');
+    const QString mmss = u"%1:%2"_s.arg(minutes, 2, 10, QLatin1Char('0')).arg(secs, 2, 10, QLatin1Char('0'));
     return hours > 0 ? QString::number(hours) + u':' + mmss : mmss;
 }
 

@@ -1,0 +1,541 @@
+#include "DemoServerProcess.h"
+#include "TempDataHome.h"
+
+#include "core/AppEntry.h"
+#include "core/AppRoot.h"
+#include "library/ProgressStore.h"
+#include "playback/PlayerScreenModel.h"
+#include "settings/SkipIntroSetting.h"
+
+#include <QCoroTimer>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+Episode episode(const QString &id, int season, int number)
+{
+    Episode e;
+    e.id = id;
+    e.title = u"Episódio %1"_s.arg(number);
+    e.season = season;
+    e.episodeNumber = number;
+    e.containerExtension = u"mkv"_s;
+    return e;
+}
+
+// Season 1: 11, 12; season 2: 21; season 3: 31.
+SeriesInfo fakeSeries()
+{
+    SeriesInfo info;
+    info.episodes = {episode(u"11"_s, 1, 1), episode(u"12"_s, 1, 2), episode(u"21"_s, 2, 1), episode(u"31"_s, 3, 1)};
+    return info;
+}
+
+} // namespace
+
+// The player page's rules, driven without a window against the demo server (players without a
+// surface still decode and report positions).
+class TestPlayerScreenModel : public QObject
+{
+    Q_OBJECT
+
+    DemoServerProcess m_server;
+    std::unique_ptr<TempDataHome> m_home;
+
+    ServerCredentials account() const
+    {
+        nlohmann::ordered_json object = {{"username", "demo"}, {"password", "demo"},
+                                         {"server_url", m_server.providerUrl().toStdString()}};
+        return ServerCredentials(object);
+    }
+    QString movieUrl(const QString &id = u"100001"_s) const
+    {
+        return m_server.providerUrl() + u"/movie/demo/demo/"_s + id + u".mkv"_s;
+    }
+
+    std::unique_ptr<PlayerScreenModel> makeModel(const PlayerRequest &request, bool withSeries = false)
+    {
+        auto model = std::make_unique<PlayerScreenModel>();
+        PlayerScreenModel::Dependencies deps;
+        const ServerCredentials credentials = account();
+        deps.credentials = [credentials]() -> std::optional<ServerCredentials> { return credentials; };
+        if (withSeries) {
+            deps.seriesInfo = [](QString) -> QCoro::Task<SeriesInfo> { co_return fakeSeries(); };
+        }
+        // Stills "load" for 100 ms, so overlapping season choices can be told apart.
+        deps.warmUpStills = [](QStringList, std::chrono::milliseconds, QPointer<QObject>) -> QCoro::Task<void> {
+            QTimer timer;
+            timer.start(100ms);
+            co_await timer;
+        };
+        model->setDependencies(std::move(deps));
+        model->setRequest(request);
+        return model;
+    }
+
+    PlayerRequest movieRequest(int startSeconds = 0) const
+    {
+        PlayerRequest request;
+        request.url = movieUrl();
+        request.title = u"Filme Demo"_s;
+        request.progressKey = u"filmes:100001"_s;
+        request.startSeconds = startSeconds;
+        return request;
+    }
+
+    void postFault(const QByteArray &rule)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(m_server.providerUrl() + u"/_control/faults"_s));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = network.post(request, rule);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        reply->deleteLater();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    }
+    void init()
+    {
+        m_home = std::make_unique<TempDataHome>();
+        AppRoot::instance().switchFullScreen(false);
+        SkipIntroSetting::instance().apply(30);
+    }
+    void cleanup()
+    {
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.deleteResource(QNetworkRequest(QUrl(m_server.providerUrl() + u"/_control/faults"_s)));
+        QSignalSpy(reply, &QNetworkReply::finished).wait(5000);
+        reply->deleteLater();
+        m_home.reset();
+    }
+
+    void initialState()
+    {
+        auto live = makeModel([] {
+            PlayerRequest r;
+            r.isLive = true;
+            r.url = u"http://127.0.0.1:1/live/a/b/1.ts"_s;
+            return r;
+        }());
+        QCOMPARE(live->aspectMode(), 1);
+        QCOMPARE(live->errorText(), u"Canal indisponível no momento."_s);
+        auto movie = makeModel(movieRequest());
+        QCOMPARE(movie->aspectMode(), 0);
+        QCOMPARE(movie->playing(), false);
+        QCOMPARE(movie->buffering(), true);
+        QCOMPARE(movie->volume(), 100);
+        QCOMPARE(movie->controlsVisible(), true);
+        QCOMPARE(movie->rate(), 1.0);
+        QCOMPARE(movie->errorText(), u"Não foi possível reproduzir agora."_s);
+        QCOMPARE(movie->speedButtonLabel(), u"Velocidade"_s);
+        QCOMPARE(movie->tracks().subtitle, PlayerTrack::pseudoTracks());
+    }
+
+    void startsAtTheRequestedPositionAndSeeksInSteps()
+    {
+        auto model = makeModel(movieRequest(90));
+        model->start();
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && model->position() >= 90, 15000);
+        QVERIFY(model->position() < 96);
+        QTRY_VERIFY(model->duration() > 149);
+        QCOMPARE(model->durationText(), u"02:30"_s);
+
+        model->togglePlayPause();
+        QTRY_VERIFY(!model->playing());
+        model->player()->seek(4'000);
+        QTRY_VERIFY(qAbs(model->position() - 4) < 0.5);
+        QVERIFY(model->handleKey(Qt::Key_Left, Qt::NoModifier));
+        QTRY_COMPARE(model->position(), 0.0);
+        QVERIFY(model->handleKey(Qt::Key_Right, Qt::KeypadModifier));
+        QTRY_VERIFY(qAbs(model->position() - 10) < 0.5);
+        // Keys with Ctrl, Shift, Alt or Meta held do nothing.
+        QVERIFY(!model->handleKey(Qt::Key_Right, Qt::ControlModifier));
+        QVERIFY(!model->handleKey(Qt::Key_Space, Qt::ShiftModifier));
+    }
+
+    void startFromTheBeginning()
+    {
+        auto model = makeModel(movieRequest(0));
+        model->start();
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && model->position() > 0.2, 15000);
+        QVERIFY(model->position() < 5);
+    }
+
+    void volumeAndMute()
+    {
+        auto model = makeModel(movieRequest());
+        model->start();
+        MediaPlayer *player = model->player();
+        model->setVolumeLevel(150);
+        QCOMPARE(model->volume(), 100);
+        model->wheel(-120);
+        QCOMPARE(model->volume(), 95);
+        model->wheel(0); // zero counts as down
+        QCOMPARE(model->volume(), 90);
+        QCOMPARE(model->labelText(), u"Volume 90%"_s);
+        QVERIFY(model->labelVisible());
+        QTRY_COMPARE(player->currentState().volume, 90.0);
+
+        model->toggleMute();
+        QVERIFY(model->muted());
+        QCOMPARE(model->labelText(), u"Sem som"_s);
+        QTRY_COMPARE(player->currentState().volume, 0.0);
+        model->toggleMute();
+        QTRY_COMPARE(player->currentState().volume, 90.0);
+
+        model->toggleMute();
+        QVERIFY(model->handleKey(Qt::Key_Up, Qt::NoModifier)); // a change while muted unmutes
+        QVERIFY(!model->muted());
+        QCOMPARE(model->volume(), 95);
+        QTRY_COMPARE(player->currentState().volume, 95.0);
+        for (int i = 0; i < 30; ++i)
+            model->handleKey(Qt::Key_Down, Qt::NoModifier);
+        QCOMPARE(model->volume(), 0);
+
+        model->setTimerIntervals(4500ms, 50ms, 15s);
+        model->setVolumeLevel(40);
+        QTRY_VERIFY(!model->labelVisible());
+    }
+
+    void progressIsRecordedWhilePlaying()
+    {
+        ProgressStore &store = ProgressStore::instance();
+        // An old entry near the end: the 120 s rule removes it once the player records there.
+        store.recordProgress(u"filmes:100001"_s, u"Filme Demo"_s, movieUrl(), 100, 10'000);
+        QVERIFY(store.progressMap().contains(u"filmes:100001"_s));
+
+        auto model = makeModel(movieRequest(140));
+        model->setTimerIntervals(4500ms, 1200ms, 300ms);
+        QSignalSpy revisions(&store, &ProgressStore::progressRevisionChanged);
+        model->start();
+        QTRY_VERIFY_WITH_TIMEOUT(revisions.count() >= 1, 15000);
+        QVERIFY(model->duration() > 0);
+        QVERIFY(!store.progressMap().contains(u"filmes:100001"_s));
+    }
+
+    void noProgressWithoutDuration()
+    {
+        ProgressStore &store = ProgressStore::instance();
+        PlayerRequest request = movieRequest();
+        request.url = movieUrl(u"1"_s); // 404: never gets a duration
+        auto model = makeModel(request);
+        model->setTimerIntervals(4500ms, 1200ms, 100ms);
+        QSignalSpy revisions(&store, &ProgressStore::progressRevisionChanged);
+        model->start();
+        QTRY_VERIFY_WITH_TIMEOUT(model->hasError(), 15000);
+        QTest::qWait(400);
+        model.reset(); // closing saves too, and still records nothing
+        QCOMPARE(revisions.count(), 0);
+    }
+
+    void movieErrorAndRetry()
+    {
+        PlayerRequest request = movieRequest();
+        request.url = movieUrl(u"1"_s);
+        auto failing = makeModel(request);
+        failing->start();
+        QTRY_VERIFY_WITH_TIMEOUT(failing->hasError(), 15000);
+        QVERIFY(!failing->recoveryFlags().m3u8Tried);
+
+        auto model = makeModel(movieRequest(60));
+        model->start();
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && model->position() >= 60, 15000);
+        const double reached = model->position();
+        model->retry();
+        QVERIFY(model->buffering());
+        QVERIFY(!model->hasError());
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && !model->buffering(), 15000);
+        QVERIFY2(model->position() >= reached - 1, qPrintable(QString::number(model->position())));
+    }
+
+    void liveFallsBackToM3u8ThenShowsTheError()
+    {
+        PlayerRequest request;
+        request.isLive = true;
+        request.url = m_server.providerUrl() + u"/live/demo/demo/1003.ts"_s;
+        request.title = u"Canal"_s;
+
+        postFault("{\"path\": \"/live/\", \"fault\": \"status\", \"status\": 503, \"times\": 1}");
+        auto recovering = makeModel(request);
+        recovering->start();
+        QTRY_VERIFY_WITH_TIMEOUT(recovering->recoveryFlags().m3u8Tried, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(recovering->playing() && recovering->position() > 1, 20000);
+        QVERIFY(!recovering->hasError());
+        recovering.reset();
+
+        postFault("{\"path\": \"/live/\", \"fault\": \"status\", \"status\": 503, \"times\": 2}");
+        auto failing = makeModel(request);
+        failing->start();
+        QTRY_VERIFY_WITH_TIMEOUT(failing->hasError(), 20000);
+        QVERIFY(failing->recoveryFlags().m3u8Tried);
+        QCOMPARE(failing->errorText(), u"Canal indisponível no momento."_s);
+    }
+
+    void controlsHideOnlyWhilePlayingUndisturbed()
+    {
+        auto model = makeModel(movieRequest());
+        model->setTimerIntervals(300ms, 1200ms, 15s);
+        model->start();
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && !model->buffering(), 15000);
+        QTRY_VERIFY(!model->controlsVisible());
+        model->pointerMoved();
+        QVERIFY(model->controlsVisible());
+
+        model->showMenu(u"velocidade"_s);
+        QVERIFY(!model->hideTimerActive());
+        QTest::qWait(500);
+        QVERIFY(model->controlsVisible());
+        model->closeMenu();
+        model->showControls();
+        QTRY_VERIFY(!model->controlsVisible());
+
+        model->pictureClicked(); // pauses and shows
+        QTRY_VERIFY(!model->playing());
+        QTest::qWait(500);
+        QVERIFY(model->controlsVisible());
+    }
+
+    void menusTracksAndSpeed()
+    {
+        auto model = makeModel(movieRequest());
+        model->showMenu(u"legendas"_s);
+        QVERIFY(model->menuUnavailable()); // no track list yet
+        QCOMPARE(model->menuEntries().size(), 0);
+        model->closeMenu();
+
+        model->start();
+        QTRY_VERIFY_WITH_TIMEOUT(model->tracks().subtitle.size() == 4 && model->audioTrack().isReal(), 15000);
+        model->showMenu(u"legendas"_s);
+        QCOMPARE(model->menuTitle(), u"Legendas"_s);
+        QVariantList entries = model->menuEntries();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.at(0).toMap().value(u"label"_s).toString(), u"Desligadas"_s);
+        QCOMPARE(entries.at(1).toMap().value(u"label"_s).toString(), u"Português · por"_s);
+        QCOMPARE(entries.at(2).toMap().value(u"label"_s).toString(), u"English · eng"_s);
+        QVERIFY(entries.at(0).toMap().value(u"marked"_s).toBool());
+        QVERIFY(!model->subtitlesActive());
+
+        model->chooseMenuEntry(2);
+        QVERIFY(model->openMenu().isEmpty());
+        QTRY_VERIFY(model->subtitlesActive());
+        model->showMenu(u"legendas"_s);
+        QVERIFY(model->menuEntries().at(2).toMap().value(u"marked"_s).toBool());
+        model->chooseMenuEntry(0); // "Desligadas"
+        QTRY_COMPARE(model->subtitleTrack().id, u"no"_s);
+        QCOMPARE(model->player()->propertyText("sid"), u"no"_s);
+
+        model->showMenu(u"audio"_s);
+        QCOMPARE(model->menuTitle(), u"Áudio"_s);
+        entries = model->menuEntries();
+        QCOMPARE(entries.size(), 2);
+        model->chooseMenuEntry(1);
+        QTRY_COMPARE(model->audioTrack().id, model->tracks().audio.at(3).id);
+
+        model->showMenu(u"velocidade"_s);
+        entries = model->menuEntries();
+        QCOMPARE(entries.size(), 6);
+        QVERIFY(entries.at(2).toMap().value(u"marked"_s).toBool());
+        model->chooseMenuEntry(3);
+        QCOMPARE(model->rate(), 1.25);
+        QCOMPARE(model->speedButtonLabel(), u"1.25×"_s);
+        QTRY_COMPARE(model->player()->currentState().rate, 1.25);
+        model->showMenu(u"velocidade"_s);
+        model->chooseMenuEntry(2);
+        QCOMPARE(model->speedButtonLabel(), u"Velocidade"_s);
+    }
+
+    void aspectCycle()
+    {
+        auto model = makeModel(movieRequest());
+        model->setTimerIntervals(4500ms, 100ms, 15s);
+        QStringList labels;
+        for (int i = 0; i < 5; ++i) {
+            model->cycleAspect();
+            labels << model->labelText();
+        }
+        QCOMPARE(labels, (QStringList{u"Preencher"_s, u"Esticar"_s, u"16:9"_s, u"4:3"_s, u"Original"_s}));
+        QCOMPARE(model->aspectMode(), 0);
+        model->setVolumeLevel(50);
+        model->cycleAspect(); // the label place shows the newest of the two
+        QCOMPARE(model->labelText(), u"Preencher"_s);
+        QCOMPARE(model->fitMode(), 1);
+        QTRY_VERIFY(!model->labelVisible());
+    }
+
+    void skipIntro()
+    {
+        auto model = makeModel(movieRequest(14));
+        model->start();
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && model->duration() > 60, 15000);
+        model->togglePlayPause();
+        QTRY_VERIFY(!model->playing());
+        model->player()->seek(14'200);
+        QTRY_VERIFY(qAbs(model->position() - 14.2) < 0.1);
+        QVERIFY(!model->skipIntroOffered());
+        model->player()->seek(15'000);
+        QTRY_VERIFY(qAbs(model->position() - 15) < 0.1);
+        QVERIFY(model->skipIntroOffered());
+
+        SkipIntroSetting::instance().apply(0);
+        QVERIFY(!model->skipIntroOffered());
+        SkipIntroSetting::instance().apply(45);
+        model->skipIntro();
+        QTRY_VERIFY(qAbs(model->position() - 60) < 0.5);
+        QVERIFY(!model->skipIntroOffered()); // once per page
+    }
+
+    void episodesAndNextEpisode()
+    {
+        ProgressStore::instance().recordProgress(u"episodio:21"_s, u"Série"_s, u"x"_s, 70, 1000, std::nullopt, u"7"_s);
+        PlayerRequest request;
+        request.title = u"Série Demo"_s;
+        request.subtitle = u"T1 E2 · Nome"_s;
+        request.progressKey = u"episodio:12"_s;
+        request.seriesId = u"700001"_s;
+        request.cover = u"http://covers/series.jpg"_s;
+        request.url = m_server.providerUrl() + u"/series/demo/demo/12.mkv"_s;
+        auto model = makeModel(request, true);
+        QCOMPARE(model->titleLine(), u"Série Demo · T1 E2"_s);
+        AppRoot::instance().switchFullScreen(true);
+        model->start();
+        QTRY_VERIFY(model->showEpisodesButton());
+        QCOMPARE(model->currentSeason(), 1);
+        QVERIFY(model->hasNextEpisode());
+        QCOMPARE(model->nextEpisode()->id, u"21"_s); // last of season 1 leads to the first of season 2
+
+        model->showMenu(u"audio"_s);
+        model->openEpisodes();
+        QTRY_VERIFY(model->episodesOpen());
+        QVERIFY(model->openMenu().isEmpty());
+        QCOMPARE(model->seasons(), (QVariantList{1, 2, 3}));
+        QVariantList cards = model->episodeCards();
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards.at(1).toMap().value(u"number"_s).toString(), u"E02"_s);
+        QVERIFY(cards.at(1).toMap().value(u"playing"_s).toBool());
+        QCOMPARE(cards.at(0).toMap().value(u"progress"_s).toDouble(), -1.0);
+
+        // Season 3 chosen while season 2 is still loading wins.
+        model->chooseSeason(2);
+        QCOMPARE(model->chosenSeason(), 2);
+        QCOMPARE(model->currentSeason(), 1);
+        QTest::qWait(30);
+        model->chooseSeason(3);
+        QTRY_COMPARE(model->currentSeason(), 3);
+        QTest::qWait(150);
+        QCOMPARE(model->currentSeason(), 3);
+        model->chooseSeason(2);
+        QTRY_COMPARE(model->currentSeason(), 2);
+        QCOMPARE(model->episodeCards().at(0).toMap().value(u"progress"_s).toDouble(), 0.07);
+
+        // Escape closes the panel first, then (no menu) leaves full screen, then closes the page.
+        QSignalSpy closed(model.get(), &PlayerScreenModel::closeRequested);
+        model->handleKey(Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!model->episodesOpen());
+        QVERIFY(AppRoot::instance().fullScreen());
+        model->handleKey(Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!AppRoot::instance().fullScreen());
+        QCOMPARE(closed.count(), 0);
+
+        AppRoot::instance().switchFullScreen(true);
+        QSignalSpy replaced(model.get(), &PlayerScreenModel::replaceRequested);
+        model->playNextEpisode();
+        QCOMPARE(replaced.count(), 1);
+        const PlayerRequest next = replaced.constFirst().constFirst().value<PlayerRequest>();
+        QCOMPARE(next.url, m_server.providerUrl() + u"/series/demo/demo/21.mkv"_s);
+        QCOMPARE(next.subtitle, u"T2 E1"_s);
+        QCOMPARE(next.progressKey, u"episodio:21"_s);
+        QCOMPARE(next.startSeconds, 70);
+        QCOMPARE(next.cover, u"http://covers/series.jpg"_s);
+        QCOMPARE(next.seriesId, u"700001"_s);
+        QVERIFY(model->exiting());
+        model.reset();
+        QVERIFY(AppRoot::instance().fullScreen()); // the next episode's page keeps full screen
+        AppRoot::instance().switchFullScreen(false);
+    }
+
+    void lastEpisodeHasNoNext()
+    {
+        PlayerRequest request;
+        request.progressKey = u"episodio:31"_s;
+        request.seriesId = u"700001"_s;
+        request.url = m_server.providerUrl() + u"/series/demo/demo/31.mkv"_s;
+        auto model = makeModel(request, true);
+        model->start();
+        QTRY_VERIFY(model->showEpisodesButton());
+        QVERIFY(!model->hasNextEpisode());
+        QCOMPARE(model->currentSeason(), 3);
+    }
+
+    void failedSeriesInfoLeavesEpisodesOff()
+    {
+        PlayerRequest request;
+        request.progressKey = u"episodio:12"_s;
+        request.seriesId = u"700001"_s;
+        request.url = m_server.providerUrl() + u"/series/demo/demo/12.mkv"_s;
+        auto model = std::make_unique<PlayerScreenModel>();
+        PlayerScreenModel::Dependencies deps;
+        deps.seriesInfo = [](QString) -> QCoro::Task<SeriesInfo> {
+            throw std::runtime_error("HTTP 500");
+            co_return SeriesInfo();
+        };
+        model->setDependencies(std::move(deps));
+        model->setRequest(request);
+        model->start();
+        QTest::qWait(100);
+        QVERIFY(!model->showEpisodesButton());
+        QVERIFY(!model->hasNextEpisode());
+    }
+
+    void fullScreenFromTheLiveScreen()
+    {
+        PlayerRequest request;
+        request.isLive = true;
+        request.fromLiveScreen = true;
+        request.url = m_server.providerUrl() + u"/live/demo/demo/1002.ts"_s;
+        std::unique_ptr<MediaPlayer> preview(MediaPlayer::createPlayer(MediaPlayer::LogLevel::Verbose));
+        preview->open(MediaRequest::withBrowserAgent(request.url));
+        QTRY_VERIFY_WITH_TIMEOUT(preview->playing() && !preview->buffering(), 15000);
+        request.handedPlayer = preview.get();
+        AppRoot::instance().switchFullScreen(true);
+
+        auto model = makeModel(request);
+        model->start();
+        QVERIFY(model->handedOver());
+        QCOMPARE(model->player(), preview.get());
+        QVERIFY(model->playing());
+        QVERIFY(!model->buffering());
+
+        QSignalSpy closed(model.get(), &PlayerScreenModel::closeRequested);
+        model->handleKey(Qt::Key_Escape, Qt::NoModifier); // full screen stays: the live screen's way out
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!AppRoot::instance().fullScreen()); // closePlayer leaves full screen
+        model->handleKey(Qt::Key_F11, Qt::NoModifier);
+        QCOMPARE(closed.count(), 1); // closing twice does nothing
+        model.reset();
+        QVERIFY(!preview->isDisposed());
+        QVERIFY(preview->playing());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    prepareProcessBeforeApplication();
+    QGuiApplication app(argc, argv);
+    prepareProcessAfterApplication();
+    TestPlayerScreenModel test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_player_screen_model.moc"

@@ -1,0 +1,56 @@
+#include "playback/PlayerText.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestPlayerText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void times_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("zero") << 0.0 << u"00:00"_s;
+        QTest::addRow("65 s") << 65.0 << u"01:05"_s;
+        QTest::addRow("fraction truncated") << 59.99 << u"00:59"_s;
+        QTest::addRow("just under an hour") << 3599.0 << u"59:59"_s;
+        QTest::addRow("one hour") << 3600.0 << u"1:00:00"_s;
+        QTest::addRow("3725 s") << 3725.0 << u"1:02:05"_s;
+        QTest::addRow("ten hours") << 36000.0 << u"10:00:00"_s;
+        QTest::addRow("negative") << -3.0 << u"00:00"_s;
+    }
+    void times()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(PlayerText::formatTime(seconds), text);
+    }
+
+    void speedLabels()
+    {
+        QStringList labels;
+        for (double speed : PlayerText::speeds)
+            labels << PlayerText::speedLabel(speed);
+        QCOMPARE(labels, (QStringList{u"0.5×"_s, u"0.75×"_s, u"Normal"_s, u"1.25×"_s, u"1.5×"_s, u"2×"_s}));
+        QCOMPARE(PlayerText::speedNumber(2.0), u"2"_s);
+        QCOMPARE(PlayerText::speedNumber(1.25), u"1.25"_s);
+    }
+
+    void aspectTable()
+    {
+        QStringList names;
+        for (const auto &mode : PlayerText::aspectModes)
+            names << QString::fromUtf16(mode.name);
+        QCOMPARE(names, (QStringList{u"Original"_s, u"Preencher"_s, u"Esticar"_s, u"16:9"_s, u"4:3"_s}));
+        QCOMPARE(PlayerText::aspectModes[3].forcedRatio, 1.7777777777777777);
+        QCOMPARE(PlayerText::aspectModes[4].forcedRatio, 1.3333333333333333);
+        QCOMPARE(int(PlayerText::aspectModes[1].fit), int(PlayerText::Fit::Cover));
+        QCOMPARE(int(PlayerText::aspectModes[2].fit), int(PlayerText::Fit::Fill));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerText)
+#include "tst_player_text.moc"
