@@ -3,3 +3,22 @@ list(APPEND APP_SOURCES
   account/SecretStore.h account/SecretStore.cpp
   account/CredentialsStore.h account/CredentialsStore.cpp
 )
+list(APPEND APP_SOURCES
+  account/AccountPanelModel.h account/AccountPanelModel.cpp
+  account/ServerPanelModel.h account/ServerPanelModel.cpp
+)
+list(APPEND APP_QML_FILES
+  account/AccountPanel.qml
+  account/ServerPanel.qml
+  account/LoginScreen.qml
+)
+list(APPEND APP_SOURCES
+  account/DeviceIdentity.h account/DeviceIdentity.cpp
+  account/SignIn.h account/SignIn.cpp
+  account/OwnServerSignIn.h account/OwnServerSignIn.cpp
+  account/LoginController.h account/LoginController.cpp
+)
+list(APPEND APP_SOURCES
+  account/DeviceIdentity.h account/DeviceIdentity.cpp
+  account/SignIn.h account/SignIn.cpp
+)

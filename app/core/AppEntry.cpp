@@ -49,6 +49,7 @@ QCoro::Task<bool> startApp(HostContext context)
     WindowShaper::prepare(view);
 
     std::optional<ServerCredentials> credentials = co_await preloadStartupValues(PreferencesStore::instance());
+    AppRoot::instance().setWindow(view);
     AppRoot::instance().setCredentials(std::move(credentials));
 
     view->engine()->addImportPath(u"qrc:/"_s);

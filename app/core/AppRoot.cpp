@@ -1,6 +1,24 @@
 #include "core/AppRoot.h"
 
+#include "account/CredentialsStore.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/PlayerApiClient.h"
+#include "storage/DetailsFile.h"
+#include "storage/PreferencesStore.h"
+
 #include <QQmlEngine>
+#include <QWindow>
+
+AppScope::AppScope(ServerCredentials credentials, QObject *parent)
+    : QObject(parent)
+    , m_credentials(std::move(credentials))
+    , m_client(new PlayerApiClient(m_credentials, this))
+    , m_store(new CatalogStore(m_client, m_credentials.username(), this))
+    , m_details(new DetailsFile(m_credentials.username(), this))
+{
+}
+
+AppScope::~AppScope() = default;
 
 AppRoot &AppRoot::instance()
 {
@@ -16,6 +34,44 @@ AppRoot *AppRoot::create(QQmlEngine *, QJSEngine *)
 
 void AppRoot::setCredentials(std::optional<ServerCredentials> credentials)
 {
-    m_credentials = std::move(credentials);
-    Q_EMIT credentialsChanged();
+    const QString previousUser = username();
+    const bool wasSignedIn = signedIn();
+    AppScope *old = m_scope;
+    m_scope = credentials ? new AppScope(std::move(*credentials), this) : nullptr;
+    if (wasSignedIn != signedIn() || previousUser != username()) {
+        ++m_identity;
+        Q_EMIT identityChanged();
+    }
+    Q_EMIT scopeChanged();
+    // Screens may still hold the old scope during this event; let them let go first.
+    if (old)
+        old->deleteLater();
+}
+
+void AppRoot::switchFullScreen(bool on)
+{
+    if (on == m_fullScreen)
+        return;
+    m_fullScreen = on;
+    if (m_window) {
+        if (on) {
+            m_restoreMaximized = m_window->visibility() == QWindow::Maximized;
+            m_window->showFullScreen();
+        } else if (m_restoreMaximized) {
+            m_window->showMaximized();
+        } else {
+            m_window->showNormal();
+        }
+    }
+    Q_EMIT fullScreenChanged();
+}
+
+void AppRoot::signOut()
+{
+    if (!m_scope)
+        return;
+    m_scope->store()->clearAll();
+    const ServerCredentials credentials = m_scope->credentials();
+    CredentialsStore::remove(credentials, PreferencesStore::instance());
+    setCredentials(std::nullopt);
 }

@@ -3,37 +3,93 @@
 #include "account/ServerCredentials.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
+class CatalogStore;
+class DetailsFile;
+class PlayerApiClient;
 class QQmlEngine;
 class QJSEngine;
 
-/// The root of everything the user sees: signed out (login) or signed in with an account.
-/// Every change of account goes through setCredentials.
+
+/// What every screen below the root gets while an account is signed in: its credentials and its
+/// services. Replaced as a whole on every change of credentials.
+class AppScope : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by AppRoot")
+    Q_PROPERTY(QString username READ username CONSTANT)
+
+public:
+    explicit AppScope(ServerCredentials credentials, QObject *parent = nullptr);
+    ~AppScope() override;
+
+    const ServerCredentials &credentials() const { return m_credentials; }
+    QString username() const { return m_credentials.username(); }
+    PlayerApiClient *client() const { return m_client; }
+    CatalogStore *store() const { return m_store; }
+    /// The account's title details file (loaded when the main screen opens).
+    DetailsFile *detailsFile() const { return m_details; }
+
+private:
+    ServerCredentials m_credentials;
+    PlayerApiClient *m_client = nullptr;
+    CatalogStore *m_store = nullptr;
+    DetailsFile *m_details = nullptr;
+};
+
+/// The root of everything the user sees: signed out (login) or signed in with an account, plus the
+/// full-screen state. Every change of account goes through setCredentials.
 class AppRoot : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY credentialsChanged)
-    Q_PROPERTY(QString username READ username NOTIFY credentialsChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY scopeChanged)
+    Q_PROPERTY(QString username READ username NOTIFY scopeChanged)
+    Q_PROPERTY(AppScope *scope READ scope NOTIFY scopeChanged)
+    /// Grows whenever the signed-in user name changes (sign-in, sign-out, another account): the
+    /// screens below the root are then built anew. An address change keeps it.
+    Q_PROPERTY(int identity READ identity NOTIFY identityChanged)
+    Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY fullScreenChanged)
 
 public:
     static AppRoot &instance();
     static AppRoot *create(QQmlEngine *, QJSEngine *);
 
-    bool signedIn() const { return m_credentials.has_value(); }
-    QString username() const { return m_credentials ? m_credentials->username() : QString(); }
-    const std::optional<ServerCredentials> &credentials() const { return m_credentials; }
+    bool signedIn() const { return m_scope != nullptr; }
+    QString username() const { return m_scope ? m_scope->username() : QString(); }
+    AppScope *scope() const { return m_scope; }
+    int identity() const { return m_identity; }
+    bool fullScreen() const { return m_fullScreen; }
 
+    /// Stores the credentials and makes fresh services for them (none: signed out).
     void setCredentials(std::optional<ServerCredentials> credentials);
 
+    void setWindow(QWindow *window) { m_window = window; }
+    /// Enters or leaves full screen when `on` differs from the current state.
+    Q_INVOKABLE void switchFullScreen(bool on);
+
+    /// Signs out after the user confirmed: forgets the catalogs and their cache files, removes the
+    /// saved credentials and the password; favourites, progress, settings and the details file stay.
+    Q_INVOKABLE void signOut();
+
 Q_SIGNALS:
-    void credentialsChanged();
+    void scopeChanged();
+    void identityChanged();
+    void fullScreenChanged();
 
 private:
     AppRoot() = default;
-    std::optional<ServerCredentials> m_credentials;
+
+    QPointer<AppScope> m_scope;
+    int m_identity = 0;
+    bool m_fullScreen = false;
+    bool m_restoreMaximized = true;
+    QPointer<QWindow> m_window;
 };

@@ -1,40 +1,44 @@
-pragma ComponentBehavior: Bound
+
 import QtQuick
 import Pelmox
 
-// The root of the window. Signed-out and signed-in screens are temporary stand-ins until the login
-// screen and the application shell take their places.
+// The root of the window: the login screen while signed out, the signed-in screens otherwise, all
+// laid out on the design canvas. F11 toggles full screen everywhere.
 WindowFrame {
     id: root
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B1522"
+        color: AppPalette.background
+    }
 
-        Column {
-            anchors.centerIn: parent
-            spacing: 12
+    DesignCanvas {
+        id: canvas
+        anchors.fill: parent
 
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Pelmox"
-                color: "#FFFFFF"
-                font.pixelSize: 48
-                font.bold: true
-            }
-            Text {
-                objectName: "rootState"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: AppRoot.signedIn ? "Conectado como " + AppRoot.username : "Desconectado"
-                color: "#A9B6C8"
-                font.pixelSize: 20
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "(tela provisória)"
-                color: "#5D6B7E"
-                font.pixelSize: 14
+        // Built anew whenever the signed-in user name changes, so every screen state starts fresh.
+        Repeater {
+            model: [AppRoot.identity]
+            delegate: Loader {
+                width: canvas.canvasWidth
+                height: canvas.canvasHeight
+                sourceComponent: AppRoot.signedIn ? signedInComponent : loginComponent
             }
         }
+    }
+
+    Component {
+        id: loginComponent
+        LoginScreen {}
+    }
+    Component {
+        id: signedInComponent
+        SignedInRoot {}
+    }
+
+    Shortcut {
+        sequence: "F11"
+        context: Qt.ApplicationShortcut
+        onActivated: AppRoot.switchFullScreen(!AppRoot.fullScreen)
     }
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "account/ServerCredentials.h"
+
+#include <QCoroTask>
+#include <nlohmann/json.hpp>
+#include <QString>
+
+#include <chrono>
+#include <stdexcept>
+
+class PreferencesStore;
+
+/// A sign-in that produced no credentials, with the message the login screen shows.
+class SignInError : public std::runtime_error
+{
+public:
+    explicit SignInError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+namespace SignIn {
+
+inline const QString expiredMessage = QStringLiteral("Seu acesso expirou ou está inativo. Contate o suporte.");
+inline const QString invalidMessage = QStringLiteral("Usuário ou senha inválidos.");
+
+/// Where and how the sign-in talks (defaults: the configured backend, 25 s per request, the
+/// process-wide preferences, /etc/machine-id).
+struct Options
+{
+    QString backendUrl;                        ///< empty: Config's backend URL ("…/api")
+    std::chrono::milliseconds timeout{25'000}; ///< per request
+    PreferencesStore *store = nullptr;         ///< nullptr: PreferencesStore::instance()
+    QString machineIdPath = QStringLiteral("/etc/machine-id");
+};
+
+/// Turns a user name and password into saved ServerCredentials: the backend's login first; when it
+/// delivers none, each direct provider server in turn (tested with the account, checked for an active
+/// account, then registered with the backend). Fails with SignInError carrying the user-facing message,
+/// or with another error when the preferences cannot be used. The caller passes trimmed, non-empty
+/// texts and runs one sign-in at a time.
+QCoro::Task<ServerCredentials> signIn(QString username, QString password, Options options = {});
+
+/// What a provider server says about an account.
+struct ProviderTest
+{
+    bool accepted = false;           ///< status 200, an object "user_info" whose "auth" reads "1"
+    nlohmann::ordered_json userInfo; ///< that "user_info" when accepted
+};
+
+/// Asks the provider server at `baseUrl` (player API without action, browser User-Agent). Never
+/// fails: no answer, another status or another shape is "not accepted".
+QCoro::Task<ProviderTest> testProviderServer(QString baseUrl, QString username, QString password,
+                                             std::chrono::milliseconds timeout);
+
+/// Throws SignInError(expiredMessage) when "status" is present and not "active" (any letter case), or
+/// when "exp_date" is a time in the past.
+void checkAccountStatus(const nlohmann::ordered_json &userInfo);
+
+} // namespace SignIn

@@ -1,0 +1,164 @@
+
+import QtQuick
+import QtQuick.Templates as T
+import Pelmox
+
+// The main screen: top bar with the section tabs and the account buttons, and below it a page stack
+// whose first page keeps all five sections alive; detail pages are pushed above them.
+Rectangle {
+    id: root
+    objectName: "mainScreen"
+
+    gradient: AppPalette.pageGradient
+
+    readonly property ShellController shell: ShellController {
+        scope: AppRoot.scope
+        onClosePagesRequested: pages.pop(null)
+    }
+
+    Component.onCompleted: shell.startMainScreen()
+
+    // Top bar.
+    Rectangle {
+        id: topBar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: UiScale.px(58) // 82.36
+        color: AppPalette.backgroundTop
+        z: 2
+
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 1
+            color: AppPalette.white(0.06)
+        }
+
+        AssetImage {
+            anchors { left: parent.left; leftMargin: UiScale.px(16); verticalCenter: parent.verticalCenter }
+            path: "logo.png"
+            height: UiScale.px(26) // 36.92
+            width: height * (implicitWidth > 0 ? implicitWidth / implicitHeight : 3)
+            scale: 1.35
+            transformOrigin: Item.Left
+        }
+
+        Row {
+            anchors.centerIn: parent
+            Repeater {
+                model: [
+                    { label: "Início", icon: "home" },
+                    { label: "Canais", icon: "tv" },
+                    { label: "Filmes", icon: "movie" },
+                    { label: "Séries", icon: "series" }
+                ]
+                delegate: Item {
+                    id: tabSlot
+                    required property var modelData
+                    required property int index
+                    width: tab.width + 2 * tab.sideMargin
+                    height: topBar.height
+                    NavTab {
+                        id: tab
+                        objectName: "tab" + tabSlot.index
+                        anchors.centerIn: parent
+                        icon: tabSlot.modelData.icon
+                        label: tabSlot.modelData.label
+                        current: root.shell.currentSection === tabSlot.index
+                        onTapped: root.shell.selectSection(tabSlot.index)
+                    }
+                }
+            }
+        }
+
+        Row {
+            anchors { right: parent.right; rightMargin: UiScale.px(12); verticalCenter: parent.verticalCenter }
+            IconTileButton {
+                objectName: "accountButton"
+                icon: "user"; toolTip: "Conta"
+                onTapped: panels.open(accountPanel)
+            }
+            IconTileButton {
+                objectName: "refreshButton"
+                icon: "refresh"; toolTip: "Atualizar catálogo"
+                onTapped: root.shell.refreshCatalogs()
+            }
+            IconTileButton {
+                objectName: "serverButton"
+                icon: "globe"; toolTip: "DNS do servidor"
+                onTapped: panels.open(serverPanel)
+            }
+            IconTileButton {
+                objectName: "settingsButton"
+                icon: "gear"; toolTip: "Configurações"
+                onTapped: root.shell.selectSection(ShellController.Settings)
+            }
+            IconTileButton {
+                objectName: "signOutButton"
+                icon: "exit"; toolTip: "Sair"
+                onTapped: root.askSignOut()
+            }
+        }
+    }
+
+    // The nested page stack: sections first, detail pages above.
+    T.StackView {
+        id: pages
+        objectName: "sectionPageStack"
+        anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom }
+        initialItem: sections
+    }
+
+    Item {
+        id: sections
+        Repeater {
+            model: 5
+            delegate: Loader {
+                id: section
+                required property int index
+                // Rebuilt as a whole when the contents generation grows.
+                property int generation: root.shell.contentsGeneration
+                onGenerationChanged: { active = false; active = true }
+                anchors.fill: parent
+                visible: root.shell.currentSection === index
+                sourceComponent: SectionPlaceholder {
+                    section: section.index
+                    visibleSection: section.visible
+                }
+            }
+        }
+    }
+
+    // Refresh cover.
+    Rectangle {
+        anchors.fill: parent
+        visible: root.shell.refreshing
+        gradient: AppPalette.pageGradient
+        z: 5
+        MouseArea { anchors.fill: parent; hoverEnabled: true; preventStealing: true }
+        Spinner { anchors.centerIn: parent; size: 46 }
+    }
+
+    TopRightPanelHost {
+        id: panels
+        anchors.fill: parent
+        z: 10
+    }
+
+    Component {
+        id: accountPanel
+        AccountPanel { onCloseRequested: panels.close() }
+    }
+    Component {
+        id: serverPanel
+        ServerPanel {
+            onCloseRequested: panels.close()
+            onSwitched: root.shell.rebuildSections()
+        }
+    }
+
+    function askSignOut() {
+        Dialogs.showConfirmDialog(root, "Deseja sair da conta?", true).then(function (confirmed) {
+            if (confirmed)
+                AppRoot.signOut()
+        })
+    }
+}

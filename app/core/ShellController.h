@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/AppRoot.h"
+
+/// The main screen's state: which of the five sections shows, when their contents are rebuilt, and
+/// the catalog refresh. One per main screen; the QML draws it.
+class ShellController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(int currentSection READ currentSection NOTIFY currentSectionChanged)
+    /// Grows when every section must be built anew.
+    Q_PROPERTY(int contentsGeneration READ contentsGeneration NOTIFY contentsGenerationChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    /// Grows on every section change and contents rebuild.
+    Q_PROPERTY(int changeCounter READ changeCounter NOTIFY changeCounterChanged)
+    /// A new value asks the home section to reload from scratch.
+    Q_PROPERTY(int homeKey READ homeKey NOTIFY homeKeyChanged)
+
+public:
+    enum Section { Home = 0, Live = 1, Movies = 2, Series = 3, Settings = 4 };
+    Q_ENUM(Section)
+
+    explicit ShellController(QObject *parent = nullptr);
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    int currentSection() const { return m_section; }
+    int contentsGeneration() const { return m_generation; }
+    bool refreshing() const { return m_refreshing; }
+    int changeCounter() const { return m_changes; }
+    int homeKey() const { return m_homeKey; }
+
+    /// Closes adult content and every pushed page, then shows the section.
+    Q_INVOKABLE void selectSection(int index);
+    /// Forgets the catalogs and their files, reloads all three, then rebuilds the sections. Ignored
+    /// while a refresh runs.
+    Q_INVOKABLE void refreshCatalogs();
+    Q_INVOKABLE void rebuildSections();
+
+    /// Runs once when the main screen first opens: the account status query (its answer is kept by
+    /// the client for the panels) and the account's title details file.
+    Q_INVOKABLE void startMainScreen();
+
+Q_SIGNALS:
+    void scopeChanged();
+    void currentSectionChanged();
+    void contentsGenerationChanged();
+    void refreshingChanged();
+    void changeCounterChanged();
+    void homeKeyChanged();
+    /// The nested page stack must go back to its first page (the sections).
+    void closePagesRequested();
+    /// The home section should reload its continue-watching row.
+    void homeProgressReloadRequested();
+    /// A refresh ended (its catalogs loaded or failed).
+    void refreshFinished();
+
+private:
+    QPointer<AppScope> m_scope;
+    int m_section = Home;
+    int m_generation = 0;
+    bool m_refreshing = false;
+    int m_changes = 0;
+    int m_homeKey = 0;
+    bool m_started = false;
+};

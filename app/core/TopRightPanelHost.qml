@@ -1,0 +1,50 @@
+
+import QtQuick
+import Pelmox
+
+// Opens a panel at the top right, below the top bar, over a black veil; clicking the veil closes it.
+Item {
+    id: root
+
+    property Component content: null
+    readonly property bool opened: content !== null
+
+    function open(component) { content = component }
+    function close() { content = null }
+
+    visible: veil.opacity > 0
+
+    Rectangle {
+        id: veil
+        anchors.fill: parent
+        color: "black"
+        opacity: root.opened ? 0.55 : 0
+        Behavior on opacity { NumberAnimation { duration: 110 } }
+        Accessible.name: "fechar"
+        MouseArea { anchors.fill: parent; onClicked: root.close() }
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "topRightPanel"
+        anchors { top: parent.top; right: parent.right; topMargin: UiScale.px(66); rightMargin: UiScale.px(18) }
+        width: UiScale.px(260) // 369.2
+        height: loader.height + 2 * UiScale.px(14)
+        radius: UiScale.px(14) // 19.88
+        color: AppPalette.surface
+        border.width: 1
+        border.color: AppPalette.white(0.12)
+        opacity: root.opened ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 110 } }
+        MouseArea { anchors.fill: parent } // clicks inside do not reach the veil
+
+        Loader {
+            id: loader
+            x: UiScale.px(14)
+            y: UiScale.px(14)
+            width: parent.width - 2 * UiScale.px(14)
+            sourceComponent: root.content
+        }
+    }
+}
