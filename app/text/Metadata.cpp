@@ -1,6 +1,7 @@
 #include "text/Metadata.h"
 
 #include "catalog/HttpFetch.h"
+#include "catalog/SharedTask.h"
 #include "catalog/RequestError.h"
 #include "core/Config.h"
 #include "core/JsonText.h"
@@ -208,6 +209,13 @@ QCoro::Task<std::optional<QString>> MetadataService::titleLogo(QString title, QS
     }
 }
 
+/// One "/tmdb/similares" request that every asker of its key waits for.
+struct MetadataService::SimilarRequest
+{
+    detail::SharedTaskSignal signal; // finished()
+    std::optional<QList<TitleLine>> lines;
+};
+
 QCoro::Task<QList<TitleLine>> MetadataService::similarTitles(QString title, QString year)
 {
     const QString t = title.trimmed();
@@ -216,17 +224,22 @@ QCoro::Task<QList<TitleLine>> MetadataService::similarTitles(QString title, QStr
     const QString key = similarKey(t, year);
     if (const auto it = m_similar.constFind(key); it != m_similar.cend())
         co_return *it;
-    SharedTask<QList<TitleLine>> request = m_similarInFlight.value(key);
-    if (!request.isValid()) {
-        request = SharedTask<QList<TitleLine>>(fetchSimilar(key, t, year));
-        // The fetch cannot finish before this point: it always waits for the network first.
-        if (!request.isFinished())
-            m_similarInFlight.insert(key, request);
+    std::shared_ptr<SimilarRequest> request = m_similarInFlight.value(key);
+    if (!request) {
+        request = std::make_shared<SimilarRequest>();
+        m_similarInFlight.insert(key, request);
+        fetchSimilar(key, t, year, request);
     }
-    co_return co_await request.result();
+    if (!request->lines)
+        co_await qCoro(&request->signal, &detail::SharedTaskSignal::finished);
+    // A copy on purpose: QCoro 0.8 moves from an lvalue handed to co_return, which would empty the
+    // shared answer for the other askers.
+    QList<TitleLine> lines = *request->lines;
+    co_return lines;
 }
 
-QCoro::Task<QList<TitleLine>> MetadataService::fetchSimilar(QString key, QString title, QString year)
+QCoro::Task<void> MetadataService::fetchSimilar(QString key, QString title, QString year,
+                                                std::shared_ptr<SimilarRequest> request)
 {
     QUrl url(m_backendUrl + u"/tmdb/similares"_s);
     QUrlQuery query;
@@ -252,8 +265,10 @@ QCoro::Task<QList<TitleLine>> MetadataService::fetchSimilar(QString key, QString
     }
     if (answered)
         m_similar.insert(key, lines);
-    m_similarInFlight.remove(key);
-    co_return lines;
+    if (m_similarInFlight.value(key) == request)
+        m_similarInFlight.remove(key);
+    request->lines = std::move(lines);
+    Q_EMIT request->signal.finished();
 }
 
 // ---- similarForMovie ----

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalog/Catalog.h"
-#include "catalog/SharedTask.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -10,6 +9,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -84,12 +84,13 @@ public:
     }
 
 private:
-    QCoro::Task<QList<TitleLine>> fetchSimilar(QString key, QString title, QString year);
+    struct SimilarRequest;
+    QCoro::Task<void> fetchSimilar(QString key, QString title, QString year, std::shared_ptr<SimilarRequest> request);
 
     QString m_backendUrl;
     QHash<QString, QString> m_logos;
     QHash<QString, QList<TitleLine>> m_similar;
-    QHash<QString, SharedTask<QList<TitleLine>>> m_similarInFlight;
+    QHash<QString, std::shared_ptr<SimilarRequest>> m_similarInFlight;
     std::chrono::milliseconds m_logoTimeout = logoTimeout;
     std::chrono::milliseconds m_similarTimeout = similarTimeout;
 };

@@ -10,43 +10,102 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Superscript marks: U+2074 U+1D37 reads "4K", U+1D34 U+1D30 reads "HD".
-const QRegularExpression &ultraHdTest()
+// The quality expressions are scanned by hand: the live screen merges tens of thousands of channel
+// names, and three regular-expression passes per name cost several microseconds each. The scanners
+// follow these expressions exactly (case-insensitive for ASCII letters only; "\b" between ASCII word
+// characters and anything else; "\s" the ECMAScript whitespace set):
+//   4K test      \b(4K|UHD)\b|⁴ᴷ|2160P
+//   FHD test     \b(FHD|FULL ?HD)\b|1080P
+//   HD test      \bHD\b|ᴴᴰ|\b(H\.?265|HEVC)\b|720P
+//   SD test      \bSD\b|480P
+//   tag remover  \b(4K|UHD|FHD|FULL ?HD|HD|SD|H\.?265|H\.?264|HEVC|2160P|1080P|720P|480P)\b|⁴ᴷ|ᴴᴰ|\[L\]|\(L\)
+//   then "\s{2,}" → " ", trim, "^[-|•:·\s]+|[-|•:·\s]+$" → "", trim.
+// Every word alternative starts and ends with a word character, and no two of them can match at the
+// same position, so "first alternative that fits" is "the one that fits".
+
+constexpr QStringView superscript4K = u"\u2074\u1D37";
+constexpr QStringView superscriptHD = u"\u1D34\u1D30";
+
+constexpr bool isWordChar(char16_t c)
 {
-    static const QRegularExpression e = JsRegex::compile(u"\\b(4K|UHD)\\b|\u2074\u1D37|2160P", true);
-    return e;
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
-const QRegularExpression &fullHdTest()
+
+constexpr char16_t asciiUpper(char16_t c)
 {
-    static const QRegularExpression e = JsRegex::compile(u"\\b(FHD|FULL ?HD)\\b|1080P", true);
-    return e;
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
 }
-const QRegularExpression &hdTest()
+
+/// `pattern` (upper-case ASCII) at `at`, ASCII letters in either case.
+bool matchesAt(QStringView text, qsizetype at, QStringView pattern)
 {
-    static const QRegularExpression e = JsRegex::compile(u"\\bHD\\b|\u1D34\u1D30|\\b(H\\.?265|HEVC)\\b|720P", true);
-    return e;
+    if (at + pattern.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < pattern.size(); ++k) {
+        if (asciiUpper(text[at + k].unicode()) != pattern[k].unicode())
+            return false;
+    }
+    return true;
 }
-const QRegularExpression &sdTest()
+
+bool boundaryBefore(QStringView text, qsizetype at)
 {
-    static const QRegularExpression e = JsRegex::compile(u"\\bSD\\b|480P", true);
-    return e;
+    return at == 0 || !isWordChar(text[at - 1].unicode());
 }
-const QRegularExpression &tagRemover()
+
+bool boundaryAfter(QStringView text, qsizetype end)
 {
-    static const QRegularExpression e = JsRegex::compile(
-        u"\\b(4K|UHD|FHD|FULL ?HD|HD|SD|H\\.?265|H\\.?264|HEVC|2160P|1080P|720P|480P)\\b|\u2074\u1D37|\u1D34\u1D30|\\[L\\]|\\(L\\)",
-        true);
-    return e;
+    return end == text.size() || !isWordChar(text[end].unicode());
 }
-const QRegularExpression &spaceCollapser()
+
+/// "\bWORD\b" anywhere.
+bool hasWord(QStringView text, QStringView word)
 {
-    static const QRegularExpression e = JsRegex::compile(u"\\s{2,}");
-    return e;
+    for (qsizetype at = 0; at + word.size() <= text.size(); ++at) {
+        if (boundaryBefore(text, at) && matchesAt(text, at, word) && boundaryAfter(text, at + word.size()))
+            return true;
+    }
+    return false;
 }
-const QRegularExpression &separatorTrimmer()
+
+/// "WORD" anywhere, without boundaries.
+bool hasText(QStringView text, QStringView word)
 {
-    static const QRegularExpression e = JsRegex::compile(u"^[-|\u2022:\u00B7\\s]+|[-|\u2022:\u00B7\\s]+$");
-    return e;
+    for (qsizetype at = 0; at + word.size() <= text.size(); ++at) {
+        if (matchesAt(text, at, word))
+            return true;
+    }
+    return false;
+}
+
+constexpr QStringView removedWords[] = {
+    u"4K",    u"UHD",  u"FHD",  u"FULL HD", u"FULLHD", u"HD",    u"SD",    u"H.265",
+    u"H265",  u"H.264", u"H264", u"HEVC",    u"2160P",  u"1080P", u"720P",  u"480P",
+};
+constexpr QStringView removedMarks[] = {superscript4K, superscriptHD, u"[L]", u"(L)"};
+
+/// The length of the tag-remover match starting at `at`, or 0.
+qsizetype tagLengthAt(QStringView text, qsizetype at)
+{
+    if (isWordChar(text[at].unicode())) {
+        if (!boundaryBefore(text, at))
+            return 0;
+        for (const QStringView word : removedWords) {
+            if (matchesAt(text, at, word) && boundaryAfter(text, at + word.size()))
+                return word.size();
+        }
+        return 0;
+    }
+    for (const QStringView mark : removedMarks) {
+        if (matchesAt(text, at, mark))
+            return mark.size();
+    }
+    return 0;
+}
+
+constexpr bool isSeparator(char16_t c)
+{
+    return c == u'-' || c == u'|' || c == u'\u2022' || c == u':' || c == u'\u00B7' || JsRegex::isWhitespace(c);
 }
 
 /// A standalone copy of `item` with another name and cover.
@@ -96,14 +155,14 @@ struct BaseNameIndex
 
 QualityLevel qualityLevel(QStringView name)
 {
-    const QString text = name.toString();
-    if (ultraHdTest().match(text).hasMatch())
+    if (hasWord(name, u"4K") || hasWord(name, u"UHD") || name.contains(superscript4K) || hasText(name, u"2160P"))
         return 4;
-    if (fullHdTest().match(text).hasMatch())
+    if (hasWord(name, u"FHD") || hasWord(name, u"FULL HD") || hasWord(name, u"FULLHD") || hasText(name, u"1080P"))
         return 3;
-    if (hdTest().match(text).hasMatch())
+    if (hasWord(name, u"HD") || name.contains(superscriptHD) || hasWord(name, u"H.265") || hasWord(name, u"H265")
+        || hasWord(name, u"HEVC") || hasText(name, u"720P"))
         return 2;
-    if (sdTest().match(text).hasMatch())
+    if (hasWord(name, u"SD") || hasText(name, u"480P"))
         return 1;
     return 0;
 }
@@ -124,12 +183,44 @@ QString qualityLabel(QualityLevel level)
 
 QString stripQualityTags(QStringView name)
 {
-    QString text = name.toString();
-    text.remove(tagRemover());
-    text.replace(spaceCollapser(), u" "_s);
-    text = std::move(text).trimmed();
-    text.remove(separatorTrimmer());
-    return std::move(text).trimmed();
+    // Remove the tags and make every run of two or more whitespace characters one space. Runs are
+    // those of the text after removal, so whitespace on both sides of a removed tag is one run.
+    QString text;
+    text.reserve(name.size());
+    qsizetype pendingCount = 0;
+    QChar pendingChar;
+    const auto flushWhitespace = [&] {
+        if (pendingCount == 1)
+            text += pendingChar;
+        else if (pendingCount > 1)
+            text += u' ';
+        pendingCount = 0;
+    };
+    for (qsizetype at = 0; at < name.size();) {
+        if (const qsizetype length = tagLengthAt(name, at)) {
+            at += length;
+            continue;
+        }
+        const QChar c = name[at];
+        if (JsRegex::isWhitespace(c.unicode())) {
+            pendingChar = c;
+            ++pendingCount;
+        } else {
+            flushWhitespace();
+            text += c;
+        }
+        ++at;
+    }
+    flushWhitespace();
+
+    QStringView view = QStringView(text).trimmed();
+    qsizetype begin = 0;
+    while (begin < view.size() && isSeparator(view[begin].unicode()))
+        ++begin;
+    qsizetype end = view.size();
+    while (end > begin && isSeparator(view[end - 1].unicode()))
+        --end;
+    return view.sliced(begin, end - begin).trimmed().toString();
 }
 
 bool isSameChannel(const CatalogItem &a, const CatalogItem &b)

@@ -1,5 +1,7 @@
+#include "text/JsRegex.h"
 #include "text/QualityTags.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,38 @@ QStringList describe(const QList<CatalogItem> &items)
     for (const CatalogItem &item : items)
         out << item.id() + u'=' + item.name() + u'@' + item.icon().value_or(u"-"_s);
     return out;
+}
+
+/// The quality rules computed literally from their expressions; the program scans by hand for speed
+/// and must agree with these on any input.
+int levelByExpressions(const QString &name)
+{
+    static const QRegularExpression ultra = JsRegex::compile(u"\\b(4K|UHD)\\b|\u2074\u1D37|2160P", true);
+    static const QRegularExpression full = JsRegex::compile(u"\\b(FHD|FULL ?HD)\\b|1080P", true);
+    static const QRegularExpression hd = JsRegex::compile(u"\\bHD\\b|\u1D34\u1D30|\\b(H\\.?265|HEVC)\\b|720P", true);
+    static const QRegularExpression sd = JsRegex::compile(u"\\bSD\\b|480P", true);
+    if (ultra.match(name).hasMatch())
+        return 4;
+    if (full.match(name).hasMatch())
+        return 3;
+    if (hd.match(name).hasMatch())
+        return 2;
+    return sd.match(name).hasMatch() ? 1 : 0;
+}
+
+QString stripByExpressions(const QString &name)
+{
+    static const QRegularExpression tags = JsRegex::compile(
+        u"\\b(4K|UHD|FHD|FULL ?HD|HD|SD|H\\.?265|H\\.?264|HEVC|2160P|1080P|720P|480P)\\b|\u2074\u1D37|\u1D34\u1D30|\\[L\\]|\\(L\\)",
+        true);
+    static const QRegularExpression spaces = JsRegex::compile(u"\\s{2,}");
+    static const QRegularExpression separators = JsRegex::compile(u"^[-|\u2022:\u00B7\\s]+|[-|\u2022:\u00B7\\s]+$");
+    QString text = name;
+    text.remove(tags);
+    text.replace(spaces, u" "_s);
+    text = text.trimmed();
+    text.remove(separators);
+    return text.trimmed();
 }
 
 } // namespace
@@ -81,6 +115,25 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, base);
         QCOMPARE(stripQualityTags(name), base);
+    }
+
+    void scannersAgreeWithExpressions()
+    {
+        const QStringList pieces = {
+            u"HD"_s, u"hd"_s, u"Hd"_s, u"FULL"_s, u"FULL HD"_s, u"fullhd"_s, u"H.265"_s, u"h264"_s, u"H."_s,
+            u"HEVC"_s, u"4K"_s, u"4k"_s, u"UHD"_s, u"\u2074\u1D37"_s, u"\u1D34\u1D30"_s, u"[L]"_s, u"(l)"_s,
+            u"[L"_s, u"2160p"_s, u"1080P"_s, u"720p"_s, u"480P"_s, u"SD"_s, u"sd"_s, u"_"_s, u"-"_s, u"|"_s,
+            u"\u2022"_s, u":"_s, u"\u00B7"_s, u" "_s, u"  "_s, u"\u00A0"_s, u"\t"_s, u"\u3000"_s, u"\u0085"_s,
+            u"Globo"_s, u"ç"_s, u"é"_s, u"x"_s, u"1"_s, u"4\u212A"_s, u"TV"_s,
+        };
+        QRandomGenerator random(4242);
+        for (int round = 0; round < 30000; ++round) {
+            QString name;
+            for (int k = random.bounded(1, 8); k > 0; --k)
+                name += pieces[random.bounded(pieces.size())];
+            QCOMPARE(qualityLevel(name), levelByExpressions(name));
+            QCOMPARE(stripQualityTags(name), stripByExpressions(name));
+        }
     }
 
     void sameChannel()
