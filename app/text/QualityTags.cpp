@@ -58,49 +58,59 @@ bool boundaryAfter(QStringView text, qsizetype end)
     return end == text.size() || !isWordChar(text[end].unicode());
 }
 
-/// "\bWORD\b" anywhere.
-bool hasWord(QStringView text, QStringView word)
+/// "\bWORD\b" at `at` (the boundary before `at` already checked).
+bool wordAt(QStringView text, qsizetype at, QStringView word)
 {
-    for (qsizetype at = 0; at + word.size() <= text.size(); ++at) {
-        if (boundaryBefore(text, at) && matchesAt(text, at, word) && boundaryAfter(text, at + word.size()))
-            return true;
-    }
-    return false;
+    return matchesAt(text, at, word) && boundaryAfter(text, at + word.size());
 }
 
-/// "WORD" anywhere, without boundaries.
-bool hasText(QStringView text, QStringView word)
-{
-    for (qsizetype at = 0; at + word.size() <= text.size(); ++at) {
-        if (matchesAt(text, at, word))
-            return true;
-    }
-    return false;
-}
-
-constexpr QStringView removedWords[] = {
-    u"4K",    u"UHD",  u"FHD",  u"FULL HD", u"FULLHD", u"HD",    u"SD",    u"H.265",
-    u"H265",  u"H.264", u"H264", u"HEVC",    u"2160P",  u"1080P", u"720P",  u"480P",
-};
-constexpr QStringView removedMarks[] = {superscript4K, superscriptHD, u"[L]", u"(L)"};
-
-/// The length of the tag-remover match starting at `at`, or 0.
+/// The length of the tag-remover match starting at `at`, or 0. Dispatches on the first character,
+/// which tells the alternatives apart.
 qsizetype tagLengthAt(QStringView text, qsizetype at)
 {
-    if (isWordChar(text[at].unicode())) {
-        if (!boundaryBefore(text, at))
-            return 0;
-        for (const QStringView word : removedWords) {
-            if (matchesAt(text, at, word) && boundaryAfter(text, at + word.size()))
-                return word.size();
+    const char16_t c = asciiUpper(text[at].unicode());
+    const auto word = [&](QStringView w) { return wordAt(text, at, w) ? w.size() : 0; };
+    const auto mark = [&](QStringView m) { return matchesAt(text, at, m) ? m.size() : 0; };
+    if (isWordChar(c) && !boundaryBefore(text, at))
+        return 0;
+    switch (c) {
+    case u'4':
+        if (const auto n = word(u"4K"))
+            return n;
+        return word(u"480P");
+    case u'U':
+        return word(u"UHD");
+    case u'F':
+        if (const auto n = word(u"FHD"))
+            return n;
+        if (const auto n = word(u"FULL HD"))
+            return n;
+        return word(u"FULLHD");
+    case u'H':
+        for (const QStringView w : {u"HD", u"H.265", u"H265", u"H.264", u"H264", u"HEVC"}) {
+            if (const auto n = word(QStringView(w)))
+                return n;
         }
         return 0;
+    case u'S':
+        return word(u"SD");
+    case u'2':
+        return word(u"2160P");
+    case u'1':
+        return word(u"1080P");
+    case u'7':
+        return word(u"720P");
+    case u'\u2074':
+        return mark(superscript4K);
+    case u'\u1D34':
+        return mark(superscriptHD);
+    case u'[':
+        return mark(u"[L]");
+    case u'(':
+        return mark(u"(L)");
+    default:
+        return 0;
     }
-    for (const QStringView mark : removedMarks) {
-        if (matchesAt(text, at, mark))
-            return mark.size();
-    }
-    return 0;
 }
 
 constexpr bool isSeparator(char16_t c)
@@ -155,16 +165,52 @@ struct BaseNameIndex
 
 QualityLevel qualityLevel(QStringView name)
 {
-    if (hasWord(name, u"4K") || hasWord(name, u"UHD") || name.contains(superscript4K) || hasText(name, u"2160P"))
-        return 4;
-    if (hasWord(name, u"FHD") || hasWord(name, u"FULL HD") || hasWord(name, u"FULLHD") || hasText(name, u"1080P"))
-        return 3;
-    if (hasWord(name, u"HD") || name.contains(superscriptHD) || hasWord(name, u"H.265") || hasWord(name, u"H265")
-        || hasWord(name, u"HEVC") || hasText(name, u"720P"))
-        return 2;
-    if (hasWord(name, u"SD") || hasText(name, u"480P"))
-        return 1;
-    return 0;
+    // One pass that notes every test's hits; the 4K test decides at once.
+    bool full = false, hd = false, sd = false;
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        const char16_t c = asciiUpper(name[at].unicode());
+        const bool wordStart = isWordChar(c) && boundaryBefore(name, at);
+        switch (c) {
+        case u'4':
+            if (wordStart && wordAt(name, at, u"4K"))
+                return 4;
+            sd = sd || matchesAt(name, at, u"480P");
+            break;
+        case u'U':
+            if (wordStart && wordAt(name, at, u"UHD"))
+                return 4;
+            break;
+        case u'2':
+            if (matchesAt(name, at, u"2160P"))
+                return 4;
+            break;
+        case u'\u2074':
+            if (matchesAt(name, at, superscript4K))
+                return 4;
+            break;
+        case u'F':
+            full = full || (wordStart && (wordAt(name, at, u"FHD") || wordAt(name, at, u"FULL HD") || wordAt(name, at, u"FULLHD")));
+            break;
+        case u'1':
+            full = full || matchesAt(name, at, u"1080P");
+            break;
+        case u'H':
+            hd = hd || (wordStart && (wordAt(name, at, u"HD") || wordAt(name, at, u"H.265") || wordAt(name, at, u"H265") || wordAt(name, at, u"HEVC")));
+            break;
+        case u'7':
+            hd = hd || matchesAt(name, at, u"720P");
+            break;
+        case u'\u1D34':
+            hd = hd || matchesAt(name, at, superscriptHD);
+            break;
+        case u'S':
+            sd = sd || (wordStart && wordAt(name, at, u"SD"));
+            break;
+        default:
+            break;
+        }
+    }
+    return full ? 3 : hd ? 2 : sd ? 1 : 0;
 }
 
 QString qualityLabel(QualityLevel level)
@@ -213,14 +259,21 @@ QString stripQualityTags(QStringView name)
     }
     flushWhitespace();
 
-    QStringView view = QStringView(text).trimmed();
-    qsizetype begin = 0;
-    while (begin < view.size() && isSeparator(view[begin].unicode()))
+    // Trim, drop separators at both ends, trim again, all in place.
+    const QStringView trimmed = QStringView(text).trimmed();
+    qsizetype begin = trimmed.data() - text.constData();
+    qsizetype end = begin + trimmed.size();
+    while (begin < end && isSeparator(text[begin].unicode()))
         ++begin;
-    qsizetype end = view.size();
-    while (end > begin && isSeparator(view[end - 1].unicode()))
+    while (end > begin && isSeparator(text[end - 1].unicode()))
         --end;
-    return view.sliced(begin, end - begin).trimmed().toString();
+    while (begin < end && text[begin].isSpace())
+        ++begin;
+    while (end > begin && text[end - 1].isSpace())
+        --end;
+    text.truncate(end);
+    text.remove(0, begin);
+    return text;
 }
 
 bool isSameChannel(const CatalogItem &a, const CatalogItem &b)
@@ -263,78 +316,89 @@ QList<QualityVariant> qualityVariants(const CatalogItem &chosen, const Catalog &
 
 QList<CatalogItem> collapseQualityVariants(const QList<CatalogItem> &channels)
 {
-    struct Group
-    {
-        QString key;
-        QList<qsizetype> members; // positions in `channels`
-    };
-    QList<Group> groups;
+    const qsizetype count = channels.size();
+    // Each name is read once: items of a loaded catalog decode it on every call.
+    QList<QString> names(count);
+    QList<qsizetype> groupOf(count);
+    QList<QString> keys; // per group, in order of first appearance
     QHash<QString, qsizetype> groupOfKey;
-    groupOfKey.reserve(channels.size());
-    for (qsizetype i = 0; i < channels.size(); ++i) {
-        const QString name = channels[i].name();
-        QString key = stripQualityTags(name);
+    groupOfKey.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        names[i] = channels[i].name();
+        QString key = stripQualityTags(names[i]);
         if (key.isEmpty())
-            key = name;
+            key = names[i];
         const auto it = groupOfKey.constFind(key);
-        if (it != groupOfKey.constEnd()) {
-            groups[*it].members.append(i);
+        if (it != groupOfKey.cend()) {
+            groupOf[i] = *it;
         } else {
-            groupOfKey.insert(key, groups.size());
-            groups.append(Group{key, {i}});
+            groupOf[i] = keys.size();
+            groupOfKey.insert(key, keys.size());
+            keys.append(std::move(key));
         }
     }
 
+    // Members of each group, contiguous and in list order.
+    const qsizetype groupCount = keys.size();
+    QList<qsizetype> start(groupCount + 1, 0);
+    for (const qsizetype g : std::as_const(groupOf))
+        ++start[g + 1];
+    for (qsizetype g = 0; g < groupCount; ++g)
+        start[g + 1] += start[g];
+    QList<qsizetype> members(count);
+    {
+        QList<qsizetype> fill(start.begin(), start.end() - 1);
+        for (qsizetype i = 0; i < count; ++i)
+            members[fill[groupOf[i]]++] = i;
+    }
+
     QList<CatalogItem> out;
-    out.reserve(groups.size());
-    for (const Group &group : std::as_const(groups)) {
-        if (group.members.size() == 1) {
-            const CatalogItem &item = channels[group.members.first()];
-            if (!group.key.isEmpty() && item.name() != group.key)
-                out.append(item.withName(group.key));
+    out.reserve(groupCount);
+    for (qsizetype g = 0; g < groupCount; ++g) {
+        const QString &key = keys[g];
+        const qsizetype first = start[g];
+        const qsizetype size = start[g + 1] - first;
+        if (size == 1) {
+            const qsizetype i = members[first];
+            if (!key.isEmpty() && names[i] != key)
+                out.append(channels[i].withName(key));
             else
-                out.append(item);
+                out.append(channels[i]);
             continue;
         }
 
-        // An explicit mark beats an unmarked name of the same label; otherwise the first one stays.
-        QList<QualityVariant> variants;
-        for (const qsizetype i : group.members) {
-            const CatalogItem &item = channels[i];
-            const QualityLevel level = qualityLevel(item.name());
-            const QString label = qualityLabel(level);
-            if (QualityVariant *present = variantWithLabel(variants, label)) {
-                if (level > present->level)
-                    *present = QualityVariant{item, label, level};
-            } else {
-                variants.append(QualityVariant{item, label, level});
-            }
+        // Best variant per label (at most 4K, FHD, HD, SD): an explicit mark beats an unmarked name
+        // of the same label; otherwise the first one stays.
+        struct Variant
+        {
+            qsizetype index = -1;
+            QualityLevel level = 0;
+        };
+        Variant byLabel[4]; // 4K, FHD, HD, SD
+        for (qsizetype m = first; m < first + size; ++m) {
+            const qsizetype i = members[m];
+            const QualityLevel level = qualityLevel(names[i]);
+            Variant &slot = byLabel[level >= 2 ? 4 - level : 3];
+            if (slot.index < 0 || level > slot.level)
+                slot = Variant{i, level};
         }
-        variants = sortedBestFirst(std::move(variants));
+        // The HD variant, else the SD-labelled one, else the lowest remaining one (FHD before 4K).
+        qsizetype chosen = byLabel[2].index;
+        if (chosen < 0)
+            chosen = byLabel[3].index;
+        if (chosen < 0)
+            chosen = byLabel[1].index;
+        if (chosen < 0)
+            chosen = byLabel[0].index;
+        const CatalogItem &representative = channels[chosen];
 
-        const QualityVariant *representative = nullptr;
-        for (const QualityVariant &variant : std::as_const(variants)) {
-            if (variant.level == 2)
-                representative = &variant;
-        }
-        if (!representative) {
-            for (const QualityVariant &variant : std::as_const(variants)) {
-                if (variant.label == u"SD")
-                    representative = &variant;
-            }
-        }
-        if (!representative)
-            representative = &variants.last();
-
-        std::optional<QString> icon = representative->item.icon();
+        std::optional<QString> icon = representative.icon();
         if (!icon) {
-            for (const qsizetype i : group.members) {
-                if ((icon = channels[i].icon()))
-                    break;
-            }
+            for (qsizetype m = first; m < first + size && !icon; ++m)
+                icon = channels[members[m]].icon();
         }
-        const QString name = group.key.isEmpty() ? representative->item.name() : group.key;
-        out.append(copyWith(representative->item, name, icon));
+        const QString name = key.isEmpty() ? names[chosen] : key;
+        out.append(copyWith(representative, name, icon));
     }
     return out;
 }

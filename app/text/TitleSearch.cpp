@@ -2,11 +2,11 @@
 
 #include "text/TitleText.h"
 
-#include <QHash>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -38,28 +38,60 @@ std::shared_ptr<const FoldedNames> foldedNamesOf(const Catalog &catalog)
     });
 }
 
-/// Match key → rows, in catalog order. Rows with one key form a chain through `next` so that the map
-/// holds one small value per key.
+/// Match key → rows, in catalog order: the keys of all rows lie in one block, an open-addressing
+/// table maps a key to the first row that has it, and the rows that share a key form a chain.
 struct KeyIndex
 {
-    QHash<QString, quint32> first;
-    std::vector<quint32> next; // next[row]: the following row with the same key, or none
     static constexpr quint32 none = ~quint32(0);
+
+    std::string keys;             // the keys of all rows, one after the other (ASCII)
+    std::vector<quint32> offsets; // key of row r: keys[offsets[r], offsets[r + 1])
+    std::vector<quint32> next;    // the following row with the same key, or none
+    std::vector<quint32> slots;   // first row + 1 of a key, 0 when free; size a power of two
+    size_t mask = 0;
+
+    std::string_view keyOf(quint32 row) const
+    {
+        return std::string_view(keys).substr(offsets[row], offsets[row + 1] - offsets[row]);
+    }
+
+    /// The slot that holds `key`, or the free slot where it would go.
+    size_t slotOf(std::string_view key) const
+    {
+        size_t at = std::hash<std::string_view>{}(key) & mask;
+        while (slots[at] != 0 && keyOf(slots[at] - 1) != key)
+            at = (at + 1) & mask;
+        return at;
+    }
 };
 
 std::shared_ptr<const KeyIndex> keyIndexOf(const Catalog &catalog)
 {
     return catalog.attachment<KeyIndex>([](const Catalog &c) {
         auto made = std::make_shared<KeyIndex>();
-        const qsizetype count = c.size();
-        made->next.assign(size_t(count), KeyIndex::none);
-        made->first.reserve(count);
+        const auto count = size_t(c.size());
+        made->offsets.reserve(count + 1);
+        made->keys.reserve(count * 20);
+        std::u16string work;
+        std::string key;
+        for (size_t row = 0; row < count; ++row) {
+            made->offsets.push_back(quint32(made->keys.size()));
+            TitleText::matchKeyOfUtf8(c.nameUtf8(qsizetype(row)), work, key);
+            made->keys += key;
+        }
+        made->offsets.push_back(quint32(made->keys.size()));
+
+        size_t capacity = 16;
+        while (capacity < count * 2)
+            capacity *= 2;
+        made->slots.assign(capacity, 0);
+        made->mask = capacity - 1;
+        made->next.assign(count, KeyIndex::none);
         // Walking backwards makes every chain come out in catalog order.
-        for (qsizetype row = count - 1; row >= 0; --row) {
-            // `head` holds row + 1, so a freshly inserted key reads 0.
-            quint32 &head = made->first[matchKey(c.name(row))];
-            made->next[size_t(row)] = head == 0 ? KeyIndex::none : head - 1;
-            head = quint32(row) + 1;
+        for (size_t row = count; row-- > 0;) {
+            quint32 &slot = made->slots[made->slotOf(made->keyOf(quint32(row)))];
+            made->next[row] = slot == 0 ? KeyIndex::none : slot - 1;
+            slot = quint32(row) + 1;
         }
         return std::shared_ptr<const KeyIndex>(std::move(made));
     });
@@ -144,11 +176,17 @@ QList<quint32> porNomeRows(const Catalog &catalog, QStringView key)
     QList<quint32> rows;
     if (catalog.isNull())
         return rows;
+    // Keys are ASCII; any other text names no key.
+    std::string wanted;
+    wanted.reserve(size_t(key.size()));
+    for (const QChar c : key) {
+        if (c.unicode() >= 0x80)
+            return rows;
+        wanted.push_back(char(c.unicode()));
+    }
     const auto index = keyIndexOf(catalog);
-    const auto it = index->first.constFind(key.toString());
-    if (it == index->first.constEnd())
-        return rows;
-    for (quint32 row = *it - 1; row != KeyIndex::none; row = index->next[row])
+    const quint32 first = index->slots[index->slotOf(wanted)];
+    for (quint32 row = first == 0 ? KeyIndex::none : first - 1; row != KeyIndex::none; row = index->next[row])
         rows.append(row);
     return rows;
 }

@@ -2,7 +2,9 @@
 
 #include "text/JsRegex.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -33,57 +35,105 @@ bool endsWithAsciiCaseless(QStringView text, qsizetype end, QStringView suffixLo
     return true;
 }
 
+/// Lower-casing of a code unit below 0x100: one unit to one unit there, exactly the full mapping.
+constexpr char16_t latin1Lower(char16_t c)
+{
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return char16_t(c + 32);
+    return c;
+}
+
 /// Step 1 of the match key: every "[\[(][^\])]*[\])]" becomes one space. An opener without any closer
 /// after it ends the replacing, since no later opener can have one either.
-QString replaceBracketGroups(QStringView title)
+template<typename Unit>
+void replaceBracketGroups(const Unit *title, qsizetype n, std::u16string &out)
 {
-    QString out;
-    out.reserve(title.size());
+    out.clear();
     qsizetype i = 0;
-    const qsizetype n = title.size();
     while (i < n) {
-        const char16_t c = title[i].unicode();
+        const char16_t c = char16_t(title[i]);
         if (c == u'[' || c == u'(') {
             qsizetype close = i + 1;
-            while (close < n && title[close] != u']' && title[close] != u')')
+            while (close < n && char16_t(title[close]) != u']' && char16_t(title[close]) != u')')
                 ++close;
             if (close == n) {
-                out += title.mid(i);
+                for (; i < n; ++i)
+                    out.push_back(char16_t(title[i]));
                 break;
             }
-            out += u' ';
+            out.push_back(u' ');
             i = close + 1;
             continue;
         }
-        out += title[i];
+        out.push_back(c);
         ++i;
     }
-    return out;
 }
 
 /// Step 2 of the match key: the leftmost match of
 /// "\s+(?:4k|fhd|uhd|hd|sd|h265|hevc|leg(?:endado)?|dub(?:lado)?|nacional)\s*$" (case-insensitive)
 /// becomes one space. Tags hold no whitespace, so at most one tag can sit right after whitespace at the
 /// end, and the match starts where the whitespace run before it starts.
-void replaceTrailingTag(QString &text)
+void replaceTrailingTag(std::u16string &text)
 {
     static constexpr std::array<QStringView, 12> tags = {
         u"4k", u"fhd", u"uhd", u"hd", u"sd", u"h265", u"hevc", u"leg", u"legendado", u"dub", u"dublado", u"nacional",
     };
-    qsizetype end = text.size();
-    while (end > 0 && JsRegex::isWhitespace(text[end - 1].unicode()))
+    const QStringView view(text.data(), qsizetype(text.size()));
+    qsizetype end = view.size();
+    while (end > 0 && JsRegex::isWhitespace(view[end - 1].unicode()))
         --end;
     for (const QStringView tag : tags) {
-        if (!endsWithAsciiCaseless(text, end, tag))
+        if (!endsWithAsciiCaseless(view, end, tag))
             continue;
         qsizetype start = end - tag.size();
-        if (start == 0 || !JsRegex::isWhitespace(text[start - 1].unicode()))
+        if (start == 0 || !JsRegex::isWhitespace(view[start - 1].unicode()))
             continue;
-        while (start > 0 && JsRegex::isWhitespace(text[start - 1].unicode()))
+        while (start > 0 && JsRegex::isWhitespace(view[start - 1].unicode()))
             --start;
-        text.replace(start, text.size() - start, u" "_s);
+        text.resize(size_t(start));
+        text.push_back(u' ');
         return;
     }
+}
+
+/// Steps 5 and 6: runs outside a-z/0-9 become one space, none at the ends.
+struct KeyWriter
+{
+    std::string &key;
+    bool pendingSpace = false;
+
+    void put(char16_t c)
+    {
+        if (isAsciiAlnumLower(c)) {
+            if (pendingSpace && !key.empty())
+                key.push_back(' ');
+            pendingSpace = false;
+            key.push_back(char(c));
+        } else {
+            pendingSpace = true;
+        }
+    }
+};
+
+/// The whole match key of `title` into `key` (cleared first); `work` is scratch space.
+template<typename Unit>
+void matchKeyInto(const Unit *title, qsizetype n, std::u16string &work, std::string &key)
+{
+    key.clear();
+    replaceBracketGroups(title, n, work);
+    replaceTrailingTag(work);
+    KeyWriter writer{key};
+    const bool latin1 = std::all_of(work.begin(), work.end(), [](char16_t c) { return c < 0x100; });
+    if (latin1) {
+        for (const char16_t c : work)
+            writer.put(foldAccent(latin1Lower(c)));
+        return;
+    }
+    // Beyond Latin-1 a letter may lower-case into several units (İ) or into ASCII (the Kelvin sign).
+    const QString lowered = QString::fromUtf16(work.data(), qsizetype(work.size())).toLower();
+    for (const QChar c : lowered)
+        writer.put(foldAccent(c.unicode()));
 }
 
 } // namespace
@@ -101,27 +151,21 @@ QString searchFold(QStringView text)
 
 QString matchKey(QStringView title)
 {
-    if (title.isEmpty())
-        return {};
-    QString text = replaceBracketGroups(title);
-    replaceTrailingTag(text);
-    text = std::move(text).toLower();
+    std::u16string work;
+    std::string key;
+    matchKeyInto(title.utf16(), title.size(), work, key);
+    return QString::fromLatin1(key.data(), qsizetype(key.size()));
+}
 
-    QString key;
-    key.reserve(text.size());
-    bool pendingSpace = false;
-    for (const QChar ch : std::as_const(text)) {
-        const char16_t c = foldAccent(ch.unicode());
-        if (isAsciiAlnumLower(c)) {
-            if (pendingSpace && !key.isEmpty())
-                key += u' ';
-            pendingSpace = false;
-            key += QChar(c);
-        } else {
-            pendingSpace = true;
-        }
+void TitleText::matchKeyOfUtf8(QByteArrayView utf8, std::u16string &work, std::string &key)
+{
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii) {
+        matchKeyInto(reinterpret_cast<const uchar *>(utf8.data()), utf8.size(), work, key);
+        return;
     }
-    return key;
+    const QString text = QString::fromUtf8(utf8);
+    matchKeyInto(text.utf16(), text.size(), work, key);
 }
 
 QString stripYearSuffix(QStringView title)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
+#include <string>
 
 /// Pure text rules for catalog titles: search folding, match keys that tie outside titles to catalog
 /// entries, and the cleaned forms shown on screen. None of them fails; empty in gives empty out.
@@ -47,5 +49,9 @@ constexpr char16_t foldAccent(char16_t c)
     }
     return c;
 }
+
+/// The match key of a UTF-8 name (as matchKey of its decoded text; keys are ASCII) into `key`, which is
+/// cleared first; `work` is scratch space reused across calls. For indexes over many names.
+void matchKeyOfUtf8(QByteArrayView utf8, std::u16string &work, std::string &key);
 
 } // namespace TitleText

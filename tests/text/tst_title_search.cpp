@@ -115,6 +115,29 @@ private Q_SLOTS:
         QCOMPARE(isSearchQuery(query), searches);
     }
 
+    // The index keys names from their stored UTF-8 with a fast path; it must group exactly as
+    // matchKey of the decoded names does.
+    void porNomeEqualsGroupingByMatchKey()
+    {
+        const QStringList words = {u"Ação"_s, u"acao"_s, u"AÇÃO"_s, u"(2020)"_s, u"[HD]"_s, u"HD"_s, u"dub"_s, u"İ"_s,
+                                   u"\u212A"_s, u"k"_s, u"Ñ"_s, u"n"_s, u"😀"_s, u"-"_s, u"\u00A0"_s, u"日本"_s, u"ß"_s};
+        QRandomGenerator random(11);
+        QStringList names;
+        for (int i = 0; i < 4000; ++i) {
+            QString name;
+            for (int k = random.bounded(1, 5); k > 0; --k)
+                name += words[random.bounded(words.size())] + (random.bounded(3) ? u" "_s : QString());
+            names << name;
+        }
+        const Catalog catalog = catalogOf(names);
+        QHash<QString, QList<quint32>> expected;
+        for (qsizetype row = 0; row < names.size(); ++row)
+            expected[matchKey(names[row])].append(quint32(row));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(porNomeRows(catalog, it.key()), it.value());
+        QVERIFY(porNomeRows(catalog, u"não é chave"_s).isEmpty());
+    }
+
     void porNomeGroupsByMatchKey()
     {
         const Catalog catalog = catalogOf({u"Duna (2021)"_s, u"Tenet"_s, u"DUNA 4K"_s, u"Duna [1984]"_s, u"Dunas"_s});
