@@ -41,11 +41,6 @@ void LoginController::setBusy(bool busy)
     Q_EMIT busyChanged();
 }
 
-void LoginController::adopt(const ServerCredentials &credentials)
-{
-    AppRoot::instance().setCredentials(credentials);
-}
-
 void LoginController::submit(const QString &username, const QString &password, const QString &server)
 {
     if (m_busy)
@@ -63,8 +58,11 @@ void LoginController::submit(const QString &username, const QString &password, c
         std::optional<ServerCredentials> credentials;
         QString error;
         try {
-            credentials = server.trimmed().isEmpty() ? co_await SignIn::signIn(user, pass)
-                                                     : co_await OwnServerSignIn::signIn(server, user, pass);
+            // Two co_awaits in one conditional expression are both evaluated by GCC 12: keep them apart.
+            if (server.trimmed().isEmpty())
+                credentials = co_await SignIn::signIn(user, pass);
+            else
+                credentials = co_await OwnServerSignIn::signIn(server, user, pass);
         } catch (const SignInError &failure) {
             error = failure.message();
         } catch (const std::exception &failure) {
@@ -73,10 +71,13 @@ void LoginController::submit(const QString &username, const QString &password, c
         }
         if (!self)
             co_return;
-        self->setBusy(false);
-        if (credentials)
+        if (credentials) {
+            // The root replaces this screen; stay busy so nothing is submitted meanwhile.
             Q_EMIT self->signedIn(*credentials);
-        else
-            self->setError(error);
+            AppRoot::instance().setCredentials(*credentials);
+            co_return;
+        }
+        self->setBusy(false);
+        self->setError(error);
     }(this, user, pass, server);
 }

@@ -28,9 +28,6 @@ public:
     /// Ignored while a sign-in runs.
     Q_INVOKABLE void submit(const QString &username, const QString &password, const QString &server = {});
 
-    /// Hands signed-in credentials to the root (the screen is then replaced).
-    void adopt(const ServerCredentials &credentials);
-
 Q_SIGNALS:
     void busyChanged();
     void errorChanged();

@@ -10,7 +10,6 @@ Item {
 
     LoginController {
         id: login
-        onSignedIn: function (credentials) { login.adopt(credentials) }
     }
 
     AssetImage {
