@@ -12,3 +12,21 @@ list(APPEND APP_SOURCES
   playback/PlayerRequest.h playback/PlayerRequest.cpp
   playback/PlayerScreenModel.h playback/PlayerScreenModel.cpp
 )
+list(APPEND APP_SOURCES
+  playback/GuideStripModel.h playback/GuideStripModel.cpp
+)
+list(APPEND APP_QML_FILES
+  playback/VideoSurface.qml
+  playback/PlayerScreen.qml
+  playback/PlayerTimeLine.qml
+  playback/PlayerMenuPanel.qml
+  playback/SkipIntroButton.qml
+  playback/SeasonChip.qml
+  playback/EpisodeCard.qml
+  playback/EpisodePanel.qml
+  playback/GuideStrip.qml
+)
+# Compiled QML costs minutes per file on the build machines and gains nothing measurable here.
+set(_playback_qml ${APP_QML_FILES})
+list(FILTER _playback_qml INCLUDE REGEX "^playback/")
+set_source_files_properties(${_playback_qml} PROPERTIES QT_QML_SKIP_CACHEGEN TRUE)

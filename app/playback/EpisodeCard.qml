@@ -1,0 +1,154 @@
+import QtQuick
+import Pelmox
+
+// One episode in the episode panel: its still over the series cover, "E05" and the running time at
+// the top, the title and the watched part at the bottom; the episode now playing under a dark veil
+// with a play mark.
+TileSurface {
+    id: root
+
+    property string seriesCover
+    property string still
+    property string number
+    property string title
+    property string duration
+    property bool playing: false
+    // -1: no progress entry; else 0..1.
+    property real progress: -1
+
+    implicitWidth: 258.44
+    implicitHeight: 147.9975
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 14.2
+        color: AppPalette.surface
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 3
+        clip: true
+
+        CoverImage {
+            anchors.fill: parent
+            url: root.seriesCover
+            decodeWidth: 400
+            radius: 11.2
+        }
+        CoverImage {
+            anchors.fill: parent
+            visible: root.still.length > 0
+            url: root.still
+            decodeWidth: 400
+            radius: 11.2
+        }
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 8.52 - 3
+            width: numberLabel.implicitWidth + 11.36
+            height: numberLabel.implicitHeight + 4.26
+            radius: 5.68
+            color: AppPalette.accent
+
+            UiText {
+                id: numberLabel
+                anchors.centerIn: parent
+                text: root.number
+                size: 14.2
+                weight: Typography.extraBold
+                color: AppPalette.onLight
+            }
+        }
+        Rectangle {
+            visible: root.duration.length > 0
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 8.52 - 3
+            width: durationLabel.implicitWidth + 11.36
+            height: durationLabel.implicitHeight + 4.26
+            radius: 5.68
+            color: AppPalette.black(0.75)
+
+            UiText {
+                id: durationLabel
+                anchors.centerIn: parent
+                text: root.duration
+                size: Typography.size11
+                weight: Typography.semiBold
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            visible: root.playing
+            color: AppPalette.black(0.45)
+            radius: 11.2
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: 48.28
+                height: width
+                radius: width / 2
+                color: AppPalette.accent
+
+                AppIcon {
+                    anchors.centerIn: parent
+                    key: "play"
+                    size: 22.72
+                }
+            }
+        }
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: bottomColumn.implicitHeight + 2 * 7.1
+            color: AppPalette.black(0.72)
+
+            Column {
+                id: bottomColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: 9.94
+                anchors.rightMargin: 9.94
+                spacing: 5.68
+
+                UiText {
+                    width: parent.width
+                    text: root.title
+                    size: Typography.size11
+                    weight: Typography.semiBold
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                }
+                Rectangle {
+                    visible: root.progress >= 0
+                    width: parent.width
+                    height: 3
+                    color: AppPalette.white(0.25)
+
+                    Rectangle {
+                        width: parent.width * Math.max(0, root.progress)
+                        height: parent.height
+                        color: AppPalette.accent
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 14.2
+        color: "transparent"
+        border.width: 3
+        border.color: root.hovered ? AppPalette.accent : "transparent"
+    }
+}

@@ -1,0 +1,129 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Pelmox
+
+// The episodes of the series being watched, over the lower part of the page: season chips, the
+// season's episode cards, and a round close button on the top edge.
+Item {
+    id: root
+
+    required property PlayerScreenModel model
+    property string seriesCover
+
+    implicitHeight: column.implicitHeight + 34.08 + 31.24
+
+    // Clicks on the panel stay on it.
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        onWheel: (wheel) => { wheel.accepted = true }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppPalette.black(0.88)
+    }
+
+    Column {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 56.8
+        anchors.rightMargin: 56.8
+        anchors.topMargin: 34.08
+        spacing: 0
+
+        HorizontalRail {
+            id: seasonRail
+            objectName: "seasonRail"
+            visible: root.model.seasons.length > 0
+            width: parent.width
+            height: 65.32
+            spacing: 8.52
+            model: root.model.seasons
+            delegate: SeasonChip {
+                required property var modelData
+                season: modelData
+                height: 65.32
+                chosen: modelData === root.model.chosenSeason
+                onTapped: root.model.chooseSeason(modelData)
+            }
+        }
+        Item {
+            visible: seasonRail.visible
+            width: 1
+            height: 17.04
+        }
+
+        Item {
+            width: parent.width
+            height: 147.9975
+
+            Repeater {
+                // Keyed by the season: a new rail, at its start, for every season shown.
+                model: [root.model.currentSeason]
+
+                HorizontalRail {
+                    objectName: "episodeRail"
+                    required property var modelData
+                    width: parent.width
+                    height: parent.height
+                    spacing: 14.2
+                    visible: root.model.episodeCards.length > 0
+                    model: root.model.episodeCards
+                    delegate: EpisodeCard {
+                        required property var modelData
+                        required property int index
+                        height: 147.9975
+                        seriesCover: root.seriesCover
+                        still: modelData.still
+                        number: modelData.number
+                        title: modelData.title
+                        duration: modelData.duration
+                        playing: modelData.playing
+                        progress: modelData.progress
+                        onTapped: root.model.chooseEpisodeCard(index)
+                    }
+                }
+            }
+
+            UiText {
+                visible: root.model.episodeCards.length === 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Nenhum episódio nesta temporada"
+                size: Typography.size15
+                color: AppPalette.textMuted
+            }
+        }
+    }
+
+    TileSurface {
+        id: closeButton
+        objectName: "episodePanelClose"
+        width: 51.12
+        height: 51.12
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: -height / 2 - 22.72
+        onTapped: root.model.backAction()
+
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: AppPalette.black(closeButton.hovered ? 0.85 : 0.60)
+            border.width: 1
+            border.color: "white"
+        }
+        AppIcon {
+            anchors.centerIn: parent
+            key: "x"
+            size: 21.3
+        }
+        AppToolTip {
+            text: "Fechar (Esc)"
+            shown: closeButton.hovered
+            delay: 400
+            above: true
+        }
+    }
+}

@@ -1,0 +1,82 @@
+#include "playback/GuideStripModel.h"
+
+#include "core/AppRoot.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+GuideStripModel::GuideStripModel(QObject *parent) : QObject(parent)
+{
+    m_now = [] { return QDateTime::currentDateTime(); };
+    m_fetch = [](QString streamId) -> QCoro::Task<QList<GuideEntry>> {
+        AppScope *scope = AppRoot::instance().scope();
+        if (!scope)
+            co_return QList<GuideEntry>();
+        co_return co_await fetchShortGuide(scope->client(), streamId);
+    };
+    // The clock moves the bar and the current programme; no new request is made.
+    m_redraw.setInterval(30'000);
+    connect(&m_redraw, &QTimer::timeout, this, &GuideStripModel::changed);
+}
+
+void GuideStripModel::setStreamId(const QString &streamId)
+{
+    if (!m_streamId.isEmpty() || streamId.isEmpty())
+        return;
+    m_streamId = streamId;
+    m_redraw.start();
+    Q_EMIT changed();
+    load();
+}
+
+QCoro::Task<void> GuideStripModel::load()
+{
+    QPointer<GuideStripModel> self(this);
+    QList<GuideEntry> entries = co_await m_fetch(m_streamId);
+    if (!self)
+        co_return;
+    m_entries = std::move(entries);
+    Q_EMIT changed();
+}
+
+bool GuideStripModel::hasCurrent() const
+{
+    return currentGuideEntry(m_entries, m_now()).has_value();
+}
+
+double GuideStripModel::progress() const
+{
+    const QDateTime now = m_now();
+    const std::optional<GuideEntry> current = currentGuideEntry(m_entries, now);
+    return current ? guideProgress(*current, now) : 0.0;
+}
+
+QString GuideStripModel::currentTimes() const
+{
+    const std::optional<GuideEntry> current = currentGuideEntry(m_entries, m_now());
+    return current ? guideTime(current->start) + u'-' + guideTime(current->stop) : QString();
+}
+
+QString GuideStripModel::currentTitle() const
+{
+    const std::optional<GuideEntry> current = currentGuideEntry(m_entries, m_now());
+    return current ? current->title : u"Sem programação"_s;
+}
+
+bool GuideStripModel::hasNext() const
+{
+    return !nextGuideEntries(m_entries, m_now()).isEmpty();
+}
+
+QString GuideStripModel::nextTime() const
+{
+    const QList<GuideEntry> next = nextGuideEntries(m_entries, m_now());
+    return next.isEmpty() ? QString() : guideTime(next.constFirst().start);
+}
+
+QString GuideStripModel::nextTitle() const
+{
+    const QList<GuideEntry> next = nextGuideEntries(m_entries, m_now());
+    return next.isEmpty() ? QString() : next.constFirst().title;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "live/GuideCache.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+/// The short guide under a live channel in the player's bottom bar: "LIVE" with the programme running
+/// now and "NEXT" with the one after it. Fetched once when the channel is set, redrawn every 30 s.
+class GuideStripModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString streamId READ streamId WRITE setStreamId NOTIFY changed)
+    Q_PROPERTY(bool hasContent READ hasContent NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY changed)
+    Q_PROPERTY(QString currentTimes READ currentTimes NOTIFY changed)
+    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY changed)
+    Q_PROPERTY(bool hasNext READ hasNext NOTIFY changed)
+    Q_PROPERTY(QString nextTime READ nextTime NOTIFY changed)
+    Q_PROPERTY(QString nextTitle READ nextTitle NOTIFY changed)
+
+public:
+    using Fetcher = std::function<QCoro::Task<QList<GuideEntry>>(QString streamId)>;
+
+    explicit GuideStripModel(QObject *parent = nullptr);
+
+    /// Replaces the guide request and the clock (tests).
+    void setFetcher(Fetcher fetcher) { m_fetch = std::move(fetcher); }
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+
+    QString streamId() const { return m_streamId; }
+    /// Starts the strip for a channel (once; later values are ignored).
+    void setStreamId(const QString &streamId);
+
+    bool hasContent() const { return hasCurrent() || hasNext(); }
+    double progress() const;
+    bool hasCurrent() const;
+    QString currentTimes() const;
+    QString currentTitle() const;
+    bool hasNext() const;
+    QString nextTime() const;
+    QString nextTitle() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<void> load();
+
+    QString m_streamId;
+    QList<GuideEntry> m_entries;
+    QTimer m_redraw;
+    Fetcher m_fetch;
+    std::function<QDateTime()> m_now;
+};

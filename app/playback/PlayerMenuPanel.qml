@@ -1,0 +1,141 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Pelmox
+
+// The subtitle, audio and speed menus: a centred panel over a light veil. A click on the veil closes
+// the menu; a click inside the panel does not.
+Item {
+    id: root
+
+    required property PlayerScreenModel model
+
+    visible: root.model.openMenu.length > 0
+
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: root.model.closeMenu()
+        onWheel: (wheel) => { wheel.accepted = true }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppPalette.black(0.25)
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "menuPanel"
+        anchors.centerIn: parent
+        width: 624.8
+        height: Math.min(610.6, header.height + 1 + list.contentHeight + 2 * 14.2 + (note.visible ? note.height + 28.4 : 0))
+        color: AppPalette.withAlpha(AppPalette.background, 0.96)
+        border.width: 1
+        border.color: AppPalette.white(0.10)
+        radius: 22.72
+        clip: true
+
+        // Clicks inside the panel stay inside.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            onWheel: (wheel) => { wheel.accepted = false }
+        }
+
+        Item {
+            id: header
+            width: parent.width
+            height: title.implicitHeight + 2 * 19.88
+
+            UiText {
+                id: title
+                objectName: "menuTitle"
+                anchors.left: parent.left
+                anchors.leftMargin: 31.24
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.model.menuTitle
+                size: 22.72
+                weight: Typography.bold
+                font.letterSpacing: 0.5
+            }
+        }
+        Rectangle {
+            id: line
+            anchors.top: header.bottom
+            width: parent.width
+            height: 1
+            color: AppPalette.white(0.10)
+        }
+
+        ListView {
+            id: list
+            objectName: "menuList"
+            anchors.top: line.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 14.2
+            clip: true
+            spacing: 4
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.model.menuEntries
+
+            delegate: FocusTile {
+                id: entryTile
+                required property var modelData
+                required property int index
+                readonly property bool marked: modelData.marked
+
+                width: ListView.view.width
+                radius: 10
+                borderWidth: 3
+                insetLeft: 19.88
+                insetRight: 19.88
+                insetTop: 17.04
+                insetBottom: 17.04
+                idleFill: marked ? AppPalette.withAlpha(AppPalette.accent, 0.20) : "transparent"
+                activeFill: marked ? AppPalette.withAlpha(AppPalette.accent, 0.20) : AppPalette.white(0.08)
+                onTapped: root.model.chooseMenuEntry(index)
+
+                Item {
+                    implicitHeight: Math.max(label.implicitHeight, check.height)
+
+                    UiText {
+                        id: label
+                        anchors.left: parent.left
+                        anchors.right: check.left
+                        anchors.rightMargin: 11.36
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entryTile.modelData.label
+                        size: 22.72
+                        weight: entryTile.marked ? Typography.bold : 400
+                        maximumLineCount: 2
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
+                    }
+                    AppIcon {
+                        id: check
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        key: "check"
+                        size: 31.24
+                        colour: AppPalette.accent
+                        visible: entryTile.marked
+                    }
+                }
+            }
+        }
+
+        UiText {
+            id: note
+            objectName: "menuNote"
+            visible: root.model.menuUnavailable
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: line.bottom
+            anchors.topMargin: 28.4
+            text: "Indisponível"
+            size: Typography.size15
+            color: AppPalette.white(0.50)
+        }
+    }
+}

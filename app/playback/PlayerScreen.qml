@@ -1,0 +1,485 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Pelmox
+
+// The full-screen player page: the picture, and over it the transient label, the top bar (movies and
+// episodes), the bottom bar with the time line and the buttons (or the channel row and guide for live
+// channels), the error panel, "Pular Intro", the episode panel and the menus. Its rules live in
+// PlayerScreenModel; this file draws them and forwards input.
+//
+// Open it by pushing this file on the window's root page stack with `request` set (see PlayerRequest).
+// It pops itself when it closes and replaces itself by the next episode's page. Outside a page stack it
+// emits closeRequested() and replaceRequested(request) instead.
+FocusScope {
+    id: root
+
+    property var request
+    readonly property alias screenModel: screen
+    property Item borrowedSurface: null
+    property Item borrowedSurfaceParent: null
+
+    signal closeRequested()
+    signal replaceRequested(var request)
+
+    focus: true
+
+    PlayerScreenModel {
+        id: screen
+        request: root.request
+        onCloseRequested: root.leavePage()
+        onReplaceRequested: (next) => root.replacePage(next)
+    }
+
+    function leavePage() {
+        const stack = Navigation.stackOf(root)
+        if (stack && stack.depth > 1)
+            stack.pop(null, StackView.Immediate)
+        else
+            root.closeRequested()
+    }
+
+    function replacePage(next) {
+        const stack = Navigation.stackOf(root)
+        if (stack && typeof stack.replace === "function")
+            stack.replace(root, Qt.resolvedUrl("PlayerScreen.qml"), { request: next }, StackView.Immediate)
+        else
+            root.replaceRequested(next)
+    }
+
+    Component.onCompleted: {
+        const handed = root.request ? root.request.handedSurface : null
+        if (handed && root.request.handedPlayer) {
+            // The preview's surface shows the same player here while the page is open.
+            root.borrowedSurfaceParent = handed.parent
+            root.borrowedSurface = handed
+            handed.parent = pictureLayer
+            handed.anchors.fill = pictureLayer
+        }
+        screen.start()
+        root.forceActiveFocus()
+    }
+    Component.onDestruction: {
+        if (root.borrowedSurface && root.borrowedSurfaceParent) {
+            root.borrowedSurface.parent = root.borrowedSurfaceParent
+            root.borrowedSurface.anchors.fill = root.borrowedSurfaceParent
+        }
+    }
+
+    Keys.onPressed: (event) => {
+        if (screen.handleKey(event.key, event.modifiers))
+            event.accepted = true
+    }
+
+    // 1. The picture.
+    Item {
+        id: pictureLayer
+        anchors.fill: parent
+
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
+        }
+        VideoSurface {
+            id: ownSurface
+            objectName: "playerSurface"
+            anchors.fill: parent
+            visible: !root.borrowedSurface
+            player: screen.handedOver ? null : screen.player
+            fitMode: screen.fitMode
+            forcedAspect: screen.forcedAspect
+        }
+    }
+    Binding {
+        target: root.borrowedSurface
+        when: root.borrowedSurface !== null
+        property: "fitMode"
+        value: screen.fitMode
+    }
+    Binding {
+        target: root.borrowedSurface
+        when: root.borrowedSurface !== null
+        property: "forcedAspect"
+        value: screen.forcedAspect
+    }
+
+    // Pointer input over the whole page: movement shows the controls, the wheel sets the volume,
+    // a click plays or pauses (or closes what is open), a double click toggles full screen.
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton
+        cursorShape: screen.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
+        onClicked: screen.pictureClicked()
+        onDoubleClicked: screen.pictureDoubleClicked()
+        onWheel: (wheel) => screen.wheel(wheel.angleDelta.y)
+    }
+    HoverHandler {
+        id: hover
+        property point last
+        cursorShape: screen.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
+        onPointChanged: {
+            const p = point.position
+            if (p.x !== last.x || p.y !== last.y) {
+                last = p
+                screen.pointerMoved()
+            }
+        }
+    }
+
+    // 2. Paused movie or episode.
+    Rectangle {
+        objectName: "pausedMark"
+        visible: !screen.isLive && !screen.playing && !screen.buffering && !screen.hasError
+        anchors.centerIn: parent
+        width: 119.28
+        height: width
+        radius: width / 2
+        color: AppPalette.black(0.55)
+
+        AppIcon {
+            anchors.centerIn: parent
+            key: "play-cheio"
+            size: 51.12
+        }
+    }
+
+    // 3. Buffering.
+    Spinner {
+        objectName: "bufferingSpinner"
+        visible: screen.buffering && !screen.hasError
+        anchors.centerIn: parent
+    }
+
+    // 4. The label at the top centre.
+    Rectangle {
+        objectName: "transientLabel"
+        visible: screen.labelVisible
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 28.4
+        z: 3
+        width: labelText.implicitWidth + 2 * 22.72
+        height: labelText.implicitHeight + 2 * 11.36
+        radius: 11.36
+        color: AppPalette.black(0.70)
+
+        UiText {
+            id: labelText
+            anchors.centerIn: parent
+            text: screen.labelText
+            size: Typography.size15
+            weight: Typography.bold
+        }
+    }
+
+    // 5. Top bar (movies and episodes).
+    Item {
+        id: topBar
+        objectName: "topBar"
+        visible: !screen.isLive
+        width: parent.width
+        height: 113.6
+        y: screen.controlsVisible ? 0 : -height
+        Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: AppPalette.black(0.70) }
+                GradientStop { position: 1.0; color: "transparent" }
+            }
+        }
+        OverlayButton {
+            id: backButton
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.leftMargin: 34.08
+            anchors.top: parent.top
+            anchors.topMargin: 22.72
+            icon: "arrow-left"
+            label: "Voltar"
+            onTapped: screen.closePlayer()
+        }
+        UiText {
+            objectName: "titleText"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.verticalCenter: backButton.verticalCenter
+            width: Math.min(implicitWidth, parent.width - 2 * (backButton.width + 56.8))
+            horizontalAlignment: Text.AlignHCenter
+            text: screen.titleLine
+            size: Typography.size18
+            weight: Typography.bold
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+        }
+    }
+
+    // 6. Bottom bar.
+    Item {
+        id: bottomBar
+        objectName: "bottomBar"
+        readonly property bool hidden: (!screen.controlsVisible && !screen.hasError) || screen.episodesOpen
+        width: parent.width
+        height: bottomContent.implicitHeight + 22.72 + 85.2
+        y: parent.height - height + (hidden ? Math.max(312.4, height) : 0)
+        Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 0.45; color: AppPalette.black(0.55) }
+                GradientStop { position: 1.0; color: AppPalette.black(0.85) }
+            }
+        }
+
+        // Clicks between the controls stay in the bar.
+        MouseArea {
+            anchors.fill: bottomContent
+            anchors.margins: -11.36
+        }
+
+        Column {
+            id: bottomContent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 34.08
+            anchors.rightMargin: 34.08
+            anchors.bottomMargin: 22.72
+            spacing: 14.2
+
+            // The error panel (Algorithm 10 of the page): instead of the message, a fixed text.
+            Rectangle {
+                id: errorPanel
+                objectName: "errorPanel"
+                visible: screen.hasError
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: errorRow.implicitWidth + 2 * 22.72
+                height: errorRow.implicitHeight + 2 * 14.2
+                radius: 14.2
+                color: AppPalette.black(0.70)
+                border.width: 1
+                border.color: AppPalette.withAlpha(AppPalette.error, 0.45)
+
+                Row {
+                    id: errorRow
+                    anchors.centerIn: parent
+                    spacing: 17.04
+
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        key: "alert"
+                        size: 31.24
+                        colour: AppPalette.error
+                    }
+                    UiText {
+                        objectName: "errorText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: screen.errorText
+                        size: Typography.size15
+                        weight: Typography.semiBold
+                    }
+                    OverlayButton {
+                        objectName: "retryButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "refresh"
+                        label: "Tentar de novo"
+                        onTapped: screen.retry()
+                    }
+                }
+            }
+
+            // Live channels: logo, name, quality choice, the way back; then the guide.
+            Item {
+                id: liveRow
+                visible: screen.isLive
+                width: parent.width
+                height: Math.max(42.6, liveTitle.implicitHeight, liveBack.implicitHeight)
+
+                CoverImage {
+                    id: liveLogo
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 42.6
+                    height: 42.6
+                    radius: 8.52
+                    contain: true
+                    decodeWidth: 128
+                    url: root.request ? root.request.channelLogo : ""
+                }
+                EmojiText {
+                    id: liveTitle
+                    objectName: "liveTitle"
+                    anchors.left: liveLogo.right
+                    anchors.leftMargin: 14.2
+                    anchors.right: quality.visible ? quality.left : liveBack.left
+                    anchors.rightMargin: 17.04
+                    anchors.verticalCenter: parent.verticalCenter
+                    plainText: root.request ? root.request.title : ""
+                    size: Typography.size18
+                    weight: Typography.bold
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                }
+                SegmentedPill {
+                    id: quality
+                    visible: screen.qualityOptions.length >= 2
+                    anchors.right: liveBack.left
+                    anchors.rightMargin: 17.04
+                    anchors.verticalCenter: parent.verticalCenter
+                    options: screen.qualityOptions
+                    current: screen.selectedVariantId
+                    onChosen: (value) => screen.chooseVariant(value)
+                }
+                OverlayButton {
+                    id: liveBack
+                    objectName: "liveBackButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: root.request && root.request.fromLiveScreen ? "arrow-left" : "minimize"
+                    toolTip: root.request && root.request.fromLiveScreen ? "Voltar" : "Sair da tela cheia"
+                    onTapped: screen.closePlayer()
+                }
+            }
+            GuideStrip {
+                visible: screen.isLive && hasContent
+                width: parent.width
+                streamId: root.request && screen.isLive ? root.request.channelId : ""
+            }
+
+            // Movies and episodes: the time line and the buttons.
+            PlayerTimeLine {
+                visible: !screen.isLive && screen.showTimeLine
+                width: parent.width
+                model: screen
+            }
+            Item {
+                id: buttonRow
+                visible: !screen.isLive
+                width: parent.width
+                height: Math.max(leftButtons.implicitHeight, centreButtons.implicitHeight, rightButtons.implicitHeight)
+
+                Row {
+                    id: leftButtons
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 11.36
+
+                    OverlayButton {
+                        objectName: "subtitlesButton"
+                        icon: "captions"
+                        label: "Legendas"
+                        active: screen.subtitlesActive
+                        onTapped: screen.showMenu("legendas")
+                    }
+                    OverlayButton {
+                        objectName: "audioButton"
+                        icon: "audio-lines"
+                        label: "Áudio"
+                        onTapped: screen.showMenu("audio")
+                    }
+                    OverlayButton {
+                        objectName: "speedButton"
+                        icon: screen.rate === 1.0 ? "gauge" : ""
+                        label: screen.speedButtonLabel
+                        active: screen.rate !== 1.0
+                        onTapped: screen.showMenu("velocidade")
+                    }
+                }
+                Row {
+                    id: centreButtons
+                    anchors.centerIn: parent
+                    spacing: 17.04
+
+                    OverlayButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "skip-back"
+                        toolTip: "Voltar 10s"
+                        onTapped: screen.seekBy(-10)
+                    }
+                    OverlayButton {
+                        objectName: "playPauseButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        large: true
+                        icon: screen.playing ? "pause-cheio" : "play-cheio"
+                        onTapped: screen.togglePlayPause()
+                    }
+                    OverlayButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "skip-forward"
+                        toolTip: "Avançar 10s"
+                        onTapped: screen.seekBy(10)
+                    }
+                }
+                Row {
+                    id: rightButtons
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 11.36
+
+                    OverlayButton {
+                        objectName: "nextEpisodeButton"
+                        visible: screen.hasNextEpisode
+                        icon: "skip-forward-cheio"
+                        label: "Próximo Episódio"
+                        onTapped: screen.playNextEpisode()
+                    }
+                    OverlayButton {
+                        objectName: "episodesButton"
+                        visible: screen.showEpisodesButton
+                        icon: "list"
+                        label: "Episódios"
+                        onTapped: screen.openEpisodes()
+                    }
+                    OverlayButton {
+                        objectName: "aspectButton"
+                        icon: "aspect"
+                        toolTip: "Tamanho da imagem"
+                        active: screen.aspectMode !== 0
+                        onTapped: screen.cycleAspect()
+                    }
+                    OverlayButton {
+                        objectName: "fullScreenButton"
+                        icon: screen.fullScreen ? "minimize" : "maximize"
+                        toolTip: screen.fullScreen ? "Sair da tela cheia" : "Tela cheia"
+                        onTapped: screen.toggleFullScreen()
+                    }
+                }
+            }
+        }
+    }
+
+    // 7. Skip intro, the episode panel and the menus.
+    SkipIntroButton {
+        objectName: "skipIntroButton"
+        visible: screen.skipIntroOffered && opacity > 0
+        shown: screen.controlsVisible
+        anchors.right: parent.right
+        anchors.rightMargin: 34.08
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 181.76
+        onTapped: screen.skipIntro()
+    }
+
+    EpisodePanel {
+        id: episodePanel
+        objectName: "episodePanel"
+        model: screen
+        seriesCover: root.request ? root.request.cover : ""
+        width: parent.width
+        height: implicitHeight
+        y: screen.episodesOpen ? parent.height - height : parent.height + 51.12
+        visible: screen.episodesOpen || y < parent.height + 51.12
+        Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+    }
+
+    PlayerMenuPanel {
+        objectName: "playerMenu"
+        anchors.fill: parent
+        model: screen
+    }
+}

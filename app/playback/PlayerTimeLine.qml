@@ -1,0 +1,101 @@
+import QtQuick
+import Pelmox
+
+// The time line of movies and episodes: the position on the left, the slider, the duration on the
+// right. Dragging moves the knob and shows the time under it; releasing seeks there; a click seeks at
+// once.
+Item {
+    id: root
+
+    required property PlayerScreenModel model
+    readonly property real trackMargin: 14.2
+
+    implicitHeight: 39.76
+
+    UiText {
+        id: positionLabel
+        objectName: "positionText"
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        width: 85.2
+        text: root.model.positionText
+        size: Typography.size13
+        weight: Typography.semiBold
+    }
+
+    Item {
+        id: slider
+        objectName: "timeSlider"
+        anchors.left: positionLabel.right
+        anchors.right: durationLabel.left
+        anchors.verticalCenter: parent.verticalCenter
+        height: parent.height
+        readonly property real trackLength: Math.max(1, width - 2 * root.trackMargin)
+
+        function fractionAt(x) {
+            return Math.max(0, Math.min(1, (x - root.trackMargin) / trackLength))
+        }
+
+        Rectangle {
+            id: track
+            x: root.trackMargin
+            width: slider.trackLength
+            height: 5.68
+            radius: height / 2
+            anchors.verticalCenter: parent.verticalCenter
+            color: AppPalette.white(0.25)
+
+            Rectangle {
+                width: parent.width * root.model.sliderValue
+                height: parent.height
+                radius: parent.radius
+                color: AppPalette.accent
+            }
+        }
+
+        Rectangle {
+            id: knob
+            property real diameter: root.model.dragging ? 28.4 : 19.88
+            width: diameter
+            height: diameter
+            radius: diameter / 2
+            x: root.trackMargin + slider.trackLength * root.model.sliderValue - diameter / 2
+            anchors.verticalCenter: parent.verticalCenter
+            color: "white"
+            Behavior on diameter { NumberAnimation { duration: 120 } }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            preventStealing: true
+            property bool moved: false
+            onPressed: (mouse) => { moved = false }
+            onPositionChanged: (mouse) => {
+                if (!pressed)
+                    return
+                moved = true
+                root.model.dragTo(slider.fractionAt(mouse.x))
+            }
+            onReleased: (mouse) => {
+                if (moved)
+                    root.model.endDrag()
+                else
+                    root.model.seekToFraction(slider.fractionAt(mouse.x))
+            }
+            onCanceled: root.model.endDrag()
+        }
+    }
+
+    UiText {
+        id: durationLabel
+        objectName: "durationText"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: 85.2
+        horizontalAlignment: Text.AlignRight
+        text: root.model.durationText
+        size: Typography.size13
+        weight: Typography.semiBold
+    }
+}

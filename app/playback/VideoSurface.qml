@@ -1,0 +1,50 @@
+import QtQuick
+import Pelmox
+
+// A player's picture with its fit, black around it, and the subtitles drawn from the player's subtitle
+// text (libmpv draws none itself). While it is shown and its player plays, the screen saver waits.
+Item {
+    id: root
+
+    property alias player: video.player
+    property alias fitMode: video.fitMode
+    property alias forcedAspect: video.forcedAspect
+    readonly property alias renderReady: video.renderReady
+    readonly property string subtitleText: player ? player.subText.trim() : ""
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    MpvVideoItem {
+        id: video
+        objectName: "videoItem"
+        anchors.fill: parent
+    }
+
+    Rectangle {
+        id: subtitleBox
+        objectName: "subtitleBox"
+        visible: root.subtitleText.length > 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: subtitle.paintedWidth + 16
+        height: subtitle.paintedHeight + 4
+        color: Qt.rgba(0, 0, 0, 0.67)
+
+        UiText {
+            id: subtitle
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, root.width - 2 * 16 - 16)
+            text: root.subtitleText
+            size: 32
+            weight: Typography.medium
+            lineHeightFactor: 1.4
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: "white"
+        }
+    }
+}

@@ -1,0 +1,248 @@
+#include "DemoServerProcess.h"
+#include "TempDataHome.h"
+
+#include "catalog/PlayerApiClient.h"
+#include "core/AppEntry.h"
+#include "core/AppRoot.h"
+#include "playback/MpvLibrary.h"
+#include "playback/PlayerScreenModel.h"
+#include "settings/SkipIntroSetting.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// The player page as the user sees it, in a 1366 × 800 window under Xvfb: drawn states, screenshots
+// of them (written to the build folder), and keys and clicks through the window.
+class TestPlayerScreenUi : public QObject
+{
+    Q_OBJECT
+
+    DemoServerProcess m_server;
+    std::unique_ptr<TempDataHome> m_home;
+    std::unique_ptr<QQuickView> m_view;
+
+    ServerCredentials account() const
+    {
+        nlohmann::ordered_json object = {{"username", "demo"}, {"password", "demo"},
+                                         {"server_url", m_server.providerUrl().toStdString()}};
+        return ServerCredentials(object);
+    }
+
+    QQuickItem *openPlayer(const PlayerRequest &request)
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(m_view->rootObject(), "openPlayer", Q_RETURN_ARG(QVariant, page),
+                                  Q_ARG(QVariant, QVariant::fromValue(request)));
+        return page.value<QQuickItem *>();
+    }
+    static PlayerScreenModel *modelOf(QQuickItem *page)
+    {
+        return page ? page->property("screenModel").value<PlayerScreenModel *>() : nullptr;
+    }
+    QQuickItem *stack() const { return m_view->rootObject()->findChild<QQuickItem *>(u"rootStack"_s); }
+    void closeAll()
+    {
+        QMetaObject::invokeMethod(m_view->rootObject(), "closeAll");
+        QTest::qWait(50);
+    }
+
+    void shoot(const QString &name)
+    {
+        QTest::qWait(300); // animations of 200 ms settle
+        const QImage image = m_view->grabWindow();
+        QDir().mkpath(QStringLiteral(PELMOX_SCREENSHOT_DIR));
+        QVERIFY(image.save(QStringLiteral(PELMOX_SCREENSHOT_DIR) + u"/"_s + name + u".png"_s));
+    }
+    QQuickItem *find(const QString &name) const { return m_view->rootObject()->findChild<QQuickItem *>(name); }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible() && item->opacity() > 0;
+    }
+    static QPoint centreOf(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(MpvLibrary::load());
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        m_home = std::make_unique<TempDataHome>();
+        AppRoot::instance().setCredentials(account());
+        SkipIntroSetting::instance().apply(30);
+        m_view = std::make_unique<QQuickView>();
+        AppRoot::instance().setWindow(m_view.get());
+        m_view->engine()->addImportPath(u"qrc:/"_s);
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1366, 800);
+        m_view->setSource(QUrl(u"qrc:/harness/PlayerHarness.qml"_s));
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY2(m_view->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL,
+                 "Qt Quick is not drawing with OpenGL: video cannot be shown");
+    }
+    void cleanup() { closeAll(); }
+    void cleanupTestCase()
+    {
+        closeAll();
+        m_view.reset();
+        AppRoot::instance().setCredentials(std::nullopt);
+    }
+
+    void movieControlsMenusAndHiding()
+    {
+        const CatalogItem movie(CatalogKind::filmes, u"100001"_s, u"Filme Demo (2024)"_s, std::nullopt, u"mkv"_s);
+        QQuickItem *page = openPlayer(PlayerRequest::forMovie(movie, account(), 20));
+        PlayerScreenModel *model = modelOf(page);
+        QVERIFY(model);
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && !model->buffering() && model->position() > 20, 15000);
+        QVERIFY(shown(u"topBar"_s));
+        QCOMPARE(find(u"titleText"_s)->property("text").toString(), u"Filme Demo"_s);
+        QVERIFY(shown(u"skipIntroButton"_s));
+        QVERIFY(!shown(u"episodesButton"_s));
+        QVERIFY(!shown(u"nextEpisodeButton"_s));
+        QTRY_VERIFY(find(u"positionText"_s)->property("text").toString().startsWith(u"00:2"_s));
+        QCOMPARE(find(u"durationText"_s)->property("text").toString(), u"02:30"_s);
+        shoot(u"player-controls"_s);
+
+        // Space pauses, the paused mark shows; Space plays again.
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QTRY_VERIFY(!model->playing());
+        QTRY_VERIFY(shown(u"pausedMark"_s));
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QTRY_VERIFY(model->playing());
+
+        // The subtitle menu, opened with its button.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"subtitlesButton"_s)));
+        QCOMPARE(model->openMenu(), u"legendas"_s);
+        QTRY_VERIFY(shown(u"menuPanel"_s));
+        QCOMPARE(find(u"menuTitle"_s)->property("text").toString(), u"Legendas"_s);
+        shoot(u"player-menu"_s);
+        // A click beside the panel closes the menu without pausing.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(60, 400));
+        QVERIFY(model->openMenu().isEmpty());
+        QVERIFY(model->playing());
+
+        // Subtitles chosen in the menu are drawn by the page from the player's text.
+        model->showMenu(u"legendas"_s);
+        model->chooseMenuEntry(1);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"subtitleBox"_s), 10000);
+        shoot(u"player-subtitles"_s);
+        model->showMenu(u"legendas"_s);
+        model->chooseMenuEntry(0);
+        QTRY_VERIFY(!shown(u"subtitleBox"_s));
+
+        // Undisturbed play hides the bars and the pointer; moving the pointer brings them back.
+        model->setTimerIntervals(400ms, 1200ms, 15s);
+        model->showControls();
+        QTRY_VERIFY(!model->controlsVisible());
+        QTRY_VERIFY(find(u"topBar"_s)->y() <= -find(u"topBar"_s)->height() + 0.5);
+        shoot(u"player-hidden"_s);
+        QTest::mouseMove(m_view.get(), QPoint(700, 300));
+        QTest::mouseMove(m_view.get(), QPoint(710, 310));
+        QTRY_VERIFY(model->controlsVisible());
+
+        // Escape closes the page (the window is not in full screen).
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+    }
+
+    void wheelAndLabel()
+    {
+        const CatalogItem movie(CatalogKind::filmes, u"100001"_s, u"Filme"_s, std::nullopt, u"mp4"_s);
+        PlayerScreenModel *model = modelOf(openPlayer(PlayerRequest::forMovie(movie, account(), 0)));
+        QVERIFY(model);
+        QTest::mouseMove(m_view.get(), QPoint(600, 400));
+        QWheelEvent down(QPointF(600, 400), m_view->mapToGlobal(QPointF(600, 400)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_view.get(), &down);
+        QCOMPARE(model->volume(), 95);
+        QTRY_VERIFY(shown(u"transientLabel"_s));
+        QTest::keyClick(m_view.get(), Qt::Key_M);
+        QVERIFY(model->muted());
+        QCOMPARE(model->labelText(), u"Sem som"_s);
+        QTest::keyClick(m_view.get(), Qt::Key_F11);
+        QTRY_VERIFY(AppRoot::instance().fullScreen());
+        QTest::keyClick(m_view.get(), Qt::Key_Escape); // leaves full screen first
+        QTRY_VERIFY(!AppRoot::instance().fullScreen());
+        QCOMPARE(stack()->property("depth").toInt(), 2);
+    }
+
+    void episodePanelAndNextEpisode()
+    {
+        PlayerApiClient *client = AppRoot::instance().scope()->client();
+        PlayerApiClient::Parameters parameters{{u"series_id"_s, u"700001"_s}};
+        const SeriesInfo info = parseSeriesInfo(QCoro::waitFor(client->requestJson(u"get_series_info"_s, parameters)));
+        QVERIFY(info.episodes.size() > 2);
+        QQuickItem *page = openPlayer(PlayerRequest::forEpisode(info.episodes.at(0), u"Série Demo"_s, u"700001"_s,
+                                                                QString(), account(), 0));
+        PlayerScreenModel *model = modelOf(page);
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && model->showEpisodesButton(), 15000);
+        QVERIFY(shown(u"episodesButton"_s));
+        QVERIFY(shown(u"nextEpisodeButton"_s));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"episodesButton"_s)));
+        QTRY_VERIFY(model->episodesOpen());
+        QTRY_VERIFY(shown(u"episodePanel"_s));
+        shoot(u"player-episodes"_s);
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QVERIFY(!model->episodesOpen());
+
+        // "Próximo Episódio" replaces the page by the next episode's.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"nextEpisodeButton"_s)));
+        QTRY_VERIFY(modelOf(stack()->property("currentItem").value<QQuickItem *>()) != model);
+        PlayerScreenModel *next = modelOf(stack()->property("currentItem").value<QQuickItem *>());
+        QVERIFY(next);
+        QCOMPARE(next->request().progressKey, u"episodio:"_s + info.episodes.at(1).id);
+        QCOMPARE(stack()->property("depth").toInt(), 2);
+    }
+
+    void errorPanelAndRetry()
+    {
+        const CatalogItem missing(CatalogKind::filmes, u"1"_s, u"Filme Ausente"_s, std::nullopt, u"mp4"_s);
+        PlayerScreenModel *model = modelOf(openPlayer(PlayerRequest::forMovie(missing, account(), 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(model->hasError(), 15000);
+        QTRY_VERIFY(shown(u"errorPanel"_s));
+        QCOMPARE(find(u"errorText"_s)->property("text").toString(), u"Não foi possível reproduzir agora."_s);
+        shoot(u"player-error"_s);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"retryButton"_s)));
+        QVERIFY(!model->hasError());
+        QTRY_VERIFY_WITH_TIMEOUT(model->hasError(), 15000); // still missing
+    }
+
+    void liveChannel()
+    {
+        const CatalogItem channel(CatalogKind::canais, u"1001"_s, u"Canal Demo HD"_s,
+                                  m_server.providerUrl() + u"/logos/1001.png"_s);
+        PlayerScreenModel *model = modelOf(openPlayer(PlayerRequest::forLiveChannel(channel, account())));
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && !model->buffering(), 15000);
+        QVERIFY(!shown(u"topBar"_s));
+        QVERIFY(shown(u"liveTitle"_s));
+        QVERIFY(!shown(u"skipIntroButton"_s));
+        QCOMPARE(model->aspectMode(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"guideCurrentTitle"_s), 10000);
+        shoot(u"player-live"_s);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    prepareProcessBeforeApplication();
+    QGuiApplication app(argc, argv);
+    prepareProcessAfterApplication();
+    TestPlayerScreenUi test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_player_screen_ui.moc"
