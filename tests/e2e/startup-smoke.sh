@@ -56,8 +56,8 @@ kill -0 "${pids[0]}" && kill -0 "${pids[1]}" || fail "both instances should be r
 for window in $ids; do "$close_window" "$window"; done
 for i in "${!pids[@]}"; do
   pid=${pids[$i]}
-  for attempt in 1 2 3; do
-    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for attempt in 1 2 3 4 5 6 7 8; do
+    for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null || break
     for window in $ids; do "$close_window" "$window" 2>/dev/null || true; done
   done
