@@ -710,3 +710,11 @@ void MediaPlayer::forwardNetworkError(const QString &text)
         return;
     handleLogMessage(u"ffmpeg"_s, u"error"_s, text);
 }
+
+bool MediaPlayer::setPropertyText(const QByteArray &name, const QString &value)
+{
+    if (!m_core)
+        return false;
+    setProperty(name, value);
+    return true;
+}

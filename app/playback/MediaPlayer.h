@@ -131,6 +131,9 @@ public:
     /// How the picture is fitted into the surface, and a forced picture ratio (0 = the stream's own).
     void setVideoFit(Fit fit, double forcedAspect);
 
+    /// Sets any libmpv property, queued like the operations above (tools and benchmarks: for example
+    /// "ao" = "null" on a machine whose sound setup would add its own start-up time).
+    bool setPropertyText(const QByteArray &name, const QString &value);
     /// A libmpv property as text, read synchronously (diagnostics and tests; never on a hot path).
     QString propertyText(const char *name) const;
     /// Operations queued or on their way to libmpv.

@@ -102,9 +102,13 @@ public:
             QOpenGLFramebufferObject *target = framebufferObject();
             mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
             int flipY = 0;
+            // Waiting here for the frame's display time would stall the whole scene (and the
+            // controls drawn over the picture); the frame goes out as soon as the scene is drawn.
+            int blockForTargetTime = 0;
             mpv_render_param params[] = {
                 {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                 {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
                 {MPV_RENDER_PARAM_INVALID, nullptr},
             };
             MpvLibrary::api().render_context_render(m_context, params);
