@@ -233,6 +233,9 @@ public:
     /// Items per categoryId, counted over the items added so far.
     qint64 countOfCategory(std::string_view categoryId) const;
 
+    /// Drops everything added so far.
+    void clearItems();
+
     /// Sorts the items by `added`, newest first (stable, so equal times keep their order).
     void sortNewestFirst();
 

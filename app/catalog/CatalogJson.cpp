@@ -3,17 +3,24 @@
 
 #include "catalog/CatalogJson.h"
 
-#include "catalog/HttpFetch.h"
 #include "catalog/RequestError.h"
 
 #include <QChar>
+#include <QFile>
 #include <QString>
 
 #include <simdjson.h>
 
 #include <charconv>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -24,13 +31,10 @@ namespace {
 
 // ---- input ----
 
-/// simdjson reads up to SIMDJSON_PADDING bytes past the end: make room without copying when the
-/// array is not shared.
-simdjson::padded_string_view padded(QByteArray &bytes)
+/// A copy with the padding simdjson reads past the end (for small or rarely read inputs).
+simdjson::padded_string paddedCopy(const char *data, size_t size)
 {
-    const qsizetype size = bytes.size();
-    bytes.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
-    return simdjson::padded_string_view(bytes.constData(), size_t(size), size_t(bytes.capacity()));
+    return simdjson::padded_string(data, size);
 }
 
 /// True when nothing but white space follows what the reader consumed.
@@ -40,11 +44,12 @@ bool atEnd(od::document &doc)
 }
 
 /// Full validation, for answers that are not lists (rare: error objects and the like).
-bool isValidJson(const simdjson::padded_string_view &input)
+bool isValidJson(const char *data, size_t size)
 {
+    const simdjson::padded_string input = paddedCopy(data, size);
     simdjson::dom::parser parser;
     simdjson::dom::element element;
-    return !parser.parse(input.data(), input.length(), false).get(element);
+    return !parser.parse(input).get(element);
 }
 
 // ---- text forms ----
@@ -104,6 +109,114 @@ bool numberText(std::string_view token, Text &out)
     return true;
 }
 
+void appendUtf8(std::string &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+bool hex4(const char *p, char32_t &value)
+{
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = p[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        value = (value << 4) | char32_t(digit);
+    }
+    return true;
+}
+
+/// A string's text from its raw bytes (just after the opening quote). Strings without escapes, by
+/// far the most common, are used in place; others are unescaped into `out.scratch`, where a lone
+/// surrogate escape becomes U+FFFD. The input is valid UTF-8 and its strings are closed (the
+/// structural pass checked both), so the scan always meets the closing quote.
+bool rawString(const char *start, Text &out)
+{
+    const char *p = start;
+    while (*p != '"' && *p != '\\')
+        ++p;
+    if (*p == '"') {
+        out.text = std::string_view(start, size_t(p - start));
+        return true;
+    }
+    out.scratch.assign(start, size_t(p - start));
+    while (*p != '"') {
+        if (*p != '\\') {
+            out.scratch += *p++;
+            continue;
+        }
+        const char escape = p[1];
+        p += 2;
+        switch (escape) {
+        case '"':
+        case '\\':
+        case '/':
+            out.scratch += escape;
+            break;
+        case 'b':
+            out.scratch += '\b';
+            break;
+        case 'f':
+            out.scratch += '\f';
+            break;
+        case 'n':
+            out.scratch += '\n';
+            break;
+        case 'r':
+            out.scratch += '\r';
+            break;
+        case 't':
+            out.scratch += '\t';
+            break;
+        case 'u': {
+            char32_t unit;
+            if (!hex4(p, unit))
+                return false;
+            p += 4;
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                char32_t low;
+                if (p[0] == '\\' && p[1] == 'u' && hex4(p + 2, low) && low >= 0xDC00 && low <= 0xDFFF) {
+                    p += 6;
+                    appendUtf8(out.scratch, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                } else {
+                    appendUtf8(out.scratch, 0xFFFD);
+                }
+            } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                appendUtf8(out.scratch, 0xFFFD);
+            } else {
+                appendUtf8(out.scratch, unit);
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    out.text = out.scratch;
+    return true;
+}
+
 /// Reads `value` into `out` as its text form. False on malformed JSON.
 bool readText(od::value value, Text &out)
 {
@@ -113,11 +226,12 @@ bool readText(od::value value, Text &out)
     out.isString = false;
     switch (type) {
     case od::json_type::string: {
-        if (value.get_string().get(out.text))
+        od::raw_json_string raw;
+        if (value.get_raw_json_string().get(raw))
             return false;
         out.isString = true;
         out.state = Text::Value;
-        return true;
+        return rawString(raw.raw(), out);
     }
     case od::json_type::number: {
         const std::string_view token = value.raw_json_token();
@@ -319,50 +433,44 @@ struct ItemFields
     }
 };
 
-void readItems(od::document &doc, const simdjson::padded_string_view &whole, CatalogKind kind, CatalogBuilder &builder)
+/// Reads one element of an items list into the builder. False on malformed JSON; throws
+/// RequestError (InvalidData) for an element that is not an object or a non-text extension.
+class ItemReader
 {
-    od::json_type type;
-    if (doc.type().get(type))
-        invalidJson("items answer");
-    if (type != od::json_type::array) {
-        // Not a list: no items, but the answer must still be JSON.
-        if (!isValidJson(whole))
-            invalidJson("items answer");
-        return;
+public:
+    ItemReader(CatalogKind kind, CatalogBuilder &builder)
+        : m_kind(kind)
+        , m_series(kind == CatalogKind::series)
+        , m_builder(builder)
+    {
     }
-    od::array array;
-    if (doc.get_array().get(array))
-        invalidJson("items answer");
 
-    ItemFields f;
-    const bool series = kind == CatalogKind::series;
-    for (auto element : array) {
-        od::value value;
-        if (element.get(value))
-            invalidJson("items answer");
+    bool operator()(od::value value)
+    {
         od::object object;
         if (value.get_object().get(object)) {
             od::json_type elementType;
             if (value.type().get(elementType))
-                invalidJson("items answer");
+                return false;
             invalidData(u"an item of the list is not an object"_s);
         }
+        ItemFields &f = m_fields;
         f.clear();
         for (auto member : object) {
             od::field field;
             if (std::move(member).get(field))
-                invalidJson("items answer");
+                return false;
             std::string_view key;
             if (!memberKey(field, key))
-                invalidJson("items answer");
+                return false;
             Text *target = f.forKey(key);
             if (!target)
                 continue; // skipped by the reader
             if (!readText(field.value(), *target))
-                invalidJson("items answer");
+                return false;
         }
 
-        const std::string_view id = idText(series ? f.seriesId : f.streamId);
+        const std::string_view id = idText(m_series ? f.seriesId : f.streamId);
         const std::string_view name = trimmed(orEmpty(f.name));
 
         const Text &iconSource = f.streamIcon.hasValue() ? f.streamIcon : f.cover;
@@ -385,19 +493,141 @@ void readItems(od::document &doc, const simdjson::padded_string_view &whole, Cat
         if (!ratingText.empty() && ratingText != "0")
             rating = ratingText;
 
-        builder.addItem(kind, id, name, icon, extension, orEmpty(f.categoryId), added, rating);
+        m_builder.addItem(m_kind, id, name, icon, extension, orEmpty(f.categoryId), added, rating);
+        return true;
     }
-    if (!atEnd(doc))
+
+private:
+    CatalogKind m_kind;
+    bool m_series;
+    CatalogBuilder &m_builder;
+    ItemFields m_fields;
+};
+
+/// Size of the pieces a long list is read in: one parser's buffers are reused for every piece and
+/// stay in cache, instead of indexing tens of megabytes of fresh memory at once.
+constexpr size_t pieceBytes = size_t(2) << 20;
+
+/// Walks the elements of the JSON list that spans exactly [begin, end) of `data` (from "[" to "]"),
+/// calling `element` for each. The list is read in pieces split between two elements ("},{"): the
+/// comma is replaced by "]" to close one piece and by "[" to open the next, then restored. A split
+/// that fell inside a string or a nested value leaves its piece unbalanced, so it fails like any
+/// malformed input. False when the input is malformed (or a split went wrong): the caller then reads
+/// the whole input in one go, which decides. `allocationEnd` bounds the readable bytes (padding).
+template<typename Element>
+bool walkListInPieces(od::parser &parser, char *data, size_t begin, size_t end, size_t allocationEnd,
+                      Element &element)
+{
+    std::vector<size_t> commas;
+    struct Restore
+    {
+        char *data;
+        std::vector<size_t> &commas;
+        ~Restore()
+        {
+            for (const size_t comma : commas)
+                data[comma] = ',';
+        }
+    } restore{data, commas};
+
+    size_t pieceStart = begin;
+    while (true) {
+        size_t pieceEnd = end;
+        size_t comma = 0;
+        if (end - pieceStart > pieceBytes + pieceBytes / 2) {
+            const std::string_view rest(data + pieceStart + pieceBytes, end - pieceStart - pieceBytes);
+            const size_t found = rest.find("},{");
+            if (found != std::string_view::npos && found + 1 < rest.size() - 1) {
+                comma = pieceStart + pieceBytes + found + 1;
+                commas.push_back(comma);
+                data[comma] = ']';
+                pieceEnd = comma + 1;
+            }
+        }
+        // The last piece may end too close to the end of the allocation for the reader's look-ahead:
+        // that one is read from a padded copy.
+        const size_t length = pieceEnd - pieceStart;
+        const char *piece = data + pieceStart;
+        simdjson::padded_string tail;
+        if (allocationEnd - pieceStart < length + simdjson::SIMDJSON_PADDING) {
+            tail = paddedCopy(piece, length);
+            piece = tail.data();
+        }
+        od::document doc;
+        od::array array;
+        if (parser.iterate(piece, length, length + simdjson::SIMDJSON_PADDING).get(doc) || doc.get_array().get(array))
+            return false;
+        for (auto item : array) {
+            od::value value;
+            if (item.get(value) || !element(std::move(value)))
+                return false;
+        }
+        if (!atEnd(doc))
+            return false;
+        if (pieceEnd == end)
+            return true;
+        data[comma] = '[';
+        pieceStart = comma;
+    }
+}
+
+/// The first and one-past-last non-space bytes of the input.
+std::pair<size_t, size_t> trimmedBounds(const char *data, size_t size)
+{
+    size_t begin = 0, end = size;
+    while (begin < end && isJsonSpace(data[begin]))
+        ++begin;
+    while (end > begin && isJsonSpace(data[end - 1]))
+        --end;
+    return {begin, end};
+}
+
+/// Reads a whole list (fallback and small inputs) with `element` for each element.
+template<typename Element>
+bool walkWholeList(od::parser &parser, const char *data, size_t size, Element &element)
+{
+    const simdjson::padded_string input = paddedCopy(data, size);
+    od::document doc;
+    od::array array;
+    if (parser.iterate(input).get(doc) || doc.get_array().get(array))
+        return false;
+    for (auto item : array) {
+        od::value value;
+        if (item.get(value) || !element(std::move(value)))
+            return false;
+    }
+    return atEnd(doc);
+}
+
+void readItems(QByteArray &bytes, CatalogKind kind, CatalogBuilder &builder)
+{
+    char *data = bytes.data();
+    const size_t size = size_t(bytes.size());
+    const auto [begin, end] = trimmedBounds(data, size);
+    od::parser parser;
+    if (end - begin >= 2 && data[begin] == '[' && data[end - 1] == ']') {
+        ItemReader reader(kind, builder);
+        if (walkListInPieces(parser, data, begin, end, size, reader))
+            return;
+        // Read it whole: that either succeeds or names the fault.
+        builder.clearItems();
+        ItemReader again(kind, builder);
+        if (!walkWholeList(parser, data, size, again))
+            invalidJson("items answer");
+        return;
+    }
+    // Not a list: no items, but the answer must still be JSON.
+    if (!isValidJson(data, size))
         invalidJson("items answer");
 }
 
-void readCategories(od::document &doc, const simdjson::padded_string_view &whole, CatalogBuilder &builder)
+void readCategories(od::document &doc, const char *whole, size_t wholeSize, CatalogBuilder &builder)
 {
     od::json_type type;
     if (doc.type().get(type))
         invalidJson("categories answer");
     if (type != od::json_type::array) {
-        if (!isValidJson(whole))
+        if (!isValidJson(whole, wholeSize))
             invalidJson("categories answer");
         return;
     }
@@ -462,13 +692,19 @@ bool readInteger(od::value value, qint64 &out)
 }
 
 /// "c", "e", "r": a text, when present.
-bool readOptionalString(od::value value, std::optional<std::string_view> &out)
+bool readOptionalString(od::value value, Text &out)
 {
-    std::string_view text;
-    if (value.get_string().get(text))
+    od::raw_json_string raw;
+    if (value.get_raw_json_string().get(raw))
         return false;
-    out = text;
-    return true;
+    out.state = Text::Value;
+    out.isString = true;
+    return rawString(raw.raw(), out);
+}
+
+std::optional<std::string_view> optionalView(const Text &t)
+{
+    return t.hasValue() ? std::optional(t.text) : std::nullopt;
 }
 
 bool readCacheCategories(od::array array, CatalogBuilder &builder)
@@ -503,15 +739,22 @@ bool readCacheCategories(od::array array, CatalogBuilder &builder)
     return true;
 }
 
-bool readCacheItems(od::array array, CatalogBuilder &builder)
+/// Reads one compact item record of a cache file; false on any deviation.
+class CacheItemReader
 {
-    Text id, name, category;
-    for (auto element : array) {
+public:
+    explicit CacheItemReader(CatalogBuilder &builder)
+        : m_builder(builder)
+    {
+    }
+
+    bool operator()(od::value value)
+    {
         od::object object;
-        if (element.get_object().get(object))
+        if (value.get_object().get(object))
             return false;
-        id.state = name.state = category.state = Text::Absent;
-        std::optional<std::string_view> icon, extension, rating;
+        for (Text *t : {&m_id, &m_name, &m_category, &m_icon, &m_extension, &m_rating})
+            t->state = Text::Absent;
         std::optional<CatalogKind> kind;
         qint64 added = 0;
         for (auto member : object) {
@@ -521,53 +764,95 @@ bool readCacheItems(od::array array, CatalogBuilder &builder)
                 return false;
             if (key.size() != 1)
                 continue;
+            bool ok = true;
             switch (key.front()) {
             case 'i':
-                if (!readText(field.value(), id))
-                    return false;
+                ok = readText(field.value(), m_id);
                 break;
             case 'n':
-                if (!readText(field.value(), name))
-                    return false;
+                ok = readText(field.value(), m_name);
                 break;
             case 't': {
                 qint64 index = 0;
-                if (!readInteger(field.value(), index))
-                    return false;
+                ok = readInteger(field.value(), index);
                 kind = catalogKindFromIndex(index);
-                if (!kind)
-                    return false;
+                ok = ok && kind.has_value();
                 break;
             }
             case 'c':
-                if (!readOptionalString(field.value(), icon))
-                    return false;
+                ok = readOptionalString(field.value(), m_icon);
                 break;
             case 'e':
-                if (!readOptionalString(field.value(), extension))
-                    return false;
+                ok = readOptionalString(field.value(), m_extension);
                 break;
             case 'r':
-                if (!readOptionalString(field.value(), rating))
-                    return false;
+                ok = readOptionalString(field.value(), m_rating);
                 break;
             case 'g':
-                if (!readText(field.value(), category))
-                    return false;
+                ok = readText(field.value(), m_category);
                 break;
             case 'a':
-                if (!readInteger(field.value(), added))
-                    return false;
+                ok = readInteger(field.value(), added);
                 break;
             default:
                 break;
             }
+            if (!ok)
+                return false;
         }
         if (!kind)
             return false;
-        builder.addItem(*kind, orEmpty(id), orEmpty(name), icon, extension, orEmpty(category), added, rating);
+        m_builder.addItem(*kind, orEmpty(m_id), orEmpty(m_name), optionalView(m_icon), optionalView(m_extension),
+                          orEmpty(m_category), added, optionalView(m_rating));
+        return true;
     }
-    return true;
+
+private:
+    CatalogBuilder &m_builder;
+    Text m_id, m_name, m_category, m_icon, m_extension, m_rating;
+};
+
+/// Reads the members of a cache file's root object. With `itemsLast`, "itens" must be the last
+/// member (the header check of the fast path).
+bool readCacheRoot(od::parser &parser, const simdjson::padded_string &input, CatalogBuilder &builder,
+                   std::optional<qint64> &loadedAt, bool itemsLast)
+{
+    od::document doc;
+    od::object root;
+    if (parser.iterate(input).get(doc) || doc.get_object().get(root))
+        return false;
+    bool haveCategories = false, haveItems = false;
+    for (auto member : root) {
+        od::field field;
+        std::string_view key;
+        if (std::move(member).get(field) || !memberKey(field, key))
+            return false;
+        if (itemsLast && haveItems)
+            return false;
+        if (key == "quando") {
+            qint64 value = 0;
+            if (!readInteger(field.value(), value))
+                return false;
+            loadedAt = value;
+        } else if (key == "categorias") {
+            od::array array;
+            if (field.value().get_array().get(array) || !readCacheCategories(array, builder))
+                return false;
+            haveCategories = true;
+        } else if (key == "itens") {
+            od::array array;
+            if (field.value().get_array().get(array))
+                return false;
+            CacheItemReader reader(builder);
+            for (auto item : array) {
+                od::value value;
+                if (item.get(value) || !reader(std::move(value)))
+                    return false;
+            }
+            haveItems = true;
+        }
+    }
+    return atEnd(doc) && loadedAt && haveCategories && haveItems;
 }
 
 // ---- writing ----
@@ -642,70 +927,94 @@ Catalog parseAnswers(CatalogKind kind, QByteArray categoriesUtf8, QByteArray ite
     checkSize(categoriesUtf8);
     checkSize(itemsUtf8);
     CatalogBuilder builder(kind);
-    // Item texts are slices of the answer: its size bounds the text block, and an item takes
-    // roughly 300 bytes of answer.
-    builder.reserve(size_t(itemsUtf8.size() / 300 + 16), size_t(itemsUtf8.size() / 3));
+    // Item texts are slices of the answer, so its size bounds the text block; the reservation is
+    // address space only until written, and the block is trimmed at the end. An item takes roughly
+    // 300 bytes of answer.
+    builder.reserve(size_t(itemsUtf8.size() / 200 + 16), size_t(itemsUtf8.size()));
 
-    od::parser parser;
-    {
-        const auto input = padded(itemsUtf8);
-        od::document doc;
-        if (parser.iterate(input).get(doc))
-            invalidJson("items answer");
-        readItems(doc, input, kind, builder);
-    }
+    readItems(itemsUtf8, kind, builder);
     if (kind != CatalogKind::canais)
         builder.sortNewestFirst();
+    od::parser parser;
     {
-        const auto input = padded(categoriesUtf8);
+        const simdjson::padded_string input = paddedCopy(categoriesUtf8.constData(), size_t(categoriesUtf8.size()));
         od::document doc;
         if (parser.iterate(input).get(doc))
             invalidJson("categories answer");
-        readCategories(doc, input, builder);
+        readCategories(doc, categoriesUtf8.constData(), size_t(categoriesUtf8.size()), builder);
     }
     return builder.build(loadedAtMs);
 }
 
-std::optional<Catalog> parseCacheFile(CatalogKind kind, QByteArray text)
+namespace {
+
+/// `data` is writable (the list reader marks piece boundaries in place and restores them).
+std::optional<Catalog> parseCacheBytes(CatalogKind kind, char *data, size_t size)
 {
-    if (text.size() > CatalogBuilder::maxInputBytes)
+    if (size > size_t(CatalogBuilder::maxInputBytes))
         return std::nullopt;
-    CatalogBuilder builder(kind);
-    builder.reserve(size_t(text.size() / 120 + 16), size_t(text.size() / 2));
     od::parser parser;
-    od::document doc;
-    if (parser.iterate(padded(text)).get(doc))
-        return std::nullopt;
-    od::object root;
-    if (doc.get_object().get(root))
-        return std::nullopt;
-    std::optional<qint64> loadedAt;
-    bool haveCategories = false, haveItems = false;
-    for (auto member : root) {
-        od::field field;
-        std::string_view key;
-        if (std::move(member).get(field) || !memberKey(field, key))
-            return std::nullopt;
-        if (key == "quando") {
-            qint64 value = 0;
-            if (!readInteger(field.value(), value))
-                return std::nullopt;
-            loadedAt = value;
-        } else if (key == "categorias") {
-            od::array array;
-            if (field.value().get_array().get(array) || !readCacheCategories(array, builder))
-                return std::nullopt;
-            haveCategories = true;
-        } else if (key == "itens") {
-            od::array array;
-            if (field.value().get_array().get(array) || !readCacheItems(array, builder))
-                return std::nullopt;
-            haveItems = true;
+
+    // The file is written as {"quando":…,"categorias":[…],"itens":[…]}: the header (everything up to
+    // the item list) is read on its own, with an empty list in place of the items, which also proves
+    // that the "itens" found is the root's last member; the long list is then read in pieces.
+    const auto [begin, end] = trimmedBounds(data, size);
+    const std::string_view whole(data, end);
+    const size_t itemsKey = whole.find("\"itens\":[");
+    if (itemsKey != std::string_view::npos && end - begin >= 2 && data[end - 1] == '}' && data[end - 2] == ']') {
+        CatalogBuilder builder(kind);
+        builder.reserve(size / 100 + 16, size);
+        std::optional<qint64> loadedAt;
+        std::string header(data + begin, itemsKey - begin);
+        header += "\"itens\":[]}";
+        const size_t listBegin = itemsKey + 8;
+        if (readCacheRoot(parser, paddedCopy(header.data(), header.size()), builder, loadedAt, true)) {
+            CacheItemReader reader(builder);
+            if (walkListInPieces(parser, data, listBegin, end - 1, size, reader))
+                return builder.build(*loadedAt);
         }
     }
-    if (!atEnd(doc) || !loadedAt || !haveCategories || !haveItems)
+
+    CatalogBuilder builder(kind);
+    std::optional<qint64> loadedAt;
+    if (!readCacheRoot(parser, paddedCopy(data, size), builder, loadedAt, false))
         return std::nullopt;
     return builder.build(*loadedAt);
+}
+
+} // namespace
+
+std::optional<Catalog> parseCacheFile(CatalogKind kind, QByteArray text)
+{
+    return parseCacheBytes(kind, text.data(), size_t(text.size()));
+}
+
+std::optional<Catalog> readCacheFile(CatalogKind kind, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const size_t size = size_t(info.st_size);
+    // A private writable mapping: the few bytes the reader changes never reach the file. Mapping the
+    // page cache spares copying tens of megabytes into fresh memory.
+    void *mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return std::nullopt;
+    std::optional<Catalog> catalog;
+    try {
+        catalog = parseCacheBytes(kind, static_cast<char *>(mapped), size);
+    } catch (...) {
+        catalog.reset();
+    }
+    munmap(mapped, size);
+    return catalog;
 }
 
 QByteArray toCacheText(const Catalog &catalog)
@@ -761,10 +1070,6 @@ QByteArray toCacheText(const Catalog &catalog)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-} // namespace CatalogJson
-
-namespace HttpFetch {
-
 QByteArray repairUtf8(QByteArray bytes)
 {
     if (simdjson::validate_utf8(bytes.constData(), size_t(bytes.size())))
@@ -772,4 +1077,4 @@ QByteArray repairUtf8(QByteArray bytes)
     return QString::fromUtf8(bytes).toUtf8();
 }
 
-} // namespace HttpFetch
+} // namespace CatalogJson

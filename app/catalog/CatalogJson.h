@@ -17,11 +17,18 @@ namespace CatalogJson {
 /// nor null.
 Catalog parseAnswers(CatalogKind kind, QByteArray categoriesUtf8, QByteArray itemsUtf8, qint64 loadedAtMs);
 
-/// Reads a cache file; nullopt when it deviates in any way from the form toCacheText writes.
+/// Reads a cache file's text; nullopt when it deviates in any way from the form toCacheText writes.
 std::optional<Catalog> parseCacheFile(CatalogKind kind, QByteArray text);
+
+/// Reads the cache file at `path` (mapped, not copied); nullopt when it is missing, unreadable or
+/// deviates in any way.
+std::optional<Catalog> readCacheFile(CatalogKind kind, const QString &path);
 
 /// The cache file form: {"quando": loadedAt ms, "categorias": [{"id","nome","total"}...],
 /// "itens": [compact items...]}, compact UTF-8 JSON.
 QByteArray toCacheText(const Catalog &catalog);
+
+/// The bytes as valid UTF-8: unchanged when they are, else invalid sequences replaced by U+FFFD.
+QByteArray repairUtf8(QByteArray bytes);
 
 } // namespace CatalogJson

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QtConcurrent>
 
 #include <mutex>
@@ -83,8 +84,9 @@ std::optional<Catalog> CatalogStore::loaded(CatalogKind kind) const
 QCoro::Task<Catalog> CatalogStore::fetchCatalog(CatalogKind kind, bool force)
 {
     const size_t k = size_t(kind);
+    // co_return of an lvalue moves from it in QCoro 0.8: return copies of what stays held.
     if (!force && m_loaded[k])
-        co_return *m_loaded[k];
+        co_return Catalog(*m_loaded[k]);
     SharedTask<Catalog> pending = m_inFlight[k];
     if (!pending.isValid() || pending.isFinished()) {
         const quint64 id = ++m_nextLoadId;
@@ -122,12 +124,11 @@ QCoro::Task<Catalog> CatalogStore::load(CatalogKind kind, bool force)
     const size_t k = size_t(kind);
     if (!force) {
         const QString path = cacheFilePath(kind);
-        const std::optional<Catalog> cached = co_await QtConcurrent::run([path, kind]() -> std::optional<Catalog> {
-            std::optional<QByteArray> text = AccountFiles::readWhole(path);
-            if (!text)
-                return std::nullopt;
-            return CatalogJson::parseCacheFile(kind, std::move(*text));
-        });
+        // The future is named on purpose: g++ 12 destroys a lambda written inside a co_await
+        // expression twice.
+        auto reading = QtConcurrent::run(
+            [path, kind]() -> std::optional<Catalog> { return CatalogJson::readCacheFile(kind, path); });
+        const std::optional<Catalog> cached = co_await reading;
         if (!self)
             throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
         if (cached) {
@@ -135,7 +136,7 @@ QCoro::Task<Catalog> CatalogStore::load(CatalogKind kind, bool force)
             const qint64 age = QDateTime::currentMSecsSinceEpoch() - cached->loadedAtMs();
             if (age > std::chrono::duration_cast<std::chrono::milliseconds>(refreshAge).count())
                 self->backgroundRefresh(kind, self->m_generation);
-            co_return *cached;
+            co_return Catalog(*cached);
         }
     }
     Catalog catalog = co_await networkFetch(kind);
@@ -157,7 +158,7 @@ QCoro::Task<Catalog> CatalogStore::networkFetch(CatalogKind kind)
         throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
     QByteArray items = co_await client->requestUtf8(actions.items, {}, itemsTimeout);
 
-    ParseResult result = co_await QtConcurrent::run(
+    auto parsing = QtConcurrent::run(
         [kind, categories = std::move(categories), items = std::move(items)]() mutable -> ParseResult {
             try {
                 return CatalogJson::parseAnswers(kind, std::move(categories), std::move(items),
@@ -168,6 +169,7 @@ QCoro::Task<Catalog> CatalogStore::networkFetch(CatalogKind kind)
                 return RequestError(RequestError::Kind::InvalidData, QString::fromUtf8(error.what()));
             }
         });
+    ParseResult result = co_await parsing; // named: see load()
     if (auto *error = std::get_if<RequestError>(&result))
         throw *error;
     Catalog catalog = std::get<Catalog>(std::move(result));
@@ -193,7 +195,6 @@ QCoro::Task<void> CatalogStore::backgroundRefresh(CatalogKind kind, quint64 gene
 
 void CatalogStore::writeCache(CatalogKind kind, const Catalog &catalog)
 {
-    QPointer<CatalogStore> self(this);
     const QString path = cacheFilePath(kind);
     const std::shared_ptr<FileGuard> files = m_files;
     quint64 generation;
@@ -208,10 +209,12 @@ void CatalogStore::writeCache(CatalogKind kind, const Catalog &catalog)
             return false;
         return AccountFiles::writeWhole(path, text);
     });
-    future.then(this, [self, kind](bool written) {
-        if (self)
-            Q_EMIT self->cacheWriteFinished(kind, written);
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, kind] {
+        Q_EMIT cacheWriteFinished(kind, watcher->result());
+        watcher->deleteLater();
     });
+    watcher->setFuture(future);
 }
 
 void CatalogStore::clearAll()

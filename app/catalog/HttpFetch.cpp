@@ -33,23 +33,28 @@ QCoro::Task<HttpAnswer> exchange(Method method, QNetworkRequest request, QByteAr
                                  std::chrono::milliseconds timeout)
 {
     // A manager of its own per exchange: its connections close with it, so no connection outlives
-    // the request (a provider may count open connections against the account).
-    auto manager = std::make_unique<QNetworkAccessManager>();
-    std::unique_ptr<QNetworkReply> reply(method == Method::Get ? manager->get(request)
-                                                               : manager->post(request, body));
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
-        timedOut = true;
-        r->abort();
+    // the request (a provider may count open connections against the account). This coroutine can
+    // be resumed from inside the reply's finished() or the timer's timeout() emission, so the objects
+    // are released with deleteLater(), never destroyed under their own signal.
+    struct Objects
+    {
+        QNetworkAccessManager *manager = new QNetworkAccessManager;
+        ~Objects() { manager->deleteLater(); }
+    } objects;
+    QNetworkReply *reply = method == Method::Get ? objects.manager->get(request) : objects.manager->post(request, body);
+    auto timedOut = std::make_shared<bool>(false);
+    auto *timer = new QTimer(objects.manager);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [timedOut, reply] {
+        *timedOut = true;
+        reply->abort();
     });
-    timer.start(timeout);
+    timer->start(timeout);
     if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished();
-    timer.stop();
+        co_await reply; // resumes on finished(), also after abort()
+    timer->stop();
 
-    if (timedOut) {
+    if (*timedOut) {
         throw RequestError(RequestError::Kind::Timeout,
                            u"no complete answer within %1 ms"_s.arg(qint64(timeout.count())));
     }

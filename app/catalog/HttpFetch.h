@@ -34,7 +34,4 @@ QNetworkRequest plainRequest(const QString &url);
 /// as UTF-8 and anything else as ISO-8859-1. Invalid UTF-8 becomes U+FFFD.
 QString decodeText(const QByteArray &body, const QByteArray &contentType);
 
-/// The bytes as valid UTF-8: unchanged when they are, else invalid sequences replaced by U+FFFD.
-QByteArray repairUtf8(QByteArray bytes);
-
 } // namespace HttpFetch

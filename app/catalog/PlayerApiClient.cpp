@@ -1,5 +1,6 @@
 #include "catalog/PlayerApiClient.h"
 
+#include "catalog/CatalogJson.h"
 #include "catalog/HttpFetch.h"
 #include "catalog/RequestError.h"
 #include "core/JsonText.h"
@@ -70,7 +71,7 @@ QCoro::Task<QByteArray> PlayerApiClient::requestUtf8(QString action, Parameters 
         co_await HttpFetch::exchange(HttpFetch::Method::Get, HttpFetch::providerRequest(url), {}, timeout);
     if (answer.status != 200)
         throw RequestError::httpStatus(answer.status);
-    co_return HttpFetch::repairUtf8(answer.body);
+    co_return CatalogJson::repairUtf8(answer.body);
 }
 
 QCoro::Task<QString> PlayerApiClient::request(QString action, Parameters parameters, std::chrono::milliseconds timeout)
@@ -101,7 +102,7 @@ QCoro::Task<AccountInfo> PlayerApiClient::queryAccountInfo()
 QCoro::Task<AccountInfo> PlayerApiClient::accountInfo(bool refresh)
 {
     if (!refresh && m_accountInfo)
-        co_return *m_accountInfo;
+        co_return AccountInfo(*m_accountInfo); // a copy: co_return of an lvalue would move from it
     QPointer<PlayerApiClient> self(this);
     SharedTask<AccountInfo> query = m_accountQuery;
     if (!query.isValid() || query.isFinished()) {

@@ -42,7 +42,7 @@ public:
             co_await qCoro(&state->signal, &detail::SharedTaskSignal::finished);
         if (state->error)
             std::rethrow_exception(state->error);
-        co_return *state->value;
+        co_return T(*state->value); // a copy: co_return of an lvalue would move from the shared value
     }
 
     /// Same work (same running task).

@@ -5,6 +5,7 @@
 
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -53,6 +54,7 @@ DetailsFile::DetailsFile(const QString &username, QObject *parent, const QString
     , m_path(AccountFiles::detailsFilePath(dataDir.isEmpty() ? AppDataDir::path() : dataDir, username))
 {
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     m_timer.setInterval(saveDelay);
     connect(&m_timer, &QTimer::timeout, this, &DetailsFile::save);
 }
@@ -72,7 +74,9 @@ QCoro::Task<void> DetailsFile::load()
     QPointer<DetailsFile> self(this);
     const QString path = m_path;
     const qint64 nowMs = now();
-    const QList<StoredEntry> stored = co_await QtConcurrent::run([path, nowMs] { return decodeFile(path, nowMs); });
+    // The future is named on purpose: g++ 12 destroys a lambda written inside a co_await expression twice.
+    auto decoding = QtConcurrent::run([path, nowMs] { return decodeFile(path, nowMs); });
+    const QList<StoredEntry> stored = co_await decoding;
     if (!self)
         co_return;
     for (const StoredEntry &entry : stored) {
@@ -136,12 +140,12 @@ QByteArray DetailsFile::fileText() const
 
 void DetailsFile::save()
 {
-    QPointer<DetailsFile> self(this);
     const QString path = m_path;
     const QByteArray text = fileText();
-    auto future = QtConcurrent::run([path, text] { return AccountFiles::writeWhole(path, text); });
-    future.then(this, [self](bool written) {
-        if (self)
-            Q_EMIT self->saveFinished(written);
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+        Q_EMIT saveFinished(watcher->result());
+        watcher->deleteLater();
     });
+    watcher->setFuture(QtConcurrent::run([path, text] { return AccountFiles::writeWhole(path, text); }));
 }

@@ -1,0 +1,256 @@
+#include "catalog/CatalogJson.h"
+#include "catalog/RequestError.h"
+#include "core/JsonText.h"
+
+#include "ParseFixtures.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString none = u"<none>"_s;
+
+QString orNone(const std::optional<QString> &value)
+{
+    return value ? *value : none;
+}
+
+/// The fields of an item in one comparable text.
+QString describe(const CatalogItem &item)
+{
+    return QStringList{catalogKindName(item.kind()), item.id(), item.name(), orNone(item.icon()),
+                       orNone(item.extension()), item.categoryId(), QString::number(item.added()),
+                       orNone(item.rating())}
+        .join(u'|');
+}
+
+Catalog parse(CatalogKind kind, const QByteArray &categories, const QByteArray &items)
+{
+    return CatalogJson::parseAnswers(kind, categories, items, 1'700'000'000'000);
+}
+
+std::optional<RequestError> parseFailure(CatalogKind kind, const QByteArray &categories, const QByteArray &items)
+{
+    try {
+        parse(kind, categories, items);
+    } catch (const RequestError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestCatalogParse : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void itemRules_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("expected"); // kind|id|name|icon|extension|categoryId|added|rating
+
+        QTest::addRow("numbers as text") << 1
+            << QByteArray("{\"stream_id\":5,\"name\":\" A \",\"category_id\":7,\"added\":1700,\"rating\":6.5}")
+            << u"filmes|5|A|<none>|<none>|7|1700|6.5"_s;
+        QTest::addRow("strings") << 1
+            << QByteArray("{\"stream_id\":\"5\",\"name\":\"A\",\"stream_icon\":\"http://i/a.jpg\",\"container_extension\":\"mkv\","
+                          "\"category_id\":\"7\",\"added\":\"1700\",\"rating\":\" 7.5 \"}")
+            << u"filmes|5|A|http://i/a.jpg|mkv|7|1700|7.5"_s;
+        QTest::addRow("absent and null") << 1 << QByteArray("{\"name\":null,\"stream_id\":null,\"category_id\":null}")
+                                         << u"filmes|null||<none>|<none>||0|<none>"_s;
+        QTest::addRow("missing id") << 0 << QByteArray("{\"name\":\"x\"}") << u"canais|null|x|<none>|<none>||0|<none>"_s;
+        QTest::addRow("series id") << 2 << QByteArray("{\"series_id\":9,\"stream_id\":1,\"name\":\"S\",\"cover\":\"https://c\"}")
+                                   << u"series|9|S|https://c|<none>||0|<none>"_s;
+        QTest::addRow("empty icon, null cover") << 1 << QByteArray("{\"stream_id\":1,\"stream_icon\":\"\",\"cover\":null}")
+                                                << u"filmes|1||<none>|<none>||0|<none>"_s;
+        QTest::addRow("empty icon hides cover") << 1
+            << QByteArray("{\"stream_id\":1,\"stream_icon\":\"\",\"cover\":\"http://c\"}")
+            << u"filmes|1||<none>|<none>||0|<none>"_s;
+        QTest::addRow("null icon uses cover") << 1 << QByteArray("{\"stream_id\":1,\"stream_icon\":null,\"cover\":\"http://c\"}")
+                                              << u"filmes|1||http://c|<none>||0|<none>"_s;
+        QTest::addRow("upper-case scheme") << 1 << QByteArray("{\"stream_id\":1,\"stream_icon\":\"HTTP://i\"}")
+                                           << u"filmes|1||<none>|<none>||0|<none>"_s;
+        QTest::addRow("relative icon") << 1 << QByteArray("{\"stream_id\":1,\"stream_icon\":\"/p/x.jpg\"}")
+                                       << u"filmes|1||<none>|<none>||0|<none>"_s;
+        QTest::addRow("escaped icon") << 1 << QByteArray("{\"stream_id\":1,\"stream_icon\":\"http:\\/\\/i\\/x.jpg\"}")
+                                      << u"filmes|1||http://i/x.jpg|<none>||0|<none>"_s;
+        QTest::addRow("empty extension kept") << 1 << QByteArray("{\"stream_id\":1,\"container_extension\":\"\"}")
+                                              << u"filmes|1||<none>|||0|<none>"_s;
+        QTest::addRow("last_modified") << 1 << QByteArray("{\"stream_id\":1,\"last_modified\":\"1600\"}")
+                                       << u"filmes|1||<none>|<none>||1600|<none>"_s;
+        QTest::addRow("null added uses last_modified") << 1
+            << QByteArray("{\"stream_id\":1,\"added\":null,\"last_modified\":1600}") << u"filmes|1||<none>|<none>||1600|<none>"_s;
+        QTest::addRow("added wins") << 1 << QByteArray("{\"stream_id\":1,\"added\":\"5\",\"last_modified\":\"1600\"}")
+                                    << u"filmes|1||<none>|<none>||5|<none>"_s;
+        QTest::addRow("added not a number") << 1 << QByteArray("{\"stream_id\":1,\"added\":\"ontem\"}")
+                                            << u"filmes|1||<none>|<none>||0|<none>"_s;
+        QTest::addRow("added fractional") << 1 << QByteArray("{\"stream_id\":1,\"added\":1.5}")
+                                          << u"filmes|1||<none>|<none>||0|<none>"_s;
+        QTest::addRow("rating zero text") << 1 << QByteArray("{\"stream_id\":1,\"rating\":\"0\"}")
+                                          << u"filmes|1||<none>|<none>||0|<none>"_s;
+        QTest::addRow("rating zero number") << 1 << QByteArray("{\"stream_id\":1,\"rating\":0}")
+                                            << u"filmes|1||<none>|<none>||0|<none>"_s;
+        QTest::addRow("rating blank") << 1 << QByteArray("{\"stream_id\":1,\"rating\":\"  \"}")
+                                      << u"filmes|1||<none>|<none>||0|<none>"_s;
+        QTest::addRow("rating integral float") << 1 << QByteArray("{\"stream_id\":1,\"rating\":8.0}")
+                                               << u"filmes|1||<none>|<none>||0|8.0"_s;
+        QTest::addRow("unicode escapes and lone surrogate") << 0
+            << QByteArray("{\"stream_id\":1,\"name\":\"A\\u00e7\\u00e3o \\ud83c\\udfac \\ud800!\"}")
+            << u"canais|1|Ação 🎬 \uFFFD!|<none>|<none>||0|<none>"_s;
+        QTest::addRow("unicode spaces trimmed") << 0 << QByteArray("{\"stream_id\":1,\"name\":\"\xc2\xa0TV\\t\"}")
+                                                << u"canais|1|TV|<none>|<none>||0|<none>"_s;
+        QTest::addRow("object as text") << 0 << QByteArray("{\"stream_id\":{\"a\": [1, 2]},\"name\":true}")
+                                        << u"canais|{\"a\":[1,2]}|true|<none>|<none>||0|<none>"_s;
+    }
+    void itemRules()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, element);
+        QFETCH(QString, expected);
+        const Catalog catalog = parse(CatalogKind(kind), "[]", "[" + element + "]");
+        QCOMPARE(catalog.size(), 1);
+        QCOMPARE(describe(catalog.item(0)), expected);
+    }
+
+    void categoriesAndOrder()
+    {
+        const Catalog movies = parse(CatalogKind::filmes, ParseFixtures::vodCategories(), ParseFixtures::vodItems());
+        QStringList ids;
+        for (const CatalogItem &item : movies.items())
+            ids << item.id();
+        QCOMPARE(ids, QStringList({u"11"_s, u"13"_s, u"12"_s, u"10"_s, u"null"_s, u"14"_s}));
+
+        // Only categories with items, in the provider's order; names trimmed; a missing id reads "null".
+        QCOMPARE(movies.categories(),
+                 QList<Category>({{u"1"_s, u"Ação"_s, 2}, {u"3"_s, QString(), 1}}));
+        QCOMPARE(movies.itemsOfCategory(u"1").size(), 2);
+        QCOMPARE(movies.itemsOfCategory(u"99").first().id(), u"13"_s); // unlisted category, still listed as item
+        QCOMPARE(movies.loadedAtMs(), 1'700'000'000'000);
+
+        const Catalog channels = parse(CatalogKind::canais, ParseFixtures::vodCategories(), ParseFixtures::vodItems());
+        QCOMPARE(channels.item(0).id(), u"10"_s); // channels keep the provider's order
+        QCOMPARE(channels.item(5).id(), u"null"_s);
+    }
+
+    void malformedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("categories");
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<int>("kind"); // RequestError::Kind, or -1 when the parse succeeds without items
+        QTest::addRow("items not JSON") << QByteArray("[]") << QByteArray("[{\"stream_id\":1},") << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("items truncated") << QByteArray("[]") << QByteArray("[{\"stream_id\":1}") << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("trailing garbage") << QByteArray("[]") << QByteArray("[] x") << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("categories not JSON") << QByteArray("[{") << QByteArray("[]") << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("item not an object") << QByteArray("[]") << QByteArray("[{\"stream_id\":1},2]") << int(RequestError::Kind::InvalidData);
+        QTest::addRow("category not an object") << QByteArray("[\"x\"]") << QByteArray("[]") << int(RequestError::Kind::InvalidData);
+        QTest::addRow("extension not text") << QByteArray("[]") << QByteArray("[{\"container_extension\":4}]") << int(RequestError::Kind::InvalidData);
+        QTest::addRow("object instead of list") << QByteArray("{\"user_info\":{}}") << QByteArray("{\"error\":\"x\"}") << -1;
+        QTest::addRow("invalid object instead of list") << QByteArray("[]") << QByteArray("{\"error\":tru}") << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("empty body") << QByteArray("[]") << QByteArray("") << int(RequestError::Kind::InvalidJson);
+    }
+    void malformedAnswers()
+    {
+        QFETCH(QByteArray, categories);
+        QFETCH(QByteArray, items);
+        QFETCH(int, kind);
+        const auto failure = parseFailure(CatalogKind::filmes, categories, items);
+        if (kind < 0) {
+            QVERIFY(!failure);
+            QCOMPARE(parse(CatalogKind::filmes, categories, items).size(), 0);
+        } else {
+            QVERIFY(failure);
+            QCOMPARE(int(failure->kind()), kind);
+        }
+    }
+
+    void longListsReadInPiecesGiveTheSameItems()
+    {
+        const QByteArray list = ParseFixtures::trickyList(40'000); // several megabytes: read in pieces
+        QVERIFY(list.size() > 8 * 1024 * 1024);
+        const Catalog whole = parse(CatalogKind::canais, "[]", list);
+
+        const json elements = json::parse(list.constBegin(), list.constEnd());
+        QCOMPARE(whole.size(), qsizetype(elements.size()));
+        for (size_t i = 0; i < elements.size(); i += 97) {
+            const QByteArray one = "[" + JsonText::compact(elements[i]) + "]";
+            QCOMPARE(describe(whole.item(qsizetype(i))), describe(parse(CatalogKind::canais, "[]", one).item(0)));
+        }
+        QCOMPARE(whole.item(2).name(), u"Ação 2 },{\"name\":\"x"_s);
+        QCOMPARE(whole.item(1).name(), u"Coração \"1\" 🎬"_s);
+    }
+
+    void cacheTextRoundTrip()
+    {
+        const QByteArray text = ParseFixtures::smallCacheText();
+        const auto catalog = CatalogJson::parseCacheFile(CatalogKind::filmes, text);
+        QVERIFY(catalog);
+        QCOMPARE(catalog->loadedAtMs(), 1'700'000'000'000);
+        QCOMPARE(catalog->categories(), QList<Category>({{u"1"_s, u"Ação"_s, 2}}));
+        QCOMPARE(describe(catalog->item(0)), u"filmes|11|Novo \"x\"|http://i/11.jpg|mkv|1|300|7.5"_s);
+        QCOMPARE(describe(catalog->item(1)), u"filmes|10|Antigo|<none>|<none>|1|100|<none>"_s);
+        QCOMPARE(CatalogJson::toCacheText(*catalog), text); // members in their order, nothing added
+
+        // A parsed answer survives the file unchanged, long lists included.
+        const Catalog parsed = parse(CatalogKind::canais, "[]", ParseFixtures::trickyList(30'000));
+        const QByteArray written = CatalogJson::toCacheText(parsed);
+        const auto reread = CatalogJson::parseCacheFile(CatalogKind::canais, written);
+        QVERIFY(reread);
+        QCOMPARE(reread->size(), parsed.size());
+        for (qsizetype row = 0; row < parsed.size(); row += 101)
+            QCOMPARE(describe(reread->item(row)), describe(parsed.item(row)));
+        QCOMPARE(CatalogJson::toCacheText(*reread), written);
+    }
+
+    void cacheDeviations_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray item = "{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"g\":\"\",\"a\":5}";
+        const auto file = [](const QByteArray &quando, const QByteArray &categories, const QByteArray &items) {
+            return QByteArray("{\"quando\":" + quando + ",\"categorias\":" + categories + ",\"itens\":" + items + "}");
+        };
+        QTest::addRow("not an object") << QByteArray("[]");
+        QTest::addRow("not JSON") << QByteArray("{\"quando\":1,");
+        QTest::addRow("truncated items") << QByteArray(file("1", "[]", "[" + item)).chopped(1);
+        QTest::addRow("trailing garbage") << file("1", "[]", "[" + item + "]") + "x";
+        QTest::addRow("no quando") << QByteArray("{\"categorias\":[],\"itens\":[]}");
+        QTest::addRow("quando as text") << file("\"1\"", "[]", "[]");
+        QTest::addRow("categories not a list") << file("1", "{}", "[]");
+        QTest::addRow("items missing") << QByteArray("{\"quando\":1,\"categorias\":[]}");
+        QTest::addRow("item not an object") << file("1", "[]", "[" + item + ",1]");
+        QTest::addRow("kind out of range") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":3}]");
+        QTest::addRow("kind missing") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\"}]");
+        QTest::addRow("kind as text") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":\"1\"}]");
+        QTest::addRow("icon not text") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"c\":5}]");
+        QTest::addRow("icon null") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"c\":null}]");
+        QTest::addRow("added as text") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"a\":\"5\"}]");
+        QTest::addRow("total as text") << file("1", "[{\"id\":\"1\",\"nome\":\"a\",\"total\":\"2\"}]", "[]");
+        QTest::addRow("category not an object") << file("1", "[1]", "[]");
+        QTest::addRow("items nested in a category") << QByteArray(
+            "{\"quando\":1,\"categorias\":[{\"id\":\"1\",\"itens\":[" + item + "]}]}");
+    }
+    void cacheDeviations()
+    {
+        QFETCH(QByteArray, text);
+        QVERIFY(!CatalogJson::parseCacheFile(CatalogKind::filmes, text));
+    }
+
+    void cacheReaderIgnoresUnknownMembers()
+    {
+        const auto catalog = CatalogJson::parseCacheFile(
+            CatalogKind::filmes,
+            "{\"x\":[1],\"quando\":7,\"itens\":[{\"i\":1,\"n\":\"a\",\"t\":2,\"z\":{}}],\"categorias\":[{\"id\":5,\"nome\":\"b\"}]}");
+        QVERIFY(catalog);
+        QCOMPARE(catalog->loadedAtMs(), 7);
+        QCOMPARE(describe(catalog->item(0)), u"series|1|a|<none>|<none>||0|<none>"_s);
+        QCOMPARE(catalog->categories(), QList<Category>({{u"5"_s, u"b"_s, 0}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogParse)
+#include "tst_catalog_parse.moc"

@@ -1,0 +1,271 @@
+#include "catalog/CatalogJson.h"
+#include "catalog/CatalogStore.h"
+#include "catalog/PlayerApiClient.h"
+#include "catalog/RequestError.h"
+#include "core/JsonText.h"
+#include "storage/AccountFiles.h"
+
+#include "AwaitTask.h"
+#include "LoopbackHttpServer.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr qint64 hourMs = 3'600'000;
+
+/// A provider whose movie list can change, slow down or fail between requests.
+struct Provider
+{
+    LoopbackHttpServer server;
+    QByteArray movies = "[{\"stream_id\":1,\"name\":\"Um\",\"added\":\"10\",\"category_id\":\"1\"}]";
+    int itemsStatus = 200;
+    int delayMs = 0;
+
+    Provider()
+    {
+        server.setHandler([this](const LoopbackHttpServer::Request &request) {
+            const QString action = request.queryItem(u"action"_s);
+            LoopbackHttpServer::Response response;
+            if (action.endsWith(u"_categories"_s)) {
+                response.body = "[{\"category_id\":\"1\",\"category_name\":\"Geral\"}]";
+            } else {
+                response.body = action == u"get_vod_streams"_s ? movies : QByteArray("[]");
+                response.status = itemsStatus;
+                response.delayMs = delayMs;
+            }
+            return response;
+        });
+    }
+
+    int itemRequests() const
+    {
+        int n = 0;
+        for (const auto &r : server.requests())
+            n += r.queryItem(u"action"_s) == u"get_vod_streams"_s;
+        return n;
+    }
+};
+
+ServerCredentials credentialsFor(const QString &url)
+{
+    json object = json::object();
+    object["username"] = "ana.maria";
+    object["password"] = "pw";
+    object["server_url"] = url.toStdString();
+    return ServerCredentials(object);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray cacheText(qint64 loadedAtMs, const QString &name)
+{
+    const QByteArray nameJson = JsonText::compact(json(name.toStdString()));
+    return "{\"quando\":" + QByteArray::number(loadedAtMs)
+        + ",\"categorias\":[{\"id\":\"1\",\"nome\":\"Geral\",\"total\":1}],\"itens\":[{\"i\":\"7\",\"n\":" + nameJson
+        + ",\"t\":1,\"g\":\"1\",\"a\":5}]}";
+}
+
+std::optional<RequestError> failureOf(QCoro::Task<Catalog> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const RequestError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestCatalogStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_temporary;
+
+    std::unique_ptr<CatalogStore> makeStore(PlayerApiClient &client)
+    {
+        return std::make_unique<CatalogStore>(&client, u"ana.maria"_s, nullptr, m_temporary->path());
+    }
+
+private Q_SLOTS:
+    // A folder per test: a cache write of an earlier test's store may still land in its own folder.
+    void init()
+    {
+        m_temporary = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_temporary->isValid());
+    }
+
+    void concurrentFetchesShareOneLoad()
+    {
+        Provider provider;
+        provider.delayMs = 100;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        QSignalSpy written(store.get(), &CatalogStore::cacheWriteFinished);
+
+        auto first = store->fetchCatalog(CatalogKind::filmes);
+        auto second = store->fetchCatalog(CatalogKind::filmes);
+        const Catalog a = awaitTask(std::move(first));
+        const Catalog b = awaitTask(std::move(second));
+        QCOMPARE(a.identity(), b.identity());
+        QCOMPARE(a.item(0).name(), u"Um"_s);
+        QCOMPARE(provider.itemRequests(), 1);
+
+        // Held in memory from now on, and written to the account's cache file.
+        QCOMPARE(awaitTask(store->fetchCatalog(CatalogKind::filmes)).identity(), a.identity());
+        QCOMPARE(provider.itemRequests(), 1);
+        QVERIFY(written.count() > 0 || written.wait(5000));
+        const QString path = m_temporary->filePath(u"catalogo_ana_maria_filmes.json"_s);
+        QCOMPARE(store->cacheFilePath(CatalogKind::filmes), path);
+        const auto cached = CatalogJson::readCacheFile(CatalogKind::filmes, path);
+        QVERIFY(cached);
+        QCOMPARE(cached->loadedAtMs(), a.loadedAtMs());
+        QCOMPARE(cached->item(0).name(), u"Um"_s);
+    }
+
+    void forcedFetchJoinsTheLoadInFlight()
+    {
+        Provider provider;
+        provider.delayMs = 200;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        auto unforced = store->fetchCatalog(CatalogKind::filmes);
+        auto forced = store->fetchCatalog(CatalogKind::filmes, true);
+        QCOMPARE(awaitTask(std::move(unforced)).identity(), awaitTask(std::move(forced)).identity());
+        QCOMPARE(provider.itemRequests(), 1);
+
+        // Once loaded, force goes to the network again.
+        provider.movies = "[{\"stream_id\":2,\"name\":\"Dois\"}]";
+        QCOMPARE(awaitTask(store->fetchCatalog(CatalogKind::filmes, true)).item(0).name(), u"Dois"_s);
+        QCOMPARE(provider.itemRequests(), 2);
+    }
+
+    void freshCacheSparesTheNetwork()
+    {
+        Provider provider;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        const qint64 loadedAt = QDateTime::currentMSecsSinceEpoch() - 23 * hourMs;
+        writeFile(store->cacheFilePath(CatalogKind::filmes), cacheText(loadedAt, u"Do arquivo"_s));
+        const Catalog catalog = awaitTask(store->fetchCatalog(CatalogKind::filmes));
+        QCOMPARE(catalog.item(0).name(), u"Do arquivo"_s);
+        QCOMPARE(catalog.loadedAtMs(), loadedAt);
+        QTest::qWait(200);
+        QVERIFY(provider.server.requests().isEmpty());
+    }
+
+    void staleCacheIsUsedThenRefreshed()
+    {
+        Provider provider;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        QSignalSpy replaced(store.get(), &CatalogStore::catalogReplaced);
+        QSignalSpy written(store.get(), &CatalogStore::cacheWriteFinished);
+        const QString path = store->cacheFilePath(CatalogKind::filmes);
+        writeFile(path, cacheText(QDateTime::currentMSecsSinceEpoch() - 25 * hourMs, u"Velho"_s));
+
+        const Catalog cached = awaitTask(store->fetchCatalog(CatalogKind::filmes));
+        QCOMPARE(cached.item(0).name(), u"Velho"_s);
+
+        QVERIFY(replaced.wait(5000));
+        QCOMPARE(replaced.first().first().value<CatalogKind>(), CatalogKind::filmes);
+        QCOMPARE(awaitTask(store->fetchCatalog(CatalogKind::filmes)).item(0).name(), u"Um"_s);
+        QVERIFY(written.count() > 0 || written.wait(5000));
+        const auto rewritten = CatalogJson::readCacheFile(CatalogKind::filmes, path);
+        QVERIFY(rewritten);
+        QCOMPARE(rewritten->item(0).name(), u"Um"_s);
+        QVERIFY(QDateTime::currentMSecsSinceEpoch() - rewritten->loadedAtMs() < 60'000);
+    }
+
+    void failedRefreshKeepsTheCachedCatalog()
+    {
+        Provider provider;
+        provider.itemsStatus = 500;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        QSignalSpy replaced(store.get(), &CatalogStore::catalogReplaced);
+        writeFile(store->cacheFilePath(CatalogKind::filmes),
+                  cacheText(QDateTime::currentMSecsSinceEpoch() - 30 * hourMs, u"Velho"_s));
+        QCOMPARE(awaitTask(store->fetchCatalog(CatalogKind::filmes)).item(0).name(), u"Velho"_s);
+        QTRY_COMPARE(provider.itemRequests(), 1);
+        QTest::qWait(200);
+        QCOMPARE(replaced.count(), 0);
+        QCOMPARE(store->loaded(CatalogKind::filmes)->item(0).name(), u"Velho"_s);
+    }
+
+    void networkFailureFailsAndKeepsWhatWasLoaded()
+    {
+        Provider provider;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        const Catalog first = awaitTask(store->fetchCatalog(CatalogKind::filmes));
+
+        provider.itemsStatus = 503;
+        const auto failure = failureOf(store->fetchCatalog(CatalogKind::filmes, true));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), u"HTTP 503"_s);
+        QCOMPARE(store->loaded(CatalogKind::filmes)->identity(), first.identity());
+
+        provider.itemsStatus = 200;
+        provider.movies = "[{\"stream_id\":1},3]";
+        QCOMPARE(failureOf(store->fetchCatalog(CatalogKind::filmes, true))->kind(), RequestError::Kind::InvalidData);
+    }
+
+    void unreadableCacheFallsBackToTheNetwork()
+    {
+        Provider provider;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        writeFile(store->cacheFilePath(CatalogKind::filmes), "{\"quando\":1,\"categorias\":[],\"itens\":[{\"t\":9}]}");
+        QCOMPARE(awaitTask(store->fetchCatalog(CatalogKind::filmes)).item(0).name(), u"Um"_s);
+        QCOMPARE(provider.itemRequests(), 1);
+    }
+
+    void clearAllForgetsAndDeletesTheAccountsFiles()
+    {
+        Provider provider;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        QSignalSpy written(store.get(), &CatalogStore::cacheWriteFinished);
+        for (int k = 0; k < catalogKindCount; ++k)
+            awaitTask(store->fetchCatalog(CatalogKind(k)));
+        QTRY_COMPARE(written.count(), 3);
+        const QString other = AccountFiles::catalogCachePath(m_temporary->path(), u"outra"_s, CatalogKind::filmes);
+        writeFile(other, "{}");
+
+        store->clearAll();
+        QVERIFY(!store->loaded(CatalogKind::series));
+        for (int k = 0; k < catalogKindCount; ++k)
+            QVERIFY(!QFile::exists(store->cacheFilePath(CatalogKind(k))));
+        QVERIFY(QFile::exists(other));
+
+        awaitTask(store->fetchCatalog(CatalogKind::filmes));
+        QCOMPARE(provider.itemRequests(), 2);
+    }
+
+    void writeAfterClearAllDoesNotBringTheFileBack()
+    {
+        Provider provider;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        QSignalSpy written(store.get(), &CatalogStore::cacheWriteFinished);
+        awaitTask(store->fetchCatalog(CatalogKind::filmes));
+        store->clearAll(); // the write started by the fetch may still be running
+        QVERIFY(written.count() > 0 || written.wait(5000));
+        QVERIFY(!QFile::exists(store->cacheFilePath(CatalogKind::filmes)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogStore)
+#include "tst_catalog_store.moc"
