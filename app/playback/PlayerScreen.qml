@@ -111,9 +111,19 @@ FocusScope {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
         cursorShape: screen.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
-        onClicked: screen.pictureClicked()
-        onDoubleClicked: screen.pictureDoubleClicked()
+        // A click waits out the double-click time, so a double click toggles full screen without
+        // also pausing.
+        onClicked: clickWait.restart()
+        onDoubleClicked: {
+            clickWait.stop()
+            screen.pictureDoubleClicked()
+        }
         onWheel: (wheel) => screen.wheel(wheel.angleDelta.y)
+    }
+    Timer {
+        id: clickWait
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: screen.pictureClicked()
     }
     HoverHandler {
         id: hover

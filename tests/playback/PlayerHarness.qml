@@ -16,7 +16,21 @@ Rectangle {
             id: stack
             objectName: "rootStack"
             anchors.fill: parent
-            initialItem: Item {}
+            // The first page holds a small picture, as the live TV screen holds its preview.
+            initialItem: Item {
+                Item {
+                    objectName: "previewFrame"
+                    x: 100
+                    y: 100
+                    width: 480
+                    height: 270
+
+                    VideoSurface {
+                        objectName: "previewSurface"
+                        anchors.fill: parent
+                    }
+                }
+            }
         }
     }
 

@@ -62,7 +62,15 @@ class TestPlayerScreenUi : public QObject
         QDir().mkpath(QStringLiteral(PELMOX_SCREENSHOT_DIR));
         QVERIFY(image.save(QStringLiteral(PELMOX_SCREENSHOT_DIR) + u"/"_s + name + u".png"_s));
     }
-    QQuickItem *find(const QString &name) const { return m_view->rootObject()->findChild<QQuickItem *>(name); }
+    /// An item of the page on top (the first page's own items otherwise).
+    QQuickItem *find(const QString &name) const
+    {
+        if (auto *page = stack()->property("currentItem").value<QQuickItem *>()) {
+            if (auto *item = page->findChild<QQuickItem *>(name))
+                return item;
+        }
+        return m_view->rootObject()->findChild<QQuickItem *>(name);
+    }
     bool shown(const QString &name) const
     {
         QQuickItem *item = find(name);
@@ -219,6 +227,49 @@ private Q_SLOTS:
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"retryButton"_s)));
         QVERIFY(!model->hasError());
         QTRY_VERIFY_WITH_TIMEOUT(model->hasError(), 15000); // still missing
+    }
+
+    void handedOverPreview()
+    {
+        QQuickItem *surface = find(u"previewSurface"_s);
+        QQuickItem *frame = find(u"previewFrame"_s);
+        QVERIFY(surface && frame);
+        std::unique_ptr<MediaPlayer> preview(MediaPlayer::createPlayer(MediaPlayer::LogLevel::Verbose));
+        preview->disableHardwareDecoding();
+        preview->applyStreamOptions();
+        surface->setProperty("player", QVariant::fromValue(preview.get()));
+        preview->open(MediaRequest::withBrowserAgent(m_server.providerUrl() + u"/live/demo/demo/1005.ts"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(preview->playing() && !preview->buffering(), 15000);
+
+        PlayerRequest request;
+        request.url = m_server.providerUrl() + u"/live/demo/demo/1005.ts"_s;
+        request.title = u"Canal Cinco"_s;
+        request.isLive = true;
+        request.fromLiveScreen = true;
+        request.channel = CatalogItem(CatalogKind::canais, u"1005"_s, u"Canal Cinco"_s);
+        request.handedPlayer = preview.get();
+        request.handedSurface = surface;
+        AppRoot::instance().switchFullScreen(true);
+        PlayerScreenModel *model = modelOf(openPlayer(request));
+        QVERIFY(model->handedOver());
+        QVERIFY(surface->parentItem() != frame);
+        QCOMPARE(surface->width(), m_view->rootObject()->findChild<QQuickItem *>(u"rootStack"_s)->width());
+        QCOMPARE(surface->property("fitMode").toInt(), 1);
+        QVERIFY(model->playing());
+        shoot(u"player-handed-over"_s);
+
+        // F11 from the live flow closes the page and leaves full screen; the preview plays on.
+        QTest::keyClick(m_view.get(), Qt::Key_F11);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QVERIFY(!AppRoot::instance().fullScreen());
+        QTRY_COMPARE(surface->parentItem(), frame);
+        QCOMPARE(surface->width(), 480.0);
+        QVERIFY(!preview->isDisposed());
+        QVERIFY(preview->playing());
+        const double before = preview->position();
+        QTRY_VERIFY(preview->position() > before + 0.5);
+        QVERIFY(surface->findChild<QQuickItem *>(u"videoItem"_s)->property("renderReady").toBool());
+        surface->setProperty("player", QVariant::fromValue<MediaPlayer *>(nullptr));
     }
 
     void liveChannel()
