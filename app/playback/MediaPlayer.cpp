@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -107,25 +108,23 @@ PlayerTrack trackFromMap(const QVariantMap &map)
 }
 
 
-QList<MediaPlayer *> &livePlayers()
-{
-    static QList<MediaPlayer *> players;
-    return players;
-}
-
 } // namespace
 
 /// libavformat logs through the libmpv instance that initialised it first; once that instance is
-/// destroyed, libmpv hands every later message straight to stderr, unfiltered, addresses with user
-/// names and passwords included. One instance that lives as long as the process keeps that from
-/// happening. Its "tcp:" errors are passed to the players that have a file open, as a player only
-/// receives libavformat messages through the first instance.
-class FfmpegLogSink : public QObject
+/// destroyed, libmpv hands every later libavformat message straight to stderr, unfiltered, addresses
+/// with user names and passwords included. One idle instance that lives as long as the process keeps
+/// that from happening; it asks for no log messages, so they go nowhere.
+///
+/// A consequence: no player receives libavformat's own messages (the "[ffmpeg] tcp: ..." errors), as
+/// with any second libmpv instance. A failed connection still reaches the player as the error of its
+/// "stream" module. Passing the sink's messages on was tried and dropped: they cannot be told apart
+/// by player or by attempt, and a late one would end a retry that is going well.
+class FfmpegLogSink
 {
 public:
     static void ensure()
     {
-        static FfmpegLogSink *sink = new FfmpegLogSink;
+        static FfmpegLogSink sink;
         Q_UNUSED(sink);
     }
 
@@ -146,32 +145,6 @@ private:
         if (mpv.initialize(m_handle) < 0) {
             mpv.terminate_destroy(m_handle);
             m_handle = nullptr;
-            return;
-        }
-        mpv.request_log_messages(m_handle, "error");
-        mpv.set_wakeup_callback(
-            m_handle, [](void *self) {
-                QMetaObject::invokeMethod(static_cast<FfmpegLogSink *>(self), &FfmpegLogSink::drain,
-                                          Qt::QueuedConnection);
-            },
-            this);
-    }
-
-    void drain()
-    {
-        const auto &mpv = MpvLibrary::api();
-        while (true) {
-            mpv_event *event = mpv.wait_event(m_handle, 0);
-            if (!event || event->event_id == MPV_EVENT_NONE)
-                break;
-            if (event->event_id != MPV_EVENT_LOG_MESSAGE)
-                continue;
-            const auto *message = static_cast<const mpv_event_log_message *>(event->data);
-            QString text = QString::fromUtf8(message->text).trimmed();
-            if (std::strcmp(message->prefix, "ffmpeg") != 0 || !text.startsWith(u"tcp:"))
-                continue;
-            for (MediaPlayer *player : std::as_const(livePlayers()))
-                player->forwardNetworkError(text);
         }
     }
 
@@ -208,7 +181,9 @@ MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
     for (const BaseOption &option : baseOptions) {
         // An option this libmpv does not know (subs-fallback came with 0.37) changes nothing here.
         const int error = mpv.set_option_string(handle, option.name, option.value);
-        if (error < 0) {
+        static QSet<QByteArray> reported;
+        if (error < 0 && !reported.contains(option.name)) {
+            reported.insert(option.name);
             qDebug().noquote() << u"[player] option %1 not applied: %2"_s.arg(QString::fromLatin1(option.name),
                                                                              QString::fromUtf8(mpv.error_string(error)));
         }
@@ -222,7 +197,6 @@ MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
         mpv.observe_property(handle, 0, property.name, property.format);
 
     auto *player = new MediaPlayer(std::move(core), parent);
-    livePlayers().append(player);
     mpv.set_wakeup_callback(handle, &MediaPlayer::wakeup, player);
     // Events may already be waiting (the initial property values).
     player->scheduleDrain();
@@ -237,7 +211,6 @@ MediaPlayer::MediaPlayer(std::shared_ptr<mpv_handle> core, QObject *parent)
 MediaPlayer::~MediaPlayer()
 {
     dispose();
-    livePlayers().removeAll(this);
 }
 
 void MediaPlayer::dispose()
@@ -443,8 +416,6 @@ void MediaPlayer::handlePropertyChange(const char *name, int format, void *data)
     } else if (std::strcmp(name, "paused-for-cache") == 0) {
         m_pausedForCache = flag();
         updateBuffering();
-    } else if (std::strcmp(name, "idle-active") == 0) {
-        m_idle = none || flag();
     } else if (std::strcmp(name, "eof-reached") == 0) {
         const bool eof = flag();
         if (eof == m_state.eofReached)
@@ -701,14 +672,6 @@ QString MediaPlayer::propertyText(const char *name) const
     const QString text = QString::fromUtf8(value);
     mpv.free(value);
     return text;
-}
-
-void MediaPlayer::forwardNetworkError(const QString &text)
-{
-    // Only a player that has something open can be the one whose connection failed.
-    if (!m_core || (m_idle && !m_loadingFile))
-        return;
-    handleLogMessage(u"ffmpeg"_s, u"error"_s, text);
 }
 
 bool MediaPlayer::setPropertyText(const QByteArray &name, const QString &value)

@@ -18,7 +18,6 @@
 
 struct mpv_handle;
 struct mpv_event;
-class FfmpegLogSink;
 
 /// What `open` is given: the address, its HTTP request headers and an optional start position.
 struct MediaRequest
@@ -160,10 +159,7 @@ Q_SIGNALS:
     void fileStarted();
 
 private:
-    friend class FfmpegLogSink;
     explicit MediaPlayer(std::shared_ptr<mpv_handle> core, QObject *parent);
-    /// A libavformat connection error seen by the process-wide log instance.
-    void forwardNetworkError(const QString &text);
 
     struct Operation
     {
@@ -204,7 +200,6 @@ private:
     int m_pendingStarts = 0;
     bool m_loadingFile = false;
     bool m_pausedForCache = false;
-    bool m_idle = true;
     /// One-shot waits of applyStreamOptions that are armed and not yet fired.
     int m_armedCacheWaits = 0;
 };

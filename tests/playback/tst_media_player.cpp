@@ -10,6 +10,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -196,6 +201,48 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 1, 20000);
         QCOMPARE(player->propertyText("path"), m3u8Variant(url));
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
+    }
+
+    void nothingReachesStderrAfterTheFirstPlayerGoes()
+    {
+        // libmpv prints libavformat's messages (addresses included) to stderr once the instance that
+        // first initialised libavformat is gone; the program must never get into that state.
+        QTemporaryFile capture;
+        QVERIFY(capture.open());
+        std::fflush(stderr);
+        const int savedStderr = dup(2);
+        dup2(capture.handle(), 2);
+        {
+            std::unique_ptr<MediaPlayer> first(MediaPlayer::createPlayer(MediaPlayer::LogLevel::Verbose));
+            std::unique_ptr<MediaPlayer> second(MediaPlayer::createPlayer(MediaPlayer::LogLevel::Verbose));
+            first.reset();
+            second->open(MediaRequest::withBrowserAgent(m_server.providerUrl() + u"/live/demo/demo/1006.m3u8"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(second->playing() && second->position() > 1, 20000);
+        }
+        std::fflush(stderr);
+        dup2(savedStderr, 2);
+        ::close(savedStderr);
+        capture.seek(0);
+        const QByteArray printed = capture.readAll();
+        QVERIFY2(!printed.contains("/demo/demo/"), printed.constData());
+        QVERIFY2(!printed.contains("Opening '"), printed.constData());
+    }
+
+    void refusedConnectionsAreErrors()
+    {
+        MediaPlayer *player = newShownPlayer();
+        QVERIFY(player);
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            closedPort = probe.serverPort();
+        }
+        QStringList errors;
+        connect(player, &MediaPlayer::errorOccurred, this, [&](const QString &message) { errors << message; });
+        player->open(MediaRequest::withBrowserAgent(u"http://127.0.0.1:%1/live/a/b/1.ts"_s.arg(closedPort)));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 15000);
+        QVERIFY2(errors.first().startsWith(u"Failed to open"_s), qPrintable(errors.join(u" | "_s)));
     }
 
     void movieErrorIsNotRetried()
