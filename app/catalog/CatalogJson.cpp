@@ -678,13 +678,8 @@ void checkSize(const QByteArray &bytes)
 /// Reads a member that must be an integer (the cache file writes nothing else there).
 bool readInteger(od::value value, qint64 &out)
 {
+    // get_int64 refuses texts, fractions and exponents, and numbers beyond 64 bits.
     int64_t number = 0;
-    od::json_type type;
-    if (value.type().get(type) || type != od::json_type::number)
-        return false;
-    od::number_type numberType;
-    if (value.get_number_type().get(numberType) || numberType != od::number_type::signed_integer)
-        return false;
     if (value.get_int64().get(number))
         return false;
     out = number;

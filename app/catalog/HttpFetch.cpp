@@ -45,6 +45,7 @@ QCoro::Task<HttpAnswer> exchange(Method method, QNetworkRequest request, QByteAr
     auto timedOut = std::make_shared<bool>(false);
     auto *timer = new QTimer(objects.manager);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer); // a coarse timer may give up to 5 % early
     QObject::connect(timer, &QTimer::timeout, reply, [timedOut, reply] {
         *timedOut = true;
         reply->abort();
