@@ -80,26 +80,56 @@ std::string_view trimJsonSpace(std::string_view v)
     return v;
 }
 
-/// Numbers keep their written form when they are plain integers; others take the shortest form that
-/// reads back to the same double, with ".0" for integral values (the usual JSON writer's form).
+/// Whether `t` is a JSON number (-?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?); `integer` tells
+/// whether it has neither fraction nor exponent.
+bool isJsonNumber(std::string_view t, bool &integer)
+{
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t start = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i > start;
+    };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    integer = true;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        integer = false;
+        if (!digits())
+            return false;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        integer = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == t.size();
+}
+
+/// Numbers keep their written form when they are integers (or beyond double range); others take the
+/// shortest form that reads back to the same double, with ".0" for integral values (the usual JSON
+/// writer's form).
 bool numberText(std::string_view token, Text &out)
 {
-    bool plainInteger = !token.empty();
-    for (size_t i = 0; i < token.size(); ++i) {
-        const char c = token[i];
-        if (!((c >= '0' && c <= '9') || (c == '-' && i == 0))) {
-            plainInteger = false;
-            break;
-        }
-    }
-    if (plainInteger) {
+    bool integer = false;
+    if (!isJsonNumber(token, integer))
+        return false;
+    double value = 0;
+    const auto parsed = integer ? std::from_chars_result{}
+                                : std::from_chars(token.data(), token.data() + token.size(), value);
+    if (integer || parsed.ec != std::errc() || !std::isfinite(value)) {
         out.text = token;
         return true;
     }
-    double value = 0;
-    const auto parsed = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (parsed.ec != std::errc() || !std::isfinite(value))
-        return false;
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.scratch.assign(buffer, written.ptr);
@@ -293,6 +323,59 @@ bool memberKey(od::field &field, std::string_view &key)
     return !field.unescaped_key().get(key);
 }
 
+/// Checks a member the reader does not use, so that a malformed answer fails wherever the fault is.
+bool validateSkipped(od::value value)
+{
+    od::json_type type;
+    if (value.type().get(type))
+        return false;
+    switch (type) {
+    case od::json_type::string: {
+        od::raw_json_string raw;
+        if (value.get_raw_json_string().get(raw))
+            return false;
+        Text scratch;
+        return rawString(raw.raw(), scratch);
+    }
+    case od::json_type::number: {
+        bool integer = false;
+        return isJsonNumber(trimJsonSpace(value.raw_json_token()), integer);
+    }
+    case od::json_type::boolean: {
+        bool flag = false;
+        return !value.get_bool().get(flag);
+    }
+    case od::json_type::null: {
+        bool isNull = false;
+        return !value.is_null().get(isNull) && isNull;
+    }
+    case od::json_type::array: {
+        od::array array;
+        if (value.get_array().get(array))
+            return false;
+        for (auto element : array) {
+            od::value inner;
+            if (element.get(inner) || !validateSkipped(std::move(inner)))
+                return false;
+        }
+        return true;
+    }
+    case od::json_type::object: {
+        od::object object;
+        if (value.get_object().get(object))
+            return false;
+        for (auto member : object) {
+            od::field field;
+            std::string_view key;
+            if (std::move(member).get(field) || !memberKey(field, key) || !validateSkipped(field.value()))
+                return false;
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
 // ---- trimming ----
 
 /// Decodes the code point starting at `p` (valid UTF-8 assumed); returns its byte length.
@@ -464,9 +547,7 @@ public:
             if (!memberKey(field, key))
                 return false;
             Text *target = f.forKey(key);
-            if (!target)
-                continue; // skipped by the reader
-            if (!readText(field.value(), *target))
+            if (!(target ? readText(field.value(), *target) : validateSkipped(field.value())))
                 return false;
         }
 
@@ -651,7 +732,7 @@ void readCategories(od::document &doc, const char *whole, size_t wholeSize, Cata
             if (std::move(member).get(field) || !memberKey(field, key))
                 invalidJson("categories answer");
             Text *target = key == "category_id" ? &id : key == "category_name" ? &name : nullptr;
-            if (target && !readText(field.value(), *target))
+            if (!(target ? readText(field.value(), *target) : validateSkipped(field.value())))
                 invalidJson("categories answer");
         }
         const std::string_view categoryId = idText(id);
@@ -725,6 +806,8 @@ bool readCacheCategories(od::array array, CatalogBuilder &builder)
             } else if (key == "total") {
                 if (!readInteger(field.value(), total))
                     return false;
+            } else if (!validateSkipped(field.value())) {
+                return false;
             }
         }
         builder.addCategory(Category{QString::fromUtf8(orEmpty(id).data(), qsizetype(orEmpty(id).size())),
@@ -757,8 +840,11 @@ public:
             std::string_view key;
             if (std::move(member).get(field) || !memberKey(field, key))
                 return false;
-            if (key.size() != 1)
+            if (key.size() != 1) {
+                if (!validateSkipped(field.value()))
+                    return false;
                 continue;
+            }
             bool ok = true;
             switch (key.front()) {
             case 'i':
@@ -845,6 +931,8 @@ bool readCacheRoot(od::parser &parser, const simdjson::padded_string &input, Cat
                     return false;
             }
             haveItems = true;
+        } else if (!validateSkipped(field.value())) {
+            return false;
         }
     }
     return atEnd(doc) && loadedAt && haveCategories && haveItems;

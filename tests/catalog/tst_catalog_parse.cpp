@@ -153,6 +153,16 @@ private Q_SLOTS:
         QTest::addRow("object instead of list") << QByteArray("{\"user_info\":{}}") << QByteArray("{\"error\":\"x\"}") << -1;
         QTest::addRow("invalid object instead of list") << QByteArray("[]") << QByteArray("{\"error\":tru}") << int(RequestError::Kind::InvalidJson);
         QTest::addRow("empty body") << QByteArray("[]") << QByteArray("") << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("bad literal in an unread member") << QByteArray("[]") << QByteArray("[{\"stream_id\":1,\"is_adult\":tru}]")
+                                                         << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("bad number in an unread member") << QByteArray("[]") << QByteArray("[{\"stream_id\":1,\"num\":01}]")
+                                                        << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("bad escape in an unread member") << QByteArray("[]") << QByteArray("[{\"stream_id\":1,\"x\":[\"\\q\"]}]")
+                                                        << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("bad number in a read member") << QByteArray("[]") << QByteArray("[{\"stream_id\":-}]")
+                                                     << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("bad literal in a category") << QByteArray("[{\"category_id\":1,\"parent_id\":nul}]") << QByteArray("[]")
+                                                   << int(RequestError::Kind::InvalidJson);
     }
     void malformedAnswers()
     {
@@ -231,6 +241,7 @@ private Q_SLOTS:
         QTest::addRow("added as text") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"a\":\"5\"}]");
         QTest::addRow("total as text") << file("1", "[{\"id\":\"1\",\"nome\":\"a\",\"total\":\"2\"}]", "[]");
         QTest::addRow("category not an object") << file("1", "[1]", "[]");
+        QTest::addRow("bad literal in an unknown member") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"zz\":fals}]");
         QTest::addRow("items nested in a category") << QByteArray(
             "{\"quando\":1,\"categorias\":[{\"id\":\"1\",\"itens\":[" + item + "]}]}");
     }
