@@ -406,7 +406,9 @@ void MediaPlayer::handlePropertyChange(const char *name, int format, void *data)
         m_state.playing = playing;
         Q_EMIT playingChanged();
     } else if (std::strcmp(name, "time-pos") == 0) {
-        setPosition(number(0));
+        // Files whose first packets carry negative timestamps report a
+        // position slightly below zero right after a seek to the start.
+        setPosition(std::max(0.0, number(0)));
     } else if (std::strcmp(name, "duration") == 0) {
         const double duration = number(0);
         if (duration == m_state.duration)
