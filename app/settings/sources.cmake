@@ -2,3 +2,6 @@ list(APPEND APP_SOURCES
   settings/SkipIntroSetting.h settings/SkipIntroSetting.cpp
   settings/ParentalLock.h settings/ParentalLock.cpp
 )
+list(APPEND APP_QML_FILES
+  settings/PinDialog.qml
+)

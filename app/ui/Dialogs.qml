@@ -7,6 +7,7 @@ QtObject {
 
     // Created on first use: a singleton may not name the module's own types directly.
     property Component confirmComponent: null
+    property Component pinComponent: null
 
     // The layer dialogs open on: the design canvas's top layer above `context`, else the window's root.
     function hostFor(context) {
@@ -48,6 +49,30 @@ QtObject {
             dialog.answered.connect((confirmed) => {
                 dialog.destroy()
                 resolve(confirmed)
+            })
+        })
+    }
+
+    // Asks for the adult-content PIN. Answers a Promise of the entered PIN once it was correct, or
+    // null when the dialog was closed any other way.
+    function requestPin(context) {
+        return new Promise((resolve) => {
+            const host = dialogs.hostFor(context)
+            if (!host) {
+                resolve(null)
+                return
+            }
+            if (!dialogs.pinComponent)
+                dialogs.pinComponent = Qt.createComponent(Qt.resolvedUrl("../settings/PinDialog.qml"))
+            const dialog = dialogs.pinComponent.createObject(host)
+            if (!dialog) {
+                console.warn("[pin] the dialog could not be created:", dialogs.pinComponent.errorString())
+                resolve(null)
+                return
+            }
+            dialog.answered.connect((pin) => {
+                dialog.destroy()
+                resolve(pin)
             })
         })
     }

@@ -1,6 +1,7 @@
 // The component kit in a real Qt Quick window: click timings of FocusTile, hover and selection,
-// the design canvas, the confirmation dialog, the rail arrows, the poster progress strip.
+// the design canvas, the confirmation and PIN dialogs, the rail arrows, the poster progress strip.
 
+#include "settings/ParentalLock.h"
 #include "ui/ConfirmDialogs.h"
 #include "ui/UiScale.h"
 
@@ -52,6 +53,18 @@ void moveTo(QWindow *window, QPointF pos, int t)
 {
     qt_handleMouseEvent(window, pos, window->mapToGlobal(pos), {}, Qt::NoButton, QEvent::MouseMove, {}, t);
     QCoreApplication::processEvents();
+}
+
+void saveShot(QQuickWindow *window, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(PELMOX_SCREENSHOT_DIR));
+    window->grabWindow().convertToFormat(QImage::Format_RGB32).save(QStringLiteral(PELMOX_SCREENSHOT_DIR) + u'/' + name + u".png"_s);
+}
+
+void typeText(QWindow *window, QStringView text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, char(c.toLatin1()));
 }
 
 QColor borderColour(QQuickItem *rectangle)
@@ -271,6 +284,80 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(list->property("contentX").toReal(), 1500.0);
         QTRY_VERIFY(!forward->property("shown").toBool());
+    }
+
+    void pinDialogKeysAndWrongPin()
+    {
+        ParentalLock::instance().resetForTests();
+        auto view = show("PinFixture.qml", QSize(1200, 700));
+        QVERIFY(view);
+        QObject *root = view->rootObject();
+        QMetaObject::invokeMethod(root, "ask");
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY((dialog = root->findChild<QQuickItem *>(u"pinPanel"_s)));
+        dialog = dialog->parentItem();
+        QTRY_VERIFY(dialog->hasActiveFocus());
+        auto *confirm = root->findChild<QQuickItem *>(u"confirmButton"_s);
+
+        // Letters are ignored, a fifth digit does nothing, Backspace removes the last one.
+        typeText(view.get(), u"1a23"_s);
+        QCOMPARE(dialog->property("entry").toString(), u"123"_s);
+        QVERIFY(!confirm->isEnabled());
+        typeText(view.get(), u"45"_s);
+        QCOMPARE(dialog->property("entry").toString(), u"1234"_s);
+        QVERIFY(confirm->isEnabled());
+        QTest::keyClick(view.get(), Qt::Key_Backspace);
+        QTest::keyClick(view.get(), '9');
+        QCOMPARE(dialog->property("entry").toString(), u"1239"_s);
+        QTRY_COMPARE(dialog->opacity(), 1.0); // the entrance, before the picture
+        saveShot(view.get(), u"pin-dialog"_s);
+
+        // Wrong: red, message, nothing typed counts, then all clear again after 650 ms.
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QVERIFY(dialog->property("error").toBool());
+        QVERIFY(root->findChild<QQuickItem *>(u"pinError"_s)->isVisible());
+        QVERIFY(!confirm->isEnabled());
+        saveShot(view.get(), u"pin-dialog-wrong"_s);
+        QTest::keyClick(view.get(), Qt::Key_Backspace);
+        QTest::keyClick(view.get(), '1');
+        QCOMPARE(dialog->property("entry").toString(), u"1239"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("error").toBool(), 2000);
+        QCOMPARE(dialog->property("entry").toString(), QString());
+        QVERIFY(!root->property("answered").toBool());
+
+        // The default PIN on the keypad's Enter answers it.
+        typeText(view.get(), u"4862"_s);
+        QTest::keyClick(view.get(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(root->property("answered").toBool());
+        QCOMPARE(root->property("answer").toString(), u"4862"_s);
+        QTRY_VERIFY(!root->findChild<QQuickItem *>(u"pinPanel"_s));
+    }
+
+    void pinDialogClosesWithoutAnswer_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("Escape") << u"escape"_s;
+        QTest::addRow("barrier") << u"barrier"_s;
+        QTest::addRow("Cancelar") << u"cancelButton"_s;
+    }
+    void pinDialogClosesWithoutAnswer()
+    {
+        QFETCH(QString, how);
+        ParentalLock::instance().resetForTests();
+        auto view = show("PinFixture.qml", QSize(1200, 700));
+        QVERIFY(view);
+        QObject *root = view->rootObject();
+        QMetaObject::invokeMethod(root, "ask");
+        QTRY_VERIFY(root->findChild<QQuickItem *>(u"pinPanel"_s));
+        QTest::qWait(200); // the 140 ms entrance
+        typeText(view.get(), u"4862"_s);
+        if (how == u"escape"_s)
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        else
+            clickAt(view.get(), how == u"barrier"_s ? QPointF(10, 10) : centreOf(root->findChild<QQuickItem *>(how)),
+                    m_clock += 1000);
+        QTRY_VERIFY(root->property("answered").toBool());
+        QVERIFY(root->property("answer").isNull());
     }
 };
 
