@@ -1,0 +1,149 @@
+// The shell's logic without a window, against the demo server: catalog preparation, refresh, section
+// changes and the user-name identity that rebuilds every screen.
+
+#include "catalog/CatalogStore.h"
+#include "core/AppRoot.h"
+#include "core/CatalogPreparation.h"
+#include "core/ShellController.h"
+#include "settings/ParentalLock.h"
+
+#include "DemoControl.h"
+#include "DemoServerProcess.h"
+#include "TempDataHome.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+    DemoServerProcess m_server;
+
+    int listRequests() const
+    {
+        return DemoControl::requestCount(m_server.providerUrl(), u"/player_api.php"_s, u"get_live_streams"_s)
+               + DemoControl::requestCount(m_server.providerUrl(), u"/player_api.php"_s, u"get_vod_streams"_s)
+               + DemoControl::requestCount(m_server.providerUrl(), u"/player_api.php"_s, u"get_series"_s);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.errorString())); }
+
+    void init()
+    {
+        DemoControl::clearFaults(m_server.providerUrl());
+        DemoControl::clearRequests(m_server.providerUrl());
+    }
+
+    void cleanup() { AppRoot::instance().setCredentials(std::nullopt); }
+
+    void preparationEndsEvenWhenACatalogFails_data()
+    {
+        QTest::addColumn<QString>("failingAction"); // empty: nothing fails
+        QTest::addColumn<int>("failed");
+        QTest::addRow("all load") << QString() << 0;
+        QTest::addRow("movies fail") << u"get_vod_streams"_s << 1;
+    }
+    void preparationEndsEvenWhenACatalogFails()
+    {
+        QFETCH(QString, failingAction);
+        QFETCH(int, failed);
+        TempDataHome home;
+        if (!failingAction.isEmpty())
+            DemoControl::addFault(m_server.providerUrl(),
+                                  QJsonObject{{u"action"_s, failingAction}, {u"fault"_s, u"status"_s}, {u"status"_s, 500}});
+        AppScope scope(DemoControl::credentials(m_server.port()));
+        CatalogPreparation preparation;
+        QSignalSpy finished(&preparation, &CatalogPreparation::finished);
+        preparation.setScope(&scope);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(preparation.failedCatalogs(), failed);
+        QCOMPARE(finished.size(), 1);
+    }
+
+    void refreshAskedTwiceRunsOnce()
+    {
+        TempDataHome home;
+        AppScope scope(DemoControl::credentials(m_server.port()));
+        ShellController shell;
+        shell.setScope(&scope);
+        QSignalSpy finished(&shell, &ShellController::refreshFinished);
+        QSignalSpy closePages(&shell, &ShellController::closePagesRequested);
+
+        shell.refreshCatalogs();
+        QVERIFY(shell.refreshing());
+        shell.refreshCatalogs();
+        QVERIFY(finished.wait(20000));
+        QTest::qWait(300); // a second refresh, had one started, would be under way by now
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!shell.refreshing());
+        QCOMPARE(listRequests(), 3);
+        QCOMPARE(shell.contentsGeneration(), 1);
+        QCOMPARE(closePages.size(), 1);
+
+        // The refresh is forced: the three lists are asked again even though they are in memory.
+        shell.refreshCatalogs();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(listRequests(), 6);
+        QCOMPARE(shell.contentsGeneration(), 2);
+    }
+
+    void refreshWithFailingCatalogsStillRebuilds()
+    {
+        TempDataHome home;
+        DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/player_api.php"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}});
+        AppScope scope(DemoControl::credentials(m_server.port()));
+        ShellController shell;
+        shell.setScope(&scope);
+        QSignalSpy finished(&shell, &ShellController::refreshFinished);
+        shell.refreshCatalogs();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(shell.contentsGeneration(), 1);
+        QVERIFY(!shell.refreshing());
+    }
+
+    void sectionChangeClosesPagesAndTheLock()
+    {
+        ParentalLock::instance().resetForTests();
+        ShellController shell;
+        QSignalSpy closePages(&shell, &ShellController::closePagesRequested);
+        QSignalSpy homeReload(&shell, &ShellController::homeProgressReloadRequested);
+        ParentalLock::instance().unlock();
+        shell.selectSection(ShellController::Movies);
+        QCOMPARE(shell.currentSection(), int(ShellController::Movies));
+        QVERIFY(!ParentalLock::instance().isUnlocked());
+        QCOMPARE(closePages.size(), 1);
+        shell.selectSection(ShellController::Home);
+        QCOMPARE(homeReload.size(), 1);
+        shell.selectSection(7);
+        QCOMPARE(shell.currentSection(), int(ShellController::Home));
+    }
+
+    void onlyANewUserNameRebuildsTheScreens()
+    {
+        TempDataHome home;
+        AppRoot &root = AppRoot::instance();
+        QSignalSpy identity(&root, &AppRoot::identityChanged);
+        QSignalSpy scope(&root, &AppRoot::scopeChanged);
+
+        root.setCredentials(DemoControl::credentials(m_server.port()));
+        QCOMPARE(identity.size(), 1);
+        QCOMPARE(root.username(), u"demo"_s);
+        // The same account on another address (a reserve server): new scope, same screens.
+        root.setCredentials(DemoControl::credentials(m_server.port() + 1));
+        QCOMPARE(identity.size(), 1);
+        QCOMPARE(scope.size(), 2);
+        QVERIFY(root.scope()->credentials().baseUrl().endsWith(u':' + QString::number(m_server.port() + 1)));
+        root.setCredentials(DemoControl::credentials(m_server.port(), u"teste"_s));
+        QCOMPARE(identity.size(), 2);
+        root.setCredentials(std::nullopt);
+        QCOMPARE(identity.size(), 3);
+        QVERIFY(!root.signedIn());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShell)
+#include "tst_shell.moc"
