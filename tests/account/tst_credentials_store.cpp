@@ -1,11 +1,14 @@
 #include "account/CredentialsStore.h"
 #include "account/SecretStore.h"
+#include "account/ServerPanelModel.h"
+#include "core/AppRoot.h"
 #include "core/JsonText.h"
 #include "storage/PreferencesStore.h"
 
 #include "TempDataHome.h"
 
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +61,45 @@ private Q_SLOTS:
         const auto restored = QCoro::waitFor(CredentialsStore::restore(PreferencesStore::instance()));
         QVERIFY(!restored);
         QVERIFY(PreferencesStore::instance().readText(u"xtream_credentials"_s)); // left as it was
+    }
+
+    // The server panel: choosing a reserve saves it as the address in use, keeps the old one as the
+    // principal, and the reopened panel marks the reserve "em uso".
+    void switchingToAReserveAddress()
+    {
+        TempDataHome home;
+        const ServerCredentials credentials(json::parse(
+            R"({"username":"demo","password":"demo","server_url":"127.0.0.1","server_port":"8080",)"
+            R"("dns_list":[{"url":"localhost","port":"8080"},{"url":"127.0.0.2","port":"8080"}]})"));
+        AppRoot::instance().setCredentials(credentials);
+        ServerPanelModel panel;
+        panel.setScope(AppRoot::instance().scope());
+        QCOMPARE(panel.labels(), QStringList({u"Principal"_s, u"Reserva 1"_s, u"Reserva 2"_s}));
+        QCOMPARE(panel.currentIndex(), 0);
+
+        QSignalSpy switched(&panel, &ServerPanelModel::switched);
+        panel.choose(1);
+        QVERIFY(panel.changing());
+        panel.choose(2); // ignored while the first switch runs
+        QVERIFY(switched.wait(10000));
+        QCOMPARE(switched.size(), 1);
+
+        const json saved = json::parse(PreferencesStore::instance().readText(u"xtream_credentials"_s)->toStdString());
+        QCOMPARE(saved["server_url"].get<std::string>(), "localhost");
+        QCOMPARE(saved["server_url_principal"].get<std::string>(), "127.0.0.1");
+        QCOMPARE(AppRoot::instance().scope()->credentials().baseUrl(), u"http://localhost:8080"_s);
+
+        ServerPanelModel reopened;
+        reopened.setScope(AppRoot::instance().scope());
+        QCOMPARE(reopened.labels().size(), 3);
+        QCOMPARE(reopened.currentIndex(), 1);
+        // and after a restart
+        PreferencesStore::resetInstanceForTests();
+        const auto restored = QCoro::waitFor(CredentialsStore::restore(PreferencesStore::instance()));
+        QVERIFY(restored);
+        QCOMPARE(restored->currentIndex(), 1);
+        QCOMPARE(restored->password(), u"demo"_s);
+        AppRoot::instance().setCredentials(std::nullopt);
     }
 };
 
