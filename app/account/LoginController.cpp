@@ -41,6 +41,11 @@ void LoginController::setBusy(bool busy)
     Q_EMIT busyChanged();
 }
 
+void LoginController::markReady()
+{
+    qInfo().noquote() << u"[login] screen ready"_s;
+}
+
 void LoginController::submit(const QString &username, const QString &password, const QString &server)
 {
     if (m_busy)

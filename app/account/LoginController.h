@@ -26,6 +26,8 @@ public:
 
     /// Signs in with the trimmed inputs; `server` non-empty tests that provider server directly.
     /// Ignored while a sign-in runs.
+    /// The screen is built and the user-name field has the keyboard (a console mark for scripts).
+    Q_INVOKABLE void markReady();
     Q_INVOKABLE void submit(const QString &username, const QString &password, const QString &server = {});
 
 Q_SIGNALS:

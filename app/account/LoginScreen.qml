@@ -99,7 +99,10 @@ Item {
                         leftPadding: UiScale.px(40)
                         focus: true
                         onAccepted: passwordField.forceActiveFocus()
-                        Component.onCompleted: forceActiveFocus()
+                        Component.onCompleted: {
+                            forceActiveFocus()
+                            login.markReady()
+                        }
                         AppIcon { key: "user"; size: UiScale.px(16); colour: AppPalette.inputHint; x: UiScale.px(14); anchors.verticalCenter: parent.verticalCenter }
                     }
 

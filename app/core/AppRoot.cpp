@@ -6,8 +6,11 @@
 #include "storage/DetailsFile.h"
 #include "storage/PreferencesStore.h"
 
+#include <QDebug>
 #include <QQmlEngine>
 #include <QWindow>
+
+using namespace Qt::StringLiterals;
 
 AppScope::AppScope(ServerCredentials credentials, QObject *parent)
     : QObject(parent)
@@ -53,6 +56,7 @@ void AppRoot::switchFullScreen(bool on)
     if (on == m_fullScreen)
         return;
     m_fullScreen = on;
+    qInfo().noquote() << (on ? u"[shell] full screen on"_s : u"[shell] full screen off"_s);
     if (m_window) {
         if (on) {
             m_restoreMaximized = m_window->visibility() == QWindow::Maximized;
@@ -73,5 +77,6 @@ void AppRoot::signOut()
     m_scope->store()->clearAll();
     const ServerCredentials credentials = m_scope->credentials();
     CredentialsStore::remove(credentials, PreferencesStore::instance());
+    qInfo().noquote() << u"[shell] signed out"_s;
     setCredentials(std::nullopt);
 }

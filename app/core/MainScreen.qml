@@ -112,7 +112,7 @@ Rectangle {
         Repeater {
             model: 5
             delegate: Loader {
-                id: section
+                id: sectionLoader
                 required property int index
                 // Rebuilt as a whole when the contents generation grows.
                 property int generation: root.shell.contentsGeneration
@@ -120,8 +120,8 @@ Rectangle {
                 anchors.fill: parent
                 visible: root.shell.currentSection === index
                 sourceComponent: SectionPlaceholder {
-                    section: section.index
-                    visibleSection: section.visible
+                    section: sectionLoader.index
+                    visibleSection: sectionLoader.visible
                 }
             }
         }
