@@ -1,5 +1,6 @@
 #include "core/AppEntry.h"
 
+#include "core/AppPaths.h"
 #include "core/AppRoot.h"
 #include "core/StartupPreload.h"
 #include "core/WindowChrome.h"
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -28,6 +30,13 @@ void prepareProcessBeforeApplication()
 {
     // libmpv's render API draws with OpenGL into our scene graph.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Colour emoji in channel and category names: the system font set plus one preference rule. A
+    // configuration the user chose keeps precedence.
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) {
+        const QString fonts = AppPaths::asset(u"fontconfig/pelmox-fonts.conf"_s);
+        if (QFile::exists(fonts))
+            qputenv("FONTCONFIG_FILE", QFile::encodeName(fonts));
+    }
 }
 
 void prepareProcessAfterApplication()

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -12,7 +14,11 @@ QString shareDirectory()
     const QString overridden = qEnvironmentVariable("PELMOX_SHARE_DIR");
     if (!overridden.isEmpty())
         return overridden;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../"_s + QStringLiteral(PELMOX_SHARE_SUBDIR));
+    // Before the application object exists (the process set-up) only the kernel knows where we run from.
+    const QString binDirectory = QCoreApplication::instance()
+        ? QCoreApplication::applicationDirPath()
+        : QFileInfo(QFile::symLinkTarget(u"/proc/self/exe"_s)).absolutePath();
+    return QDir::cleanPath(binDirectory + u"/../"_s + QStringLiteral(PELMOX_SHARE_SUBDIR));
 }
 
 QString assetsDirectory()
