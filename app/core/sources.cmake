@@ -10,6 +10,7 @@ list(APPEND APP_SOURCES
   core/ShellController.h core/ShellController.cpp
   core/CatalogPreparation.h core/CatalogPreparation.cpp
   core/Timeouts.h
+  core/PlaceholderPlayback.h core/PlaceholderPlayback.cpp
 )
 list(APPEND APP_QML_FILES
   core/Main.qml

@@ -30,4 +30,13 @@ QtObject {
         stack.pop()
         return true
     }
+
+    // The window's page stack (above the top bar), where full-window pages such as the player go.
+    function rootStackOf(item) {
+        for (let p = item ? item.parent : null; p; p = p.parent) {
+            if (p.objectName === "rootPageStack")
+                return p
+        }
+        return null
+    }
 }
