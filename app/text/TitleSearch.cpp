@@ -2,11 +2,11 @@
 
 #include "text/TitleText.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,17 +70,53 @@ std::shared_ptr<const KeyIndex> keyIndexOf(const Catalog &catalog)
     return catalog.attachment<KeyIndex>([](const Catalog &c) {
         auto made = std::make_shared<KeyIndex>();
         const auto count = size_t(c.size());
+
+        // The keys are independent per row: large catalogs compute them in slices on all cores (the
+        // first similar-titles answer waits for this), then the slices are joined in catalog order.
+        struct Slice
+        {
+            size_t begin = 0, end = 0;
+            std::string keys;
+            std::vector<quint32> lengths;
+        };
+        const size_t cores = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        const size_t sliceCount = count < 40'000 ? 1 : cores;
+        std::vector<Slice> slices(sliceCount);
+        for (size_t i = 0; i < sliceCount; ++i) {
+            slices[i].begin = count * i / sliceCount;
+            slices[i].end = count * (i + 1) / sliceCount;
+        }
+        auto computeSlice = [&c](Slice &slice) {
+            slice.keys.reserve((slice.end - slice.begin) * 20);
+            slice.lengths.reserve(slice.end - slice.begin);
+            std::u16string work;
+            std::string key;
+            for (size_t row = slice.begin; row < slice.end; ++row) {
+                TitleText::matchKeyOfUtf8(c.nameUtf8(qsizetype(row)), work, key);
+                slice.keys += key;
+                slice.lengths.push_back(quint32(key.size()));
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (size_t i = 1; i < sliceCount; ++i)
+                helpers.emplace_back(computeSlice, std::ref(slices[i]));
+            computeSlice(slices[0]);
+        }
+        size_t total = 0;
+        for (const Slice &slice : slices)
+            total += slice.keys.size();
+        made->keys.reserve(total);
         made->offsets.reserve(count + 1);
-        made->keys.reserve(count * 20);
-        std::u16string work;
-        std::string key;
-        for (size_t row = 0; row < count; ++row) {
-            made->offsets.push_back(quint32(made->keys.size()));
-            TitleText::matchKeyOfUtf8(c.nameUtf8(qsizetype(row)), work, key);
-            made->keys += key;
+        for (const Slice &slice : slices) {
+            auto offset = quint32(made->keys.size());
+            for (const quint32 length : slice.lengths) {
+                made->offsets.push_back(offset);
+                offset += length;
+            }
+            made->keys += slice.keys;
         }
         made->offsets.push_back(quint32(made->keys.size()));
-
         size_t capacity = 16;
         while (capacity < count * 2)
             capacity *= 2;

@@ -115,15 +115,22 @@ private Q_SLOTS:
         QCOMPARE(isSearchQuery(query), searches);
     }
 
-    // The index keys names from their stored UTF-8 with a fast path; it must group exactly as
-    // matchKey of the decoded names does.
+    // The index keys names from their stored UTF-8 with a fast path, and large catalogs in slices on
+    // several threads; it must group exactly as matchKey of the decoded names does.
+    void porNomeEqualsGroupingByMatchKey_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addRow("one slice") << 4000;
+        QTest::addRow("sliced") << 60000;
+    }
     void porNomeEqualsGroupingByMatchKey()
     {
+        QFETCH(int, size);
         const QStringList words = {u"Ação"_s, u"acao"_s, u"AÇÃO"_s, u"(2020)"_s, u"[HD]"_s, u"HD"_s, u"dub"_s, u"İ"_s,
                                    u"\u212A"_s, u"k"_s, u"Ñ"_s, u"n"_s, u"😀"_s, u"-"_s, u"\u00A0"_s, u"日本"_s, u"ß"_s};
         QRandomGenerator random(11);
         QStringList names;
-        for (int i = 0; i < 4000; ++i) {
+        for (int i = 0; i < size; ++i) {
             QString name;
             for (int k = random.bounded(1, 5); k > 0; --k)
                 name += words[random.bounded(words.size())] + (random.bounded(3) ? u" "_s : QString());
