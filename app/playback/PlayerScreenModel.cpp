@@ -689,9 +689,13 @@ void PlayerScreenModel::chooseMenuEntry(int index)
 
 bool PlayerScreenModel::skipIntroOffered() const
 {
-    const qint64 wholeSeconds = qint64(m_position);
-    return !m_request.isLive && SkipIntroSetting::instance().seconds() > 0 && !m_skipIntroUsed && m_duration > 60
-           && wholeSeconds >= 15 && wholeSeconds <= 600 && !m_episodesOpen && m_playbackError.isEmpty();
+    return PlayerText::skipIntroOffered({.live = m_request.isLive,
+                                         .skipSeconds = SkipIntroSetting::instance().seconds(),
+                                         .used = m_skipIntroUsed,
+                                         .duration = m_duration,
+                                         .position = m_position,
+                                         .episodesOpen = m_episodesOpen,
+                                         .playbackError = !m_playbackError.isEmpty()});
 }
 
 void PlayerScreenModel::skipIntro()

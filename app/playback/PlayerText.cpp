@@ -33,4 +33,11 @@ QString speedLabel(double rate)
     return speedNumber(rate) + u"×"_s;
 }
 
+bool skipIntroOffered(const SkipIntroState &state)
+{
+    const auto wholeSeconds = qint64(state.position);
+    return !state.live && state.skipSeconds > 0 && !state.used && state.duration > 60 && wholeSeconds >= 15
+           && wholeSeconds <= 600 && !state.episodesOpen && !state.playbackError;
+}
+
 } // namespace PlayerText

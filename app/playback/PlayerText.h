@@ -38,4 +38,20 @@ inline constexpr std::array<AspectMode, 5> aspectModes{{
     {u"4:3", Fit::Contain, 4.0 / 3.0},
 }};
 
+/// What the "Pular Intro" offer depends on.
+struct SkipIntroState
+{
+    bool live = false;
+    int skipSeconds = 0; ///< the setting; 0 turns the feature off
+    bool used = false;   ///< already used on this page
+    double duration = 0;
+    double position = 0;
+    bool episodesOpen = false;
+    bool playbackError = false;
+};
+
+/// "Pular Intro" is offered on movies and episodes longer than a minute, from 0:15 to 10:00 (whole
+/// seconds), once per page, while the episode panel is closed and nothing failed.
+bool skipIntroOffered(const SkipIntroState &state);
+
 } // namespace PlayerText

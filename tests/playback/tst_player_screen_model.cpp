@@ -143,6 +143,40 @@ private Q_SLOTS:
         QCOMPARE(movie->tracks().subtitle, PlayerTrack::pseudoTracks());
     }
 
+    void liveQualityChoice()
+    {
+        const auto channel = [](const char *id, const char *name) {
+            return CatalogItem(CatalogKind::canais, QString::fromLatin1(id), QString::fromUtf8(name), std::nullopt);
+        };
+        PlayerRequest request;
+        request.isLive = true;
+        request.url = u"http://127.0.0.1:1/live/a/b/1001.ts"_s;
+        request.channel = channel("1001", "Globo HD");
+        request.qualityVariants = {{channel("1002", "Globo FHD"), u"FHD"_s, 3}, {channel("1001", "Globo HD"), u"HD"_s, 2}};
+        QStringList chosen;
+        request.onQualityChosen = [&chosen](const QualityVariant &variant) { chosen << variant.item.id(); };
+
+        auto model = makeModel(request);
+        QCOMPARE(model->selectedVariantId(), u"1001"_s);
+        const QVariantList options = model->qualityOptions();
+        QCOMPARE(options.size(), 2);
+        QCOMPARE(options[0].toMap().value(u"label"_s).toString(), u"FHD"_s);
+        QCOMPARE(options[0].toMap().value(u"value"_s).toString(), u"1002"_s);
+
+        model->chooseVariant(u"1002"_s);
+        QCOMPARE(model->selectedVariantId(), u"1002"_s);
+        model->chooseVariant(u"999"_s); // not one of the choices
+        QCOMPARE(model->selectedVariantId(), u"1002"_s);
+        QCOMPARE(chosen, QStringList{u"1002"_s});
+
+        // One variant, or no action to take the choice: no choices shown.
+        request.onQualityChosen = nullptr;
+        QVERIFY(makeModel(request)->qualityOptions().isEmpty());
+        request.onQualityChosen = [](const QualityVariant &) {};
+        request.qualityVariants.removeLast();
+        QVERIFY(makeModel(request)->qualityOptions().isEmpty());
+    }
+
     void startsAtTheRequestedPositionAndSeeksInSteps()
     {
         auto model = makeModel(movieRequest(90));

@@ -39,6 +39,43 @@ private Q_SLOTS:
         QCOMPARE(PlayerText::speedNumber(1.25), u"1.25"_s);
     }
 
+    void skipIntroWindow_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<bool>("offered");
+        QTest::addRow("0:14") << 14.9 << 3600.0 << false;
+        QTest::addRow("0:15") << 15.0 << 3600.0 << true;
+        QTest::addRow("10:00 and a half") << 600.5 << 3600.0 << true;
+        QTest::addRow("10:01") << 601.0 << 3600.0 << false;
+        QTest::addRow("one minute long") << 30.0 << 60.0 << false;
+        QTest::addRow("just over a minute") << 30.0 << 60.5 << true;
+    }
+    void skipIntroWindow()
+    {
+        QFETCH(double, position);
+        QFETCH(double, duration);
+        QFETCH(bool, offered);
+        PlayerText::SkipIntroState state{.skipSeconds = 30, .duration = duration, .position = position};
+        QCOMPARE(PlayerText::skipIntroOffered(state), offered);
+    }
+
+    void skipIntroConditions()
+    {
+        const PlayerText::SkipIntroState base{.skipSeconds = 30, .duration = 3600, .position = 100};
+        QVERIFY(PlayerText::skipIntroOffered(base));
+        auto with = [&base](auto change) {
+            PlayerText::SkipIntroState s = base;
+            change(s);
+            return PlayerText::skipIntroOffered(s);
+        };
+        QVERIFY(!with([](auto &s) { s.live = true; }));
+        QVERIFY(!with([](auto &s) { s.skipSeconds = 0; }));
+        QVERIFY(!with([](auto &s) { s.used = true; }));
+        QVERIFY(!with([](auto &s) { s.episodesOpen = true; }));
+        QVERIFY(!with([](auto &s) { s.playbackError = true; }));
+    }
+
     void aspectTable()
     {
         QStringList names;
