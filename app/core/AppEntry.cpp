@@ -28,6 +28,9 @@ constexpr qint64 imageCacheMaxBytes = 419'430'400;
 
 void prepareProcessBeforeApplication()
 {
+    // Loading libmpv and its codec libraries takes a noticeable share of start-up; it overlaps the
+    // application's own set-up, and the start-up sequence still waits for its outcome first.
+    MpvLibrary::loadInBackground();
     // libmpv's render API draws with OpenGL into our scene graph.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     // Colour emoji in channel and category names: the system font set plus one preference rule. A

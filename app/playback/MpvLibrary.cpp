@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <dlfcn.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -96,19 +97,26 @@ void printBanner()
 
 bool load()
 {
+    // Magic-static initialisation: a second caller waits for the first one's outcome.
     static const bool outcome = [] {
         const QByteArray fromEnv = qgetenv("LIBMPV_LIBRARY_PATH");
-        if (!fromEnv.isEmpty() && tryLoad(fromEnv))
-            return true;
+        bool loaded = !fromEnv.isEmpty() && tryLoad(fromEnv);
         for (const char *name : {"libmpv.so", "libmpv.so.2", "libmpv.so.1"}) {
-            if (tryLoad(name))
-                return true;
+            if (!loaded)
+                loaded = tryLoad(name);
         }
-        printBanner();
-        return false;
+        if (!loaded)
+            printBanner();
+        g_loaded = loaded;
+        return loaded;
     }();
-    g_loaded = outcome;
     return outcome;
+}
+
+void loadInBackground()
+{
+    // Joined at exit; by then it has long finished.
+    static std::jthread loader([] { load(); });
 }
 
 bool isLoaded()

@@ -49,6 +49,9 @@ struct Api
 /// "libmpv.so.1" through the normal search. Returns false (after printing a framed banner) when none
 /// loads. Later calls return the first outcome at once.
 bool load();
+/// Starts load() on a thread of its own, so the loading overlaps the program's other start-up work;
+/// load() then waits for that outcome.
+void loadInBackground();
 bool isLoaded();
 /// The loaded functions; only valid after load() returned true.
 const Api &api();
