@@ -75,16 +75,6 @@ QByteArray cacheText(qint64 loadedAtMs, const QString &name)
         + ",\"t\":1,\"g\":\"1\",\"a\":5}]}";
 }
 
-std::optional<RequestError> failureOf(QCoro::Task<Catalog> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const RequestError &error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 class TestCatalogStore : public QObject

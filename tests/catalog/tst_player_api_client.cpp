@@ -22,18 +22,6 @@ ServerCredentials credentialsFor(const QString &url, const QString &user = u"ana
     return ServerCredentials(object);
 }
 
-/// Runs `task` and returns the RequestError it failed with (or fails the test).
-template<typename T>
-std::optional<RequestError> failureOf(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const RequestError &error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 class TestPlayerApiClient : public QObject

@@ -34,8 +34,7 @@ private Q_SLOTS:
 
     void init()
     {
-        DemoControl::clearFaults(m_server.providerUrl());
-        DemoControl::clearRequests(m_server.providerUrl());
+        DemoControl::reset(m_server.providerUrl());
     }
 
     void cleanup() { AppRoot::instance().setCredentials(std::nullopt); }

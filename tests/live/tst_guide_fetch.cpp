@@ -32,8 +32,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        DemoControl::clearFaults(m_server.providerUrl());
-        DemoControl::clearRequests(m_server.providerUrl());
+        DemoControl::reset(m_server.providerUrl());
     }
 
     void fetchesOnceWithinFiveMinutes()

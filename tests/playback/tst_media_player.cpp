@@ -1,3 +1,4 @@
+#include "DemoControl.h"
 #include "DemoServerProcess.h"
 #include "VideoTestWindow.h"
 
@@ -7,8 +8,6 @@
 #include "playback/ScreenSaverInhibitor.h"
 
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryFile>
@@ -34,25 +33,6 @@ class TestMediaPlayer : public QObject
     }
     QString liveTsUrl(int id = 1001) const { return m_server.providerUrl() + u"/live/demo/demo/%1.ts"_s.arg(id); }
 
-    void postFault(const QByteArray &rule)
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(m_server.providerUrl() + u"/_control/faults"_s));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = network.post(request, rule);
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
-        QCOMPARE(reply->error(), QNetworkReply::NoError);
-        reply->deleteLater();
-    }
-    void clearFaults()
-    {
-        QNetworkAccessManager network;
-        QNetworkReply *reply = network.deleteResource(QNetworkRequest(QUrl(m_server.providerUrl() + u"/_control/faults"_s)));
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        finished.wait(5000);
-        reply->deleteLater();
-    }
 
     MediaPlayer *newShownPlayer(MediaPlayer::LogLevel level = MediaPlayer::LogLevel::Error)
     {
@@ -72,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(m_window->exposed());
         QVERIFY2(m_window->drawsWithOpenGl(), "Qt Quick is not drawing with OpenGL: video cannot be shown");
     }
-    void cleanup() { clearFaults(); }
+    void cleanup() { DemoControl::clearFaults(m_server.providerUrl()); }
     void cleanupTestCase() { m_window.reset(); }
 
     void initialMirrorValues()
@@ -187,7 +167,7 @@ private Q_SLOTS:
     {
         MediaPlayer *player = newShownPlayer();
         QVERIFY(player);
-        postFault("{\"path\": \"/live/\", \"fault\": \"status\", \"status\": 503, \"times\": 1}");
+        QVERIFY(DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/live/"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}, {u"times"_s, 1}}));
         LiveRecoveryFlags flags;
         QStringList shown;
         const QString url = liveTsUrl();

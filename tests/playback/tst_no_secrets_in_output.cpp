@@ -1,7 +1,6 @@
+#include "DemoControl.h"
 #include "DemoServerProcess.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QUrl>
@@ -17,17 +16,6 @@ class TestNoSecretsInOutput : public QObject
 
     DemoServerProcess m_server;
 
-    void postFault(const QByteArray &rule)
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(m_server.providerUrl() + u"/_control/faults"_s));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = network.post(request, rule);
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
-        QCOMPARE(reply->error(), QNetworkReply::NoError);
-        reply->deleteLater();
-    }
 
     QByteArray runPlayer(const QStringList &arguments)
     {
@@ -63,7 +51,7 @@ private Q_SLOTS:
     void failingLiveChannel()
     {
         // Both the ".ts" address and its ".m3u8" retry fail.
-        postFault("{\"path\": \"/live/\", \"fault\": \"status\", \"status\": 503, \"times\": 2}");
+        QVERIFY(DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/live/"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}, {u"times"_s, 2}}));
         const QByteArray output = runPlayer({u"--open"_s, u"live"_s, u"--channel"_s, u"1004"_s});
         QVERIFY2(output.contains("[player] erro: "), output.constData());
         verifyClean(output);

@@ -1,3 +1,4 @@
+#include "DemoControl.h"
 #include "DemoServerProcess.h"
 #include "TempDataHome.h"
 
@@ -9,8 +10,6 @@
 
 #include <QCoroTimer>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -90,16 +89,6 @@ class TestPlayerScreenModel : public QObject
         return request;
     }
 
-    void postFault(const QByteArray &rule)
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(m_server.providerUrl() + u"/_control/faults"_s));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = network.post(request, rule);
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
-        reply->deleteLater();
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -114,10 +103,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        QNetworkAccessManager network;
-        QNetworkReply *reply = network.deleteResource(QNetworkRequest(QUrl(m_server.providerUrl() + u"/_control/faults"_s)));
-        QSignalSpy(reply, &QNetworkReply::finished).wait(5000);
-        reply->deleteLater();
+        DemoControl::clearFaults(m_server.providerUrl());
         m_home.reset();
     }
 
@@ -301,7 +287,7 @@ private Q_SLOTS:
         request.url = m_server.providerUrl() + u"/live/demo/demo/1003.ts"_s;
         request.title = u"Canal"_s;
 
-        postFault("{\"path\": \"/live/\", \"fault\": \"status\", \"status\": 503, \"times\": 1}");
+        QVERIFY(DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/live/"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}, {u"times"_s, 1}}));
         auto recovering = makeModel(request);
         recovering->start();
         QTRY_VERIFY_WITH_TIMEOUT(recovering->recoveryFlags().m3u8Tried, 15000);
@@ -309,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(!recovering->hasError());
         recovering.reset();
 
-        postFault("{\"path\": \"/live/\", \"fault\": \"status\", \"status\": 503, \"times\": 2}");
+        QVERIFY(DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/live/"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}, {u"times"_s, 2}}));
         auto failing = makeModel(request);
         failing->start();
         QTRY_VERIFY_WITH_TIMEOUT(failing->hasError(), 20000);

@@ -3,7 +3,7 @@
 #include "core/JsonText.h"
 #include "storage/PreferencesStore.h"
 
-#include "../catalog/AwaitTask.h"
+#include "AwaitTask.h"
 #include "../catalog/LoopbackHttpServer.h"
 
 #include <QtTest>

@@ -5,6 +5,7 @@
 #include "text/TitleDetails.h"
 #include "text/TitleText.h"
 
+#include "AwaitTask.h"
 #include "DemoCatalog.h"
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
@@ -19,24 +20,6 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using json = nlohmann::ordered_json;
-
-namespace {
-
-/// Runs a task that may throw; true when it threw a RequestError.
-bool failsWithRequestError(QCoro::Task<SeriesInfo> task)
-{
-    bool failed = false;
-    QCoro::waitFor([&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (const RequestError &) {
-            failed = true;
-        }
-    }());
-    return failed;
-}
-
-} // namespace
 
 class TestTextDemo : public QObject
 {
@@ -58,8 +41,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        DemoControl::clearFaults(m_server.providerUrl());
-        DemoControl::clearRequests(m_server.providerUrl());
+        DemoControl::reset(m_server.providerUrl());
     }
 
     void movieDetailsAreAskedOnceAndSavedOnce()
@@ -169,7 +151,7 @@ private Q_SLOTS:
         QCoro::waitFor(service.seriesInfo(u"999"_s));
         QCOMPARE(requests(u"get_series_info"_s), 3);
         DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"action"_s, u"get_series_info"_s}, {u"fault"_s, u"status"_s}});
-        QVERIFY(failsWithRequestError(service.seriesInfo(u"700002"_s)));
+        QVERIFY(failureOf(service.seriesInfo(u"700002"_s)));
     }
 
     void similarTitlesResolveToTheCatalog()

@@ -2,29 +2,17 @@
 // titles and streaming-provider lists.
 
 #include "DemoServer.h"
+#include "JsonAnswer.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
 
-#include <nlohmann/json.hpp>
-
 using namespace Qt::StringLiterals;
-using json = nlohmann::ordered_json;
 
 namespace Demo {
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
-
-QByteArray dump(const json &value)
-{
-    return QByteArray::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace));
-}
 
 /// Lower case, accents removed, only letters and digits, single spaces; drops the tags and years
 /// providers add to names, so a catalog name finds its title.

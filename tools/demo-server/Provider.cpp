@@ -1,30 +1,18 @@
 // The provider server: the player API, programme guide, title details, streams and pictures.
 
 #include "DemoServer.h"
+#include "JsonAnswer.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 
-#include <nlohmann/json.hpp>
-
 using namespace Qt::StringLiterals;
-using json = nlohmann::ordered_json;
 using DemoCatalog::ItemInfo;
 using DemoCatalog::Kind;
 
 namespace Demo {
 
 namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
-
-QByteArray dump(const json &value)
-{
-    return QByteArray::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace));
-}
 
 std::string b64(const QString &text)
 {

@@ -15,7 +15,8 @@
 /// Small synchronous helpers for the demo server's control endpoints ("/_control/...") and accounts.
 namespace DemoControl {
 
-inline QByteArray call(const QString &url, const QByteArray &method, const QByteArray &body = {})
+/// `ok`, when given, tells whether the server answered without a network or HTTP error.
+inline QByteArray call(const QString &url, const QByteArray &method, const QByteArray &body = {}, bool *ok = nullptr)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(url)};
@@ -26,14 +27,19 @@ inline QByteArray call(const QString &url, const QByteArray &method, const QByte
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     const QByteArray answer = reply->readAll();
+    if (ok)
+        *ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
     reply->deleteLater();
     return answer;
 }
 
 /// Adds a fault rule (see the demo server's FaultRule): {"path", "action", "fault", "status", "delay_ms", "times"}.
-inline void addFault(const QString &serverUrl, const QJsonObject &rule)
+/// True when the server took the rule.
+inline bool addFault(const QString &serverUrl, const QJsonObject &rule)
 {
-    call(serverUrl + QStringLiteral("/_control/faults"), "POST", QJsonDocument(rule).toJson(QJsonDocument::Compact));
+    bool ok = false;
+    call(serverUrl + QStringLiteral("/_control/faults"), "POST", QJsonDocument(rule).toJson(QJsonDocument::Compact), &ok);
+    return ok;
 }
 
 inline void clearFaults(const QString &serverUrl)
@@ -44,6 +50,13 @@ inline void clearFaults(const QString &serverUrl)
 inline void clearRequests(const QString &serverUrl)
 {
     call(serverUrl + QStringLiteral("/_control/requests"), "DELETE");
+}
+
+/// No fault rules and an empty request log: each test starts from a clean server.
+inline void reset(const QString &serverUrl)
+{
+    clearFaults(serverUrl);
+    clearRequests(serverUrl);
 }
 
 /// Requests logged since the last clearRequests whose path starts with `pathPrefix` and, when

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "catalog/RequestError.h"
+
 #include <QCoroTask>
 
 #include <exception>
+#include <optional>
 #include <variant>
 
 /// Waits for a coroutine in a nested event loop and returns its result or rethrows its failure.
@@ -49,4 +52,16 @@ inline void awaitTask(QCoro::Task<void> task)
 {
     if (const auto outcome = QCoro::waitFor(AwaitTaskDetail::captureVoid(std::move(task))); outcome.error)
         std::rethrow_exception(outcome.error);
+}
+
+/// Runs `task` and returns the RequestError it failed with; nothing when it succeeded.
+template<typename T>
+std::optional<RequestError> failureOf(QCoro::Task<T> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const RequestError &error) {
+        return error;
+    }
+    return std::nullopt;
 }
