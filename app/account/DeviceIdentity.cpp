@@ -47,11 +47,6 @@ QString deviceKey(PreferencesStore &store, const QString &machineIdPath)
     return key;
 }
 
-QString deviceKey()
-{
-    return deviceKey(PreferencesStore::instance());
-}
-
 QString macFromKey(const QString &key)
 {
     QString digits = hexDigitsOf(key);
@@ -67,11 +62,6 @@ QString macFromKey(const QString &key)
 QString deviceMac(PreferencesStore &store, const QString &machineIdPath)
 {
     return macFromKey(deviceKey(store, machineIdPath));
-}
-
-QString deviceMac()
-{
-    return deviceMac(PreferencesStore::instance());
 }
 
 } // namespace DeviceIdentity

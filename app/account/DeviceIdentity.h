@@ -14,12 +14,10 @@ inline constexpr QStringView machineIdFile = u"/etc/machine-id";
 /// The stored key; on first use the trimmed machine id (when it holds at least 12 hexadecimal
 /// digits) or 12 random lower-case hexadecimal digits, stored before it is returned.
 QString deviceKey(PreferencesStore &store, const QString &machineIdPath = machineIdFile.toString());
-QString deviceKey();
 
 /// The key's hexadecimal digits, padded on the right with "0" to 12, the first 12 in six upper-case
 /// pairs joined by ":" (for example 0A:1B:2C:3D:4E:5F).
 QString deviceMac(PreferencesStore &store, const QString &machineIdPath = machineIdFile.toString());
-QString deviceMac();
 
 /// The MAC form of a key (pure).
 QString macFromKey(const QString &key);

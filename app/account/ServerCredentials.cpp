@@ -124,7 +124,11 @@ int ServerCredentials::currentIndex() const
 
 QString ServerCredentials::currentLabel() const
 {
-    const int index = currentIndex();
+    return labelOf(currentIndex());
+}
+
+QString ServerCredentials::labelOf(qsizetype index)
+{
     return index == 0 ? u"Principal"_s : u"Reserva "_s + QString::number(index);
 }
 

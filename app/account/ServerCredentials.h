@@ -42,6 +42,8 @@ public:
     int currentIndex() const;
     /// "Principal" or "Reserva N".
     QString currentLabel() const;
+    /// The label of the address at `index` of addresses().
+    static QString labelOf(qsizetype index);
 
     /// A copy that uses `address`, recording the address the backend first delivered as the main one.
     /// The caller saves it (see CredentialsStore).

@@ -27,7 +27,7 @@ QStringList ServerPanelModel::labels() const
     QStringList labels;
     const qsizetype count = m_credentials.addresses().size();
     for (qsizetype i = 0; i < count; ++i)
-        labels << (i == 0 ? u"Principal"_s : u"Reserva "_s + QString::number(i));
+        labels << ServerCredentials::labelOf(i);
     return labels;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "account/DeviceIdentity.h"
 #include "account/ServerCredentials.h"
+#include "catalog/PlayerApiClient.h"
 
 #include <QCoroTask>
 #include <nlohmann/json.hpp>
@@ -32,9 +34,9 @@ inline const QString invalidMessage = QStringLiteral("Usuário ou senha inválid
 struct Options
 {
     QString backendUrl;                        ///< empty: Config's backend URL ("…/api")
-    std::chrono::milliseconds timeout{25'000}; ///< per request
+    std::chrono::milliseconds timeout = PlayerApiClient::requestTimeout; ///< per request
     PreferencesStore *store = nullptr;         ///< nullptr: PreferencesStore::instance()
-    QString machineIdPath = QStringLiteral("/etc/machine-id");
+    QString machineIdPath = DeviceIdentity::machineIdFile.toString();
 };
 
 /// Turns a user name and password into saved ServerCredentials: the backend's login first; when it

@@ -18,7 +18,3 @@ list(APPEND APP_SOURCES
   account/OwnServerSignIn.h account/OwnServerSignIn.cpp
   account/LoginController.h account/LoginController.cpp
 )
-list(APPEND APP_SOURCES
-  account/DeviceIdentity.h account/DeviceIdentity.cpp
-  account/SignIn.h account/SignIn.cpp
-)

@@ -436,16 +436,6 @@ qint64 Catalog::added(qsizetype row) const
     return d->records[size_t(row)].added;
 }
 
-QString Catalog::categoryId(qsizetype row) const
-{
-    return d->categoryIds.at(d->records[size_t(row)].category);
-}
-
-bool Catalog::hasIcon(qsizetype row) const
-{
-    return d->records[size_t(row)].flags & detail::HasIcon;
-}
-
 namespace {
 QByteArrayView bytesView(std::string_view v)
 {
@@ -685,11 +675,6 @@ void CatalogBuilder::addItem(const CatalogItem &item)
 void CatalogBuilder::addCategory(Category category)
 {
     d->categories.append(std::move(category));
-}
-
-qsizetype CatalogBuilder::itemCount() const
-{
-    return qsizetype(d->records.size());
 }
 
 qint64 CatalogBuilder::countOfCategory(std::string_view categoryId) const

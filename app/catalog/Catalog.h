@@ -121,10 +121,8 @@ public:
     QByteArrayView nameUtf8(qsizetype row) const;
     QString name(qsizetype row) const;
     qint64 added(qsizetype row) const;
-    QString categoryId(qsizetype row) const;
     QByteArrayView categoryIdUtf8(qsizetype row) const;
     CatalogKind kindOf(qsizetype row) const;
-    bool hasIcon(qsizetype row) const;
     std::optional<QByteArrayView> iconUtf8(qsizetype row) const;
     std::optional<QByteArrayView> extensionUtf8(qsizetype row) const;
     std::optional<QByteArrayView> ratingUtf8(qsizetype row) const;
@@ -229,7 +227,6 @@ public:
     void addItem(const CatalogItem &item);
     void addCategory(Category category);
 
-    qsizetype itemCount() const;
     /// Items per categoryId, counted over the items added so far.
     qint64 countOfCategory(std::string_view categoryId) const;
 

@@ -940,7 +940,7 @@ bool readCacheRoot(od::parser &parser, const simdjson::padded_string &input, Cat
 
 // ---- writing ----
 
-void appendString(std::string &out, std::string_view text)
+void appendString(QByteArray &out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
@@ -949,7 +949,7 @@ void appendString(std::string &out, std::string_view text)
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        out.append(text.data() + plainStart, i - plainStart);
+        out.append(text.data() + plainStart, qsizetype(i - plainStart));
         plainStart = i + 1;
         switch (c) {
         case '"':
@@ -979,11 +979,11 @@ void appendString(std::string &out, std::string_view text)
             out += hex[c & 0xF];
         }
     }
-    out.append(text.data() + plainStart, text.size() - plainStart);
+    out.append(text.data() + plainStart, qsizetype(text.size() - plainStart));
     out += '"';
 }
 
-void appendString(std::string &out, const QString &text)
+void appendString(QByteArray &out, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     appendString(out, std::string_view(utf8.constData(), size_t(utf8.size())));
@@ -994,11 +994,11 @@ std::string_view view(QByteArrayView bytes)
     return std::string_view(bytes.data(), size_t(bytes.size()));
 }
 
-void appendInteger(std::string &out, qint64 value)
+void appendInteger(QByteArray &out, qint64 value)
 {
     char buffer[24];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, written.ptr);
+    out.append(buffer, qsizetype(written.ptr - buffer));
 }
 
 } // namespace
@@ -1102,9 +1102,10 @@ std::optional<Catalog> readCacheFile(CatalogKind kind, const QString &path)
 
 QByteArray toCacheText(const Catalog &catalog)
 {
-    std::string out;
+    // Written straight into the answer: at 250,000 items a second copy would cost some 50 MB.
+    QByteArray out;
     // Slightly more than the item texts plus the member names.
-    out.reserve(size_t(catalog.size()) * 200 + 1024);
+    out.reserve(qsizetype(catalog.size()) * 200 + 1024);
     out += "{\"quando\":";
     appendInteger(out, catalog.loadedAtMs());
     out += ",\"categorias\":[";
@@ -1150,7 +1151,7 @@ QByteArray toCacheText(const Catalog &catalog)
         out += '}';
     }
     out += "]}";
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out;
 }
 
 QByteArray repairUtf8(QByteArray bytes)

@@ -41,13 +41,3 @@ inline constexpr std::optional<CatalogKind> catalogKindFromIndex(qint64 index)
         return std::nullopt;
     return CatalogKind(index);
 }
-
-/// The kind named `name` ("canais", "filmes", "series"), or nullopt.
-inline std::optional<CatalogKind> catalogKindFromName(QStringView name)
-{
-    for (int i = 0; i < catalogKindCount; ++i) {
-        if (name == catalogKindName(CatalogKind(i)))
-            return CatalogKind(i);
-    }
-    return std::nullopt;
-}

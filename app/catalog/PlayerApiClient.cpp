@@ -82,7 +82,7 @@ QCoro::Task<QString> PlayerApiClient::request(QString action, Parameters paramet
 
 QCoro::Task<json> PlayerApiClient::requestJson(QString action, Parameters parameters)
 {
-    const QByteArray body = co_await requestUtf8(std::move(action), std::move(parameters), m_defaultTimeout);
+    const QByteArray body = co_await requestUtf8(std::move(action), std::move(parameters), requestTimeout);
     json value = JsonText::parse(body);
     if (value.is_discarded())
         throw RequestError(RequestError::Kind::InvalidJson, u"the answer is not valid JSON"_s);

@@ -62,15 +62,10 @@ public:
     /// The last value accountInfo() obtained, if any.
     const std::optional<AccountInfo> &heldAccountInfo() const { return m_accountInfo; }
 
-    /// Time limit for requests made with the default (tests use short ones).
-    void setRequestTimeoutForTests(std::chrono::milliseconds timeout) { m_defaultTimeout = timeout; }
-    std::chrono::milliseconds defaultTimeout() const { return m_defaultTimeout; }
-
 private:
     QCoro::Task<AccountInfo> queryAccountInfo();
 
     ServerCredentials m_credentials;
-    std::chrono::milliseconds m_defaultTimeout = requestTimeout;
     std::optional<AccountInfo> m_accountInfo;
     SharedTask<AccountInfo> m_accountQuery;
 };
