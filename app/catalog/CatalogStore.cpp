@@ -58,18 +58,10 @@ CatalogStore::CatalogStore(PlayerApiClient *client, QString username, QObject *p
     , m_username(std::move(username))
     , m_dataDir(dataDir.isEmpty() ? AppDataDir::path() : std::move(dataDir))
     , m_files(std::make_shared<FileGuard>())
-    , m_categoriesTimeout(PlayerApiClient::requestTimeout)
-    , m_itemsTimeout(PlayerApiClient::listTimeout)
 {
 }
 
 CatalogStore::~CatalogStore() = default;
-
-void CatalogStore::setTimeoutsForTests(std::chrono::milliseconds categories, std::chrono::milliseconds items)
-{
-    m_categoriesTimeout = categories;
-    m_itemsTimeout = items;
-}
 
 QString CatalogStore::cacheFilePath(CatalogKind kind) const
 {
@@ -79,6 +71,29 @@ QString CatalogStore::cacheFilePath(CatalogKind kind) const
 std::optional<Catalog> CatalogStore::loaded(CatalogKind kind) const
 {
     return m_loaded[size_t(kind)];
+}
+
+QCoro::Task<int> CatalogStore::fetchAll(bool force)
+{
+    const auto succeeds = [](QCoro::Task<Catalog> task) -> QCoro::Task<bool> {
+        try {
+            co_await std::move(task);
+            co_return true;
+        } catch (const std::exception &error) {
+            qWarning().noquote() << u"[catalogo] load failed:"_s << QString::fromUtf8(error.what());
+        } catch (...) {
+            qWarning().noquote() << u"[catalogo] load failed"_s;
+        }
+        co_return false;
+    };
+    auto live = succeeds(fetchCatalog(CatalogKind::canais, force));
+    auto movies = succeeds(fetchCatalog(CatalogKind::filmes, force));
+    auto series = succeeds(fetchCatalog(CatalogKind::series, force));
+    int failed = 0;
+    failed += (co_await std::move(live)) ? 0 : 1;
+    failed += (co_await std::move(movies)) ? 0 : 1;
+    failed += (co_await std::move(series)) ? 0 : 1;
+    co_return failed;
 }
 
 QCoro::Task<Catalog> CatalogStore::fetchCatalog(CatalogKind kind, bool force)
@@ -150,13 +165,12 @@ QCoro::Task<Catalog> CatalogStore::networkFetch(CatalogKind kind)
     QPointer<CatalogStore> self(this);
     QPointer<PlayerApiClient> client = m_client;
     const Actions actions = actionsFor(kind);
-    const auto itemsTimeout = m_itemsTimeout;
     if (!client)
         throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
-    QByteArray categories = co_await client->requestUtf8(actions.categories, {}, m_categoriesTimeout);
+    QByteArray categories = co_await client->requestUtf8(actions.categories, {}, PlayerApiClient::requestTimeout);
     if (!client)
         throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
-    QByteArray items = co_await client->requestUtf8(actions.items, {}, itemsTimeout);
+    QByteArray items = co_await client->requestUtf8(actions.items, {}, PlayerApiClient::listTimeout);
 
     auto parsing = QtConcurrent::run(
         [kind, categories = std::move(categories), items = std::move(items)]() mutable -> ParseResult {

@@ -38,6 +38,10 @@ public:
     /// network fetch's RequestError.
     QCoro::Task<Catalog> fetchCatalog(CatalogKind kind, bool force = false);
 
+    /// The three catalogs at once (as fetchCatalog); answers how many failed. Failures are only
+    /// reported on the console: the sections that need a catalog load it again and show the error.
+    QCoro::Task<int> fetchAll(bool force = false);
+
     /// Forgets the loaded catalogs and deletes the account's three cache files (errors ignored).
     void clearAll();
 
@@ -46,8 +50,6 @@ public:
 
     QString cacheFilePath(CatalogKind kind) const;
 
-    /// Time limits of the two requests of a network fetch (tests use short ones).
-    void setTimeoutsForTests(std::chrono::milliseconds categories, std::chrono::milliseconds items);
 
 Q_SIGNALS:
     /// A background refresh replaced the catalog of `kind` in memory.
@@ -73,6 +75,4 @@ private:
     quint64 m_nextLoadId = 0;
     quint64 m_generation = 0; ///< bumped by clearAll: older background work must not commit
     std::shared_ptr<FileGuard> m_files;
-    std::chrono::milliseconds m_categoriesTimeout;
-    std::chrono::milliseconds m_itemsTimeout;
 };

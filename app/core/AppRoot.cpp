@@ -3,8 +3,8 @@
 #include "account/CredentialsStore.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/PlayerApiClient.h"
-#include "storage/DetailsFile.h"
 #include "storage/PreferencesStore.h"
+#include "text/TitleDetails.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -17,7 +17,7 @@ AppScope::AppScope(ServerCredentials credentials, QObject *parent)
     , m_credentials(std::move(credentials))
     , m_client(new PlayerApiClient(m_credentials, this))
     , m_store(new CatalogStore(m_client, m_credentials.username(), this))
-    , m_details(new DetailsFile(m_credentials.username(), this))
+    , m_details(new TitleDetailsService(m_client, m_credentials.username(), this))
 {
 }
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 class CatalogStore;
-class DetailsFile;
+class TitleDetailsService;
 class PlayerApiClient;
 class QQmlEngine;
 class QJSEngine;
@@ -33,14 +33,14 @@ public:
     QString username() const { return m_credentials.username(); }
     PlayerApiClient *client() const { return m_client; }
     CatalogStore *store() const { return m_store; }
-    /// The account's title details file (loaded when the main screen opens).
-    DetailsFile *detailsFile() const { return m_details; }
+    /// The account's title details (its details file is loaded when the main screen opens).
+    TitleDetailsService *titleDetails() const { return m_details; }
 
 private:
     ServerCredentials m_credentials;
     PlayerApiClient *m_client = nullptr;
     CatalogStore *m_store = nullptr;
-    DetailsFile *m_details = nullptr;
+    TitleDetailsService *m_details = nullptr;
 };
 
 /// The root of everything the user sees: signed out (login) or signed in with an account, plus the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -7,6 +8,8 @@
 #include <chrono>
 
 #include "core/AppRoot.h"
+
+class CatalogStore;
 
 /// The catalog preparation after every sign-in and start: the three catalogs load at once, then the
 /// home warm-up and the asset pre-loading run for at most 2.5 s, then `finished` — whether anything
@@ -34,6 +37,8 @@ Q_SIGNALS:
     void finished();
 
 private:
+    QCoro::Task<void> prepare(QPointer<CatalogStore> store);
+
     QPointer<AppScope> m_scope;
     bool m_started = false;
     int m_failed = 0;

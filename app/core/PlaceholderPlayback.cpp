@@ -1,7 +1,6 @@
 #include "core/PlaceholderPlayback.h"
 
 #include "catalog/CatalogStore.h"
-#include "catalog/PlayerApiClient.h"
 #include "library/ProgressStore.h"
 #include "playback/PlayerRequest.h"
 #include "text/TitleDetails.h"
@@ -42,7 +41,7 @@ QCoro::Task<void> PlaceholderPlayback::open(int section)
 {
     QPointer<PlaceholderPlayback> self(this);
     QPointer<CatalogStore> store = m_scope->store();
-    QPointer<PlayerApiClient> client = m_scope->client();
+    QPointer<TitleDetailsService> details = m_scope->titleDetails();
     const ServerCredentials credentials = m_scope->credentials();
     const CatalogKind kind = section == 1 ? CatalogKind::canais : section == 2 ? CatalogKind::filmes : CatalogKind::series;
     setBusy(true);
@@ -62,10 +61,8 @@ QCoro::Task<void> PlaceholderPlayback::open(int section)
             request = QVariant::fromValue(PlayerRequest::forMovie(movie, credentials, start));
         } else {
             const CatalogItem series = catalog.item(0);
-            PlayerApiClient::Parameters parameters;
-            parameters.append({u"series_id"_s, series.id()});
-            auto asking = client->requestJson(u"get_series_info"_s, parameters);
-            const SeriesInfo info = parseSeriesInfo(co_await std::move(asking));
+            auto asking = details->seriesInfo(series.id());
+            const SeriesInfo info = co_await std::move(asking);
             if (info.episodes.isEmpty()) {
                 failure = u"A série não tem episódios."_s;
             } else {

@@ -4,7 +4,7 @@
 #include "catalog/PlayerApiClient.h"
 #include "core/AppRoot.h"
 #include "settings/ParentalLock.h"
-#include "storage/DetailsFile.h"
+#include "text/TitleDetails.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -12,15 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QCoro::Task<void> ignoreFailure(QCoro::Task<Catalog> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        // The sections show their own load error and retry.
-    }
-}
 
 QCoro::Task<void> queryAccountQuietly(QPointer<PlayerApiClient> client)
 {
@@ -85,12 +76,9 @@ void ShellController::refreshCatalogs()
     [](QPointer<ShellController> self, QPointer<CatalogStore> store) -> QCoro::Task<void> {
         if (store) {
             store->clearAll();
-            auto live = ignoreFailure(store->fetchCatalog(CatalogKind::canais, true));
-            auto movies = ignoreFailure(store->fetchCatalog(CatalogKind::filmes, true));
-            auto series = ignoreFailure(store->fetchCatalog(CatalogKind::series, true));
-            co_await std::move(live);
-            co_await std::move(movies);
-            co_await std::move(series);
+            // Failures are left to the sections, which show their own load error and retry.
+            auto loading = store->fetchAll(true);
+            co_await std::move(loading);
         }
         if (!self)
             co_return;
@@ -109,5 +97,5 @@ void ShellController::startMainScreen()
     m_started = true;
     qInfo().noquote() << u"[shell] main screen for"_s << m_scope->username();
     queryAccountQuietly(m_scope->client());
-    m_scope->detailsFile()->load();
+    m_scope->titleDetails()->loadDetailsFile();
 }

@@ -1,5 +1,6 @@
 #include "playback/PlayerRequest.h"
 
+#include "library/ProgressStore.h"
 #include "playback/StreamAddress.h"
 #include "text/TitleText.h"
 
@@ -34,7 +35,7 @@ PlayerRequest PlayerRequest::forEpisode(const Episode &episode, const QString &s
     request.url = episodeUrl(episode.id, episode.containerExtension, credentials);
     request.title = seriesTitle;
     request.subtitle = u"T%1 E%2"_s.arg(episode.season).arg(episode.episodeNumber);
-    request.progressKey = u"episodio:"_s + episode.id;
+    request.progressKey = ProgressStore::episodeKey(episode.id);
     request.cover = episode.still.value_or(seriesCover);
     request.seriesId = seriesId;
     request.startSeconds = startSeconds;

@@ -1,11 +1,10 @@
 #include "playback/PlayerScreenModel.h"
 
-#include "catalog/PlayerApiClient.h"
 #include "core/AppRoot.h"
 #include "core/Timeouts.h"
 #include "playback/PlayerText.h"
-#include "playback/StreamAddress.h"
 #include "settings/SkipIntroSetting.h"
+#include "text/TitleDetails.h"
 #include "text/TitleText.h"
 #include "ui/CoverPipeline.h"
 
@@ -56,13 +55,10 @@ PlayerScreenModel::Dependencies defaultDependencies()
     };
     deps.seriesInfo = [](QString seriesId) -> QCoro::Task<SeriesInfo> {
         AppScope *scope = AppRoot::instance().scope();
-        QPointer<PlayerApiClient> client = scope ? scope->client() : nullptr;
-        if (!client)
+        if (!scope)
             throw std::runtime_error("signed out");
-        PlayerApiClient::Parameters parameters;
-        parameters.append({u"series_id"_s, seriesId});
-        const nlohmann::ordered_json answer = co_await client->requestJson(u"get_series_info"_s, parameters);
-        co_return parseSeriesInfo(answer);
+        auto asking = scope->titleDetails()->seriesInfo(seriesId);
+        co_return co_await std::move(asking);
     };
     deps.warmUpStills = [](QStringList stills, std::chrono::milliseconds limit,
                            QPointer<QObject> context) -> QCoro::Task<void> {
@@ -709,7 +705,7 @@ void PlayerScreenModel::skipIntro()
 
 QString PlayerScreenModel::currentEpisodeId() const
 {
-    static const QString prefix = u"episodio:"_s;
+    static const QString prefix = ProgressStore::episodeKey({});
     if (!m_request.progressKey.startsWith(prefix))
         return {};
     return m_request.progressKey.mid(prefix.size());
@@ -752,19 +748,12 @@ std::optional<ServerCredentials> PlayerScreenModel::credentials() const
 
 void PlayerScreenModel::switchEpisode(const Episode &episode)
 {
-    const QString key = u"episodio:"_s + episode.id;
-    const int start = m_deps.progress ? m_deps.progress->positionOf(key) : 0;
+    const int start = m_deps.progress ? m_deps.progress->positionOf(ProgressStore::episodeKey(episode.id)) : 0;
     const std::optional<ServerCredentials> account = credentials();
     if (!account)
         return;
-    PlayerRequest next;
-    next.url = episodeUrl(episode.id, episode.containerExtension, *account);
-    next.title = m_request.title;
-    next.subtitle = u"T%1 E%2"_s.arg(episode.season).arg(episode.episodeNumber);
-    next.progressKey = key;
-    next.cover = episode.still.value_or(m_request.cover);
-    next.seriesId = m_request.seriesId;
-    next.startSeconds = start;
+    const PlayerRequest next =
+        PlayerRequest::forEpisode(episode, m_request.title, m_request.seriesId, m_request.cover, *account, start);
     // The window stays in full screen across episodes.
     m_exiting = true;
     Q_EMIT changed();
@@ -861,7 +850,7 @@ QVariantList PlayerScreenModel::episodeCards() const
         card[u"duration"_s] = episode.duration.value_or(QString());
         card[u"playing"_s] = episode.id == playingId;
         double progress = -1;
-        if (const std::optional<ProgressEntry> entry = m_progressEntries.value(u"episodio:"_s + episode.id)) {
+        if (const std::optional<ProgressEntry> entry = m_progressEntries.value(ProgressStore::episodeKey(episode.id))) {
             progress = entry->duration < 1 ? 0.0
                                            : std::clamp(double(entry->position) / double(entry->duration), 0.0, 1.0);
         }
