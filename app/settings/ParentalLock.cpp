@@ -73,9 +73,8 @@ bool ParentalLock::isAdultName(const QString &name)
 
 bool ParentalLock::isHiddenCategory(const Catalog &catalog, const QString &categoryId) const
 {
-    if (m_unlocked || catalog.isNull())
-        return false;
-    return catalog.adultCategoryIds().contains(categoryId);
+    // The catalog asks this lock whether it is open (see the constructor).
+    return catalog.isAdultCategory(categoryId);
 }
 
 QList<CatalogItem> ParentalLock::filterHidden(const Catalog &catalog, const QList<CatalogItem> &items) const
@@ -185,10 +184,7 @@ ParentalLock::Outcome ParentalLock::changePin(const QString &current, const QStr
         return {u"O PIN precisa ter 4 dígitos."_s, MessageKind::Error};
     if (newPin != confirm)
         return {u"Os PINs não conferem."_s, MessageKind::Error};
-    const QString record = digestRecord(newPin);
-    setStored(record);
-    store.writeText(preferencesKey.toString(), record);
-    relock();
+    takePin(newPin, store);
     return {u"PIN atualizado."_s, MessageKind::Success};
 }
 
@@ -196,11 +192,16 @@ ParentalLock::Outcome ParentalLock::resetPin(const QString &current, Preferences
 {
     if (!isPinCorrect(current))
         return {u"PIN atual incorreto"_s, MessageKind::Error};
-    const QString record = digestRecord(Config::instance().defaultAdultPin);
+    takePin(Config::instance().defaultAdultPin, store);
+    return {u"Restaurado pro padrão."_s, MessageKind::Success};
+}
+
+void ParentalLock::takePin(const QString &pin, PreferencesStore &store)
+{
+    const QString record = digestRecord(pin);
     setStored(record);
     store.writeText(preferencesKey.toString(), record);
     relock();
-    return {u"Restaurado pro padrão."_s, MessageKind::Success};
 }
 
 void ParentalLock::resetForTests()

@@ -85,6 +85,8 @@ Q_SIGNALS:
 private:
     ParentalLock();
     void setStored(const QString &stored);
+    /// A fresh digest of `pin` in force and stored; leaving adult content closed.
+    void takePin(const QString &pin, PreferencesStore &store);
 
     bool m_unlocked = false;
     int m_changeCount = 0;
