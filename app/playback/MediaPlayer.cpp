@@ -162,7 +162,7 @@ MediaRequest MediaRequest::withBrowserAgent(QString url, std::optional<double> s
 
 MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
 {
-    if (!MpvLibrary::isLoaded() && !MpvLibrary::load())
+    if (!MpvLibrary::load())
         return nullptr;
     const auto &mpv = MpvLibrary::api();
     FfmpegLogSink::ensure();

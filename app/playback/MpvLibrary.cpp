@@ -13,8 +13,6 @@ namespace MpvLibrary {
 namespace {
 
 Api g_api;
-bool g_loaded = false;
-QString g_loadedFrom;
 
 template<typename Fn>
 bool resolve(void *handle, Fn &slot, const char *name)
@@ -33,30 +31,18 @@ bool resolveAll(void *handle)
     PELMOX_MPV_RESOLVE(create);
     PELMOX_MPV_RESOLVE(initialize);
     PELMOX_MPV_RESOLVE(terminate_destroy);
-    PELMOX_MPV_RESOLVE(set_option);
     PELMOX_MPV_RESOLVE(set_option_string);
-    PELMOX_MPV_RESOLVE(command);
-    PELMOX_MPV_RESOLVE(command_node);
     PELMOX_MPV_RESOLVE(command_async);
     PELMOX_MPV_RESOLVE(command_node_async);
-    PELMOX_MPV_RESOLVE(set_property);
-    PELMOX_MPV_RESOLVE(set_property_string);
     PELMOX_MPV_RESOLVE(set_property_async);
-    PELMOX_MPV_RESOLVE(get_property);
     PELMOX_MPV_RESOLVE(get_property_string);
     PELMOX_MPV_RESOLVE(observe_property);
-    PELMOX_MPV_RESOLVE(unobserve_property);
-    PELMOX_MPV_RESOLVE(event_name);
     PELMOX_MPV_RESOLVE(request_log_messages);
     PELMOX_MPV_RESOLVE(wait_event);
-    PELMOX_MPV_RESOLVE(wakeup);
     PELMOX_MPV_RESOLVE(set_wakeup_callback);
-    PELMOX_MPV_RESOLVE(free_node_contents);
     PELMOX_MPV_RESOLVE(render_context_create);
     PELMOX_MPV_RESOLVE(render_context_set_update_callback);
-    PELMOX_MPV_RESOLVE(render_context_update);
     PELMOX_MPV_RESOLVE(render_context_render);
-    PELMOX_MPV_RESOLVE(render_context_report_swap);
     PELMOX_MPV_RESOLVE(render_context_free);
 #undef PELMOX_MPV_RESOLVE
     return ok;
@@ -73,7 +59,6 @@ bool tryLoad(const QByteArray &file)
         dlclose(handle);
         return false;
     }
-    g_loadedFrom = QString::fromLocal8Bit(file);
     return true;
 }
 
@@ -107,7 +92,6 @@ bool load()
         }
         if (!loaded)
             printBanner();
-        g_loaded = loaded;
         return loaded;
     }();
     return outcome;
@@ -119,19 +103,9 @@ void loadInBackground()
     static std::jthread loader([] { load(); });
 }
 
-bool isLoaded()
-{
-    return g_loaded;
-}
-
 const Api &api()
 {
     return g_api;
-}
-
-QString loadedFrom()
-{
-    return g_loadedFrom;
 }
 
 } // namespace MpvLibrary

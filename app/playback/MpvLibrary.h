@@ -18,30 +18,18 @@ struct Api
     decltype(&::mpv_create) create = nullptr;
     decltype(&::mpv_initialize) initialize = nullptr;
     decltype(&::mpv_terminate_destroy) terminate_destroy = nullptr;
-    decltype(&::mpv_set_option) set_option = nullptr;
     decltype(&::mpv_set_option_string) set_option_string = nullptr;
-    decltype(&::mpv_command) command = nullptr;
-    decltype(&::mpv_command_node) command_node = nullptr;
     decltype(&::mpv_command_async) command_async = nullptr;
     decltype(&::mpv_command_node_async) command_node_async = nullptr;
-    decltype(&::mpv_set_property) set_property = nullptr;
-    decltype(&::mpv_set_property_string) set_property_string = nullptr;
     decltype(&::mpv_set_property_async) set_property_async = nullptr;
-    decltype(&::mpv_get_property) get_property = nullptr;
     decltype(&::mpv_get_property_string) get_property_string = nullptr;
     decltype(&::mpv_observe_property) observe_property = nullptr;
-    decltype(&::mpv_unobserve_property) unobserve_property = nullptr;
-    decltype(&::mpv_event_name) event_name = nullptr;
     decltype(&::mpv_request_log_messages) request_log_messages = nullptr;
     decltype(&::mpv_wait_event) wait_event = nullptr;
-    decltype(&::mpv_wakeup) wakeup = nullptr;
     decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
-    decltype(&::mpv_free_node_contents) free_node_contents = nullptr;
     decltype(&::mpv_render_context_create) render_context_create = nullptr;
     decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback = nullptr;
-    decltype(&::mpv_render_context_update) render_context_update = nullptr;
     decltype(&::mpv_render_context_render) render_context_render = nullptr;
-    decltype(&::mpv_render_context_report_swap) render_context_report_swap = nullptr;
     decltype(&::mpv_render_context_free) render_context_free = nullptr;
 };
 
@@ -52,10 +40,7 @@ bool load();
 /// Starts load() on a thread of its own, so the loading overlaps the program's other start-up work;
 /// load() then waits for that outcome.
 void loadInBackground();
-bool isLoaded();
 /// The loaded functions; only valid after load() returned true.
 const Api &api();
-/// The file that was loaded, for diagnostics.
-QString loadedFrom();
 
 } // namespace MpvLibrary
