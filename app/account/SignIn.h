@@ -44,7 +44,14 @@ struct Options
 /// account, then registered with the backend). Fails with SignInError carrying the user-facing message,
 /// or with another error when the preferences cannot be used. The caller passes trimmed, non-empty
 /// texts and runs one sign-in at a time.
-QCoro::Task<ServerCredentials> signIn(QString username, QString password, Options options = {});
+QCoro::Task<ServerCredentials> signIn(QString username, QString password, Options options);
+
+/// The same with the default options. Not a default argument: GCC 12 destroys a coroutine's default
+/// argument twice when the call stands inside a co_await expression, which frees Options' texts twice.
+inline QCoro::Task<ServerCredentials> signIn(QString username, QString password)
+{
+    return signIn(std::move(username), std::move(password), Options{});
+}
 
 /// What a provider server says about an account.
 struct ProviderTest
