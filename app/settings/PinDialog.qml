@@ -5,29 +5,25 @@ import Pelmox
 // the digit. A wrong PIN turns the boxes red, shakes them and clears them 650 ms later; there is no
 // limit on attempts. `answered(pin)` carries the correct PIN, or null when the dialog was closed any
 // other way. Whoever opened it removes it after the answer.
-Item {
+ModalDialog {
     id: root
 
     property string entry: ""
     property bool error: false
-    property bool answeredOnce: false
     readonly property bool canSubmit: entry.length === 4 && !error
 
     signal answered(var pin)
 
-    anchors.fill: parent
-    z: 2000
-    opacity: 0
-    focus: true
-
     function answer(pin) {
-        if (answeredOnce)
+        if (!settle())
             return
-        answeredOnce = true
         resetTimer.stop()
-        visible = false
         root.answered(pin)
     }
+
+    barrierColour: AppPalette.black(0.85)
+    entranceDuration: 140
+    onDismissed: answer(null)
 
     function typeDigit(digit) {
         if (!error && entry.length < 4)
@@ -51,9 +47,6 @@ Item {
         resetTimer.restart()
     }
 
-    NumberAnimation on opacity { from: 0; to: 1; duration: 140; running: true }
-    Component.onCompleted: forceActiveFocus()
-
     // Modal: every key stops here; only these four kinds act.
     Keys.onPressed: (event) => {
         event.accepted = true
@@ -73,20 +66,6 @@ Item {
         onTriggered: {
             root.entry = ""
             root.error = false
-        }
-    }
-
-    Rectangle {
-        objectName: "dialogBarrier"
-        anchors.fill: parent
-        color: AppPalette.black(0.85)
-        Accessible.role: Accessible.Button
-        Accessible.name: "fechar"
-
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true // keeps hover from the page beneath
-            onClicked: root.answer(null)
         }
     }
 

@@ -5,49 +5,24 @@ import Pelmox
 // circle, "Cancelar" and "Confirmar"; large: the logo, "Sim" and "Não". `answered(true)` only from the
 // confirming button; the barrier, Escape and the other button answer false. Whoever opened it removes
 // it after the answer.
-Item {
+ModalDialog {
     id: root
 
     property string title
     property bool large: false
     property string message
     property string icon: "alert"
-    property bool answeredOnce: false
 
     signal answered(bool confirmed)
 
-    anchors.fill: parent
-    z: 2000
-    opacity: 0
-    focus: true
-
     function answer(confirmed) {
-        if (answeredOnce)
-            return
-        answeredOnce = true
-        visible = false
-        root.answered(confirmed)
+        if (settle())
+            root.answered(confirmed)
     }
 
-    NumberAnimation on opacity { from: 0; to: 1; duration: 120; running: true }
-    Component.onCompleted: forceActiveFocus()
+    barrierColour: large ? AppPalette.black(0.75) : AppPalette.dialogBarrier
+    onDismissed: answer(false)
     Keys.onEscapePressed: (event) => { event.accepted = true; root.answer(false) }
-    Keys.onPressed: (event) => { event.accepted = true } // modal: keys stop here
-
-    Rectangle {
-        id: barrier
-        objectName: "dialogBarrier"
-        anchors.fill: parent
-        color: root.large ? AppPalette.black(0.75) : AppPalette.dialogBarrier
-        Accessible.role: Accessible.Button
-        Accessible.name: "fechar"
-
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true // keeps hover from the page beneath
-            onClicked: root.answer(false)
-        }
-    }
 
     Rectangle {
         id: panel

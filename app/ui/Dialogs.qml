@@ -25,55 +25,43 @@ QtObject {
         return top
     }
 
+    // Opens the dialog of `component` with `properties` on the layer above `context`; the Promise
+    // takes the dialog's answer, or `fallback` when it cannot be shown.
+    function open(context, component, properties, fallback) {
+        return new Promise((resolve) => {
+            const host = dialogs.hostFor(context)
+            const dialog = host ? component.createObject(host, properties) : null
+            if (!dialog) {
+                if (host)
+                    console.warn("[dialogo] the dialog could not be created:", component.errorString())
+                resolve(fallback)
+                return
+            }
+            dialog.answered.connect((value) => {
+                dialog.destroy()
+                resolve(value)
+            })
+        })
+    }
+
     // Asks for confirmation. Answers a Promise of true only when the user chose the confirming button
     // ("Confirmar", or "Sim" in the large style); any other closing answers false.
     function showConfirmDialog(context, title, large, message, icon) {
-        return new Promise((resolve) => {
-            const host = dialogs.hostFor(context)
-            if (!host) {
-                resolve(false)
-                return
-            }
-            if (!dialogs.confirmComponent)
-                dialogs.confirmComponent = Qt.createComponent(Qt.resolvedUrl("ConfirmDialog.qml"))
-            const dialog = dialogs.confirmComponent.createObject(host, {
-                title: title || "",
-                large: !!large,
-                message: message || "",
-                icon: icon || "alert"
-            })
-            if (!dialog) {
-                resolve(false)
-                return
-            }
-            dialog.answered.connect((confirmed) => {
-                dialog.destroy()
-                resolve(confirmed)
-            })
-        })
+        if (!dialogs.confirmComponent)
+            dialogs.confirmComponent = Qt.createComponent(Qt.resolvedUrl("ConfirmDialog.qml"))
+        return dialogs.open(context, dialogs.confirmComponent, {
+            title: title || "",
+            large: !!large,
+            message: message || "",
+            icon: icon || "alert"
+        }, false)
     }
 
     // Asks for the adult-content PIN. Answers a Promise of the entered PIN once it was correct, or
     // null when the dialog was closed any other way.
     function requestPin(context) {
-        return new Promise((resolve) => {
-            const host = dialogs.hostFor(context)
-            if (!host) {
-                resolve(null)
-                return
-            }
-            if (!dialogs.pinComponent)
-                dialogs.pinComponent = Qt.createComponent(Qt.resolvedUrl("../settings/PinDialog.qml"))
-            const dialog = dialogs.pinComponent.createObject(host)
-            if (!dialog) {
-                console.warn("[pin] the dialog could not be created:", dialogs.pinComponent.errorString())
-                resolve(null)
-                return
-            }
-            dialog.answered.connect((pin) => {
-                dialog.destroy()
-                resolve(pin)
-            })
-        })
+        if (!dialogs.pinComponent)
+            dialogs.pinComponent = Qt.createComponent(Qt.resolvedUrl("../settings/PinDialog.qml"))
+        return dialogs.open(context, dialogs.pinComponent, {}, null)
     }
 }

@@ -49,6 +49,7 @@ list(APPEND APP_QML_FILES
   ui/SearchField.qml
   ui/SegmentedPill.qml
   ui/EscapeCloses.qml
+  ui/ModalDialog.qml
   ui/ConfirmDialog.qml
   ui/SectionCard.qml
   ui/KeyValueRow.qml
