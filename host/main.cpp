@@ -4,9 +4,9 @@
 #include "TitleBarPolicy.h"
 
 #include "core/AppEntry.h"
+#include "core/AppPaths.h"
 
 #include <QCoroTask>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
@@ -31,14 +31,6 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
         std::fflush(stderr);
         std::_Exit(1);
     }
-}
-
-QString iconFile()
-{
-    const QString exe = QFile::symLinkTarget(u"/proc/self/exe"_s);
-    if (exe.isEmpty())
-        return {};
-    return QDir::cleanPath(QFileInfo(exe).absolutePath() + u"/../share/pelmox/assets/icone.png"_s);
 }
 
 } // namespace
@@ -68,9 +60,8 @@ int main(int argc, char *argv[])
     view.setColor(Qt::black);
     if (clientSide)
         view.setFlag(Qt::FramelessWindowHint);
-    QIcon icon = QIcon::fromTheme(QString::fromLatin1(applicationId));
-    if (const QString file = iconFile(); !file.isEmpty() && QFile::exists(file))
-        icon = QIcon(file);
+    const QString iconFile = AppPaths::asset(u"icone.png"_s);
+    const QIcon icon = QFile::exists(iconFile) ? QIcon(iconFile) : QIcon::fromTheme(QString::fromLatin1(applicationId));
     view.setIcon(icon);
     QGuiApplication::setWindowIcon(icon);
 

@@ -6,7 +6,8 @@ UiText {
     id: root
 
     property string plainText
+    readonly property bool hasEmoji: Emoji.hasEmoji(plainText)
 
-    text: Emoji.hasEmoji(plainText) ? Emoji.markup(plainText) : plainText
-    textFormat: Emoji.hasEmoji(plainText) ? Text.StyledText : Text.PlainText
+    text: hasEmoji ? Emoji.markup(plainText) : plainText
+    textFormat: hasEmoji ? Text.StyledText : Text.PlainText
 }

@@ -4,16 +4,14 @@
 // http://127.0.0.1:8080) posters, logos and backdrops are real network pictures loaded through the cover
 // pipeline. With --screenshot the window grabs itself after --delay ms (default 2500) and quits.
 
+#include "core/AppEntry.h"
 #include "ui/AssetPreload.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,13 +22,8 @@ void qml_register_types_Pelmox();
 
 int main(int argc, char **argv)
 {
-    // Colour emoji need the shipped fontconfig rule, which must be in place before fonts are loaded.
-    const QString exeDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    const QString fontRules = exeDir + u"/../share/pelmox/assets/fontconfig/pelmox-fonts.conf"_s;
-    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE") && QFileInfo::exists(fontRules))
-        qputenv("FONTCONFIG_FILE", QFile::encodeName(fontRules));
-
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Colour emoji rules and OpenGL drawing, as in the program itself.
+    prepareProcessBeforeApplication();
     QGuiApplication app(argc, argv);
     app.setApplicationName(u"pelmox-gallery"_s);
 
