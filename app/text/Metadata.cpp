@@ -1,7 +1,6 @@
 #include "text/Metadata.h"
 
 #include "catalog/HttpFetch.h"
-#include "catalog/SharedTask.h"
 #include "catalog/RequestError.h"
 #include "core/Config.h"
 #include "core/JsonText.h"
@@ -209,13 +208,6 @@ QCoro::Task<std::optional<QString>> MetadataService::titleLogo(QString title, QS
     }
 }
 
-/// One "/tmdb/similares" request that every asker of its key waits for.
-struct MetadataService::SimilarRequest
-{
-    detail::SharedTaskSignal signal; // finished()
-    std::optional<QList<TitleLine>> lines;
-};
-
 QCoro::Task<QList<TitleLine>> MetadataService::similarTitles(QString title, QString year)
 {
     const QString t = title.trimmed();
@@ -224,22 +216,17 @@ QCoro::Task<QList<TitleLine>> MetadataService::similarTitles(QString title, QStr
     const QString key = similarKey(t, year);
     if (const auto it = m_similar.constFind(key); it != m_similar.cend())
         co_return *it;
-    std::shared_ptr<SimilarRequest> request = m_similarInFlight.value(key);
-    if (!request) {
-        request = std::make_shared<SimilarRequest>();
-        m_similarInFlight.insert(key, request);
-        fetchSimilar(key, t, year, request);
+    SharedTask<QList<TitleLine>> pending = m_similarInFlight.value(key);
+    if (!pending.isValid()) {
+        pending = SharedTask<QList<TitleLine>>(fetchSimilar(key, t, year));
+        if (!pending.isFinished())
+            m_similarInFlight.insert(key, pending);
     }
-    if (!request->lines)
-        co_await qCoro(&request->signal, &detail::SharedTaskSignal::finished);
-    // A copy on purpose: QCoro 0.8 moves from an lvalue handed to co_return, which would empty the
-    // shared answer for the other askers.
-    QList<TitleLine> lines = *request->lines;
-    co_return lines;
+    auto waiting = pending.result();
+    co_return co_await std::move(waiting);
 }
 
-QCoro::Task<void> MetadataService::fetchSimilar(QString key, QString title, QString year,
-                                                std::shared_ptr<SimilarRequest> request)
+QCoro::Task<QList<TitleLine>> MetadataService::fetchSimilar(QString key, QString title, QString year)
 {
     QUrl url(m_backendUrl + u"/tmdb/similares"_s);
     QUrlQuery query;
@@ -265,10 +252,8 @@ QCoro::Task<void> MetadataService::fetchSimilar(QString key, QString title, QStr
     }
     if (answered)
         m_similar.insert(key, lines);
-    if (m_similarInFlight.value(key) == request)
-        m_similarInFlight.remove(key);
-    request->lines = std::move(lines);
-    Q_EMIT request->signal.finished();
+    m_similarInFlight.remove(key);
+    co_return lines;
 }
 
 // ---- similarForMovie ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Catalog.h"
+#include "catalog/SharedTask.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -84,13 +85,13 @@ public:
     }
 
 private:
-    struct SimilarRequest;
-    QCoro::Task<void> fetchSimilar(QString key, QString title, QString year, std::shared_ptr<SimilarRequest> request);
+    /// The request itself; the answer is kept (when the backend answered) and the in-flight entry removed.
+    QCoro::Task<QList<TitleLine>> fetchSimilar(QString key, QString title, QString year);
 
     QString m_backendUrl;
     QHash<QString, QString> m_logos;
     QHash<QString, QList<TitleLine>> m_similar;
-    QHash<QString, std::shared_ptr<SimilarRequest>> m_similarInFlight;
+    QHash<QString, SharedTask<QList<TitleLine>>> m_similarInFlight;
     std::chrono::milliseconds m_logoTimeout = logoTimeout;
     std::chrono::milliseconds m_similarTimeout = similarTimeout;
 };
