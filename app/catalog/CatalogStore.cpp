@@ -104,33 +104,11 @@ QCoro::Task<Catalog> CatalogStore::fetchCatalog(CatalogKind kind, bool force)
         co_return Catalog(*m_loaded[k]);
     SharedTask<Catalog> pending = m_inFlight[k];
     if (!pending.isValid() || pending.isFinished()) {
-        const quint64 id = ++m_nextLoadId;
-        m_inFlightId[k] = id;
-        pending = SharedTask<Catalog>(runLoad(kind, force, id));
-        if (m_inFlightId[k] == id && !pending.isFinished())
-            m_inFlight[k] = pending;
+        pending = SharedTask<Catalog>(load(kind, force));
+        m_inFlight[k] = pending;
     }
-    co_return co_await pending.result();
-}
-
-QCoro::Task<Catalog> CatalogStore::runLoad(CatalogKind kind, bool force, quint64 loadId)
-{
-    QPointer<CatalogStore> self(this);
-    const size_t k = size_t(kind);
-    const auto finish = [self, k, loadId] {
-        if (self && self->m_inFlightId[k] == loadId) {
-            self->m_inFlight[k] = {};
-            self->m_inFlightId[k] = 0;
-        }
-    };
-    try {
-        Catalog catalog = co_await load(kind, force);
-        finish();
-        co_return catalog;
-    } catch (...) {
-        finish();
-        throw;
-    }
+    auto waiting = awaitReleasing(pending, QPointer<QObject>(this), &m_inFlight[k]);
+    co_return co_await std::move(waiting);
 }
 
 QCoro::Task<Catalog> CatalogStore::load(CatalogKind kind, bool force)

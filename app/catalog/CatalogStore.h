@@ -60,7 +60,6 @@ Q_SIGNALS:
 private:
     struct FileGuard;
 
-    QCoro::Task<Catalog> runLoad(CatalogKind kind, bool force, quint64 loadId);
     QCoro::Task<Catalog> load(CatalogKind kind, bool force);
     QCoro::Task<Catalog> networkFetch(CatalogKind kind);
     QCoro::Task<void> backgroundRefresh(CatalogKind kind, quint64 generation);
@@ -71,8 +70,6 @@ private:
     QString m_dataDir;
     std::array<std::optional<Catalog>, catalogKindCount> m_loaded;
     std::array<SharedTask<Catalog>, catalogKindCount> m_inFlight;
-    std::array<quint64, catalogKindCount> m_inFlightId{};
-    quint64 m_nextLoadId = 0;
     quint64 m_generation = 0; ///< bumped by clearAll: older background work must not commit
     std::shared_ptr<FileGuard> m_files;
 };

@@ -103,22 +103,13 @@ QCoro::Task<AccountInfo> PlayerApiClient::accountInfo(bool refresh)
 {
     if (!refresh && m_accountInfo)
         co_return AccountInfo(*m_accountInfo); // a copy: co_return of an lvalue would move from it
-    QPointer<PlayerApiClient> self(this);
     SharedTask<AccountInfo> query = m_accountQuery;
     if (!query.isValid() || query.isFinished()) {
         query = SharedTask<AccountInfo>(queryAccountInfo());
         m_accountQuery = query;
     }
-    try {
-        AccountInfo info = co_await query.result();
-        if (self && self->m_accountQuery == query)
-            self->m_accountQuery = {};
-        co_return info;
-    } catch (...) {
-        if (self && self->m_accountQuery == query)
-            self->m_accountQuery = {};
-        throw;
-    }
+    auto waiting = awaitReleasing(query, QPointer<QObject>(this), &m_accountQuery);
+    co_return co_await std::move(waiting);
 }
 
 // ---- AccountInfo ----

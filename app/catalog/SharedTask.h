@@ -3,6 +3,7 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <exception>
 #include <memory>
@@ -70,3 +71,23 @@ private:
 
     std::shared_ptr<State> m_state;
 };
+
+/// Waits for `task`, which `owner` holds in `slot` while it runs, and then empties the slot when it
+/// still holds that task, so the finished work's result is not kept alive there.
+template<typename T>
+QCoro::Task<T> awaitReleasing(SharedTask<T> task, QPointer<QObject> owner, SharedTask<T> *slot)
+{
+    const auto release = [&] {
+        if (owner && *slot == task)
+            *slot = {};
+    };
+    try {
+        auto waiting = task.result();
+        T value = co_await std::move(waiting);
+        release();
+        co_return value;
+    } catch (...) {
+        release();
+        throw;
+    }
+}
