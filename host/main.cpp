@@ -4,7 +4,7 @@
 #include "TitleBarPolicy.h"
 
 #include "core/AppEntry.h"
-#include "core/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QCoroTask>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "account/CredentialsStore.h"
 
 #include "account/SecretStore.h"
-#include "core/JsonText.h"
+#include "base/JsonText.h"
 #include "storage/PreferencesStore.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/ServerCredentials.h"
+#include "base/ServerCredentials.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,6 @@
 #include "account/SecretStore.h"
 
-#include "core/Timeouts.h"
+#include "base/Timeouts.h"
 #include "storage/AppDataDir.h"
 
 #include <QDebug>

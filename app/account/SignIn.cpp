@@ -2,10 +2,10 @@
 
 #include "account/CredentialsStore.h"
 #include "account/DeviceIdentity.h"
-#include "catalog/HttpFetch.h"
+#include "base/HttpFetch.h"
 #include "catalog/PlayerApiClient.h"
-#include "core/Config.h"
-#include "core/JsonText.h"
+#include "base/Config.h"
+#include "base/JsonText.h"
 #include "storage/PreferencesStore.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/DeviceIdentity.h"
-#include "account/ServerCredentials.h"
+#include "base/ServerCredentials.h"
 #include "catalog/PlayerApiClient.h"
 
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 list(APPEND APP_SOURCES
-  account/ServerCredentials.h account/ServerCredentials.cpp
   account/SecretStore.h account/SecretStore.cpp
   account/CredentialsStore.h account/CredentialsStore.cpp
 )
 list(APPEND APP_SOURCES
+  account/AppScope.h account/AppScope.cpp
   account/AccountPanelModel.h account/AccountPanelModel.cpp
   account/ServerPanelModel.h account/ServerPanelModel.cpp
 )

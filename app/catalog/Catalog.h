@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/CatalogKind.h"
+#include "base/CatalogKind.h"
 
 #include <QByteArrayView>
 #include <QDateTime>

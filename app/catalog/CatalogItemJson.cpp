@@ -1,6 +1,6 @@
 #include "catalog/CatalogItemJson.h"
 
-#include "core/JsonText.h"
+#include "base/JsonText.h"
 
 using json = nlohmann::ordered_json;
 

@@ -3,7 +3,7 @@
 
 #include "catalog/CatalogJson.h"
 
-#include "catalog/RequestError.h"
+#include "base/RequestError.h"
 
 #include <QChar>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "catalog/CatalogJson.h"
 #include "catalog/PlayerApiClient.h"
-#include "catalog/RequestError.h"
+#include "base/RequestError.h"
 #include "storage/AccountFiles.h"
 #include "storage/AppDataDir.h"
 

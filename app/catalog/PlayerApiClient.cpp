@@ -1,9 +1,9 @@
 #include "catalog/PlayerApiClient.h"
 
 #include "catalog/CatalogJson.h"
-#include "catalog/HttpFetch.h"
-#include "catalog/RequestError.h"
-#include "core/JsonText.h"
+#include "base/HttpFetch.h"
+#include "base/RequestError.h"
+#include "base/JsonText.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "account/ServerCredentials.h"
+#include "base/ServerCredentials.h"
 #include "catalog/AccountInfo.h"
-#include "catalog/SharedTask.h"
+#include "base/SharedTask.h"
 
 #include <nlohmann/json.hpp>
 

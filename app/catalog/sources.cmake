@@ -1,11 +1,6 @@
 list(APPEND APP_SOURCES
-  catalog/CatalogKind.h
-  catalog/BrowserUserAgent.h
   catalog/Catalog.h catalog/Catalog.cpp
   catalog/CatalogItemJson.h catalog/CatalogItemJson.cpp
-  catalog/RequestError.h
-  catalog/SharedTask.h
-  catalog/HttpFetch.h catalog/HttpFetch.cpp
   catalog/AccountInfo.h
   catalog/PlayerApiClient.h catalog/PlayerApiClient.cpp
   catalog/CatalogJson.h catalog/CatalogJson.cpp

@@ -1,6 +1,6 @@
 #include "core/AppEntry.h"
 
-#include "core/AppPaths.h"
+#include "base/AppPaths.h"
 #include "core/AppRoot.h"
 #include "core/StartupPreload.h"
 #include "core/WindowChrome.h"

@@ -2,26 +2,13 @@
 
 #include "account/CredentialsStore.h"
 #include "catalog/CatalogStore.h"
-#include "catalog/PlayerApiClient.h"
 #include "storage/PreferencesStore.h"
-#include "text/TitleDetails.h"
 
 #include <QDebug>
 #include <QQmlEngine>
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
-
-AppScope::AppScope(ServerCredentials credentials, QObject *parent)
-    : QObject(parent)
-    , m_credentials(std::move(credentials))
-    , m_client(new PlayerApiClient(m_credentials, this))
-    , m_store(new CatalogStore(m_client, m_credentials.username(), this))
-    , m_details(new TitleDetailsService(m_client, m_credentials.username(), this))
-{
-}
-
-AppScope::~AppScope() = default;
 
 AppRoot &AppRoot::instance()
 {

@@ -2,7 +2,7 @@
 
 #include "catalog/CatalogStore.h"
 #include "core/AppRoot.h"
-#include "core/Timeouts.h"
+#include "base/Timeouts.h"
 #include "ui/AssetPreload.h"
 
 #include <QDebug>

@@ -1,7 +1,4 @@
 list(APPEND APP_SOURCES
-  core/Config.h core/Config.cpp
-  core/JsonText.h core/JsonText.cpp
-  core/AppPaths.h core/AppPaths.cpp
   core/AppEntry.h core/AppEntry.cpp
   core/StartupPreload.h core/StartupPreload.cpp
   core/WindowShaper.h core/WindowShaper.cpp
@@ -9,7 +6,6 @@ list(APPEND APP_SOURCES
   core/AppRoot.h core/AppRoot.cpp
   core/ShellController.h core/ShellController.cpp
   core/CatalogPreparation.h core/CatalogPreparation.cpp
-  core/Timeouts.h
   core/PlaceholderPlayback.h core/PlaceholderPlayback.cpp
 )
 list(APPEND APP_QML_FILES

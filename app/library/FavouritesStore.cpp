@@ -1,8 +1,8 @@
 #include "library/FavouritesStore.h"
 
 #include "catalog/CatalogItemJson.h"
-#include "core/JsonText.h"
-#include "library/LeadingElements.h"
+#include "base/JsonText.h"
+#include "base/LeadingElements.h"
 #include "storage/PreferencesStore.h"
 
 #include <QQmlEngine>

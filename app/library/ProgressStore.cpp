@@ -1,6 +1,6 @@
 #include "library/ProgressStore.h"
 
-#include "core/JsonText.h"
+#include "base/JsonText.h"
 #include "storage/PreferencesStore.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "live/GuideCache.h"
 
 #include "catalog/PlayerApiClient.h"
-#include "core/JsonText.h"
+#include "base/JsonText.h"
 
 #include <QDebug>
 #include <QPointer>

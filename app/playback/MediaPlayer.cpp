@@ -1,6 +1,6 @@
 #include "playback/MediaPlayer.h"
 
-#include "catalog/BrowserUserAgent.h"
+#include "base/BrowserUserAgent.h"
 #include "playback/MpvLibrary.h"
 #include "playback/MpvNode.h"
 

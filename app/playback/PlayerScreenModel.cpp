@@ -1,7 +1,7 @@
 #include "playback/PlayerScreenModel.h"
 
 #include "core/AppRoot.h"
-#include "core/Timeouts.h"
+#include "base/Timeouts.h"
 #include "playback/PlayerText.h"
 #include "settings/SkipIntroSetting.h"
 #include "text/TitleDetails.h"

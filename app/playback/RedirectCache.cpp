@@ -1,6 +1,6 @@
 #include "playback/RedirectCache.h"
 
-#include "catalog/BrowserUserAgent.h"
+#include "base/BrowserUserAgent.h"
 #include "playback/StreamAddress.h"
 
 #include <QCoroSignal>

@@ -1,6 +1,6 @@
 #include "settings/ParentalLock.h"
 
-#include "core/Config.h"
+#include "base/Config.h"
 #include "storage/PreferencesStore.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 #include "text/Metadata.h"
 
-#include "catalog/HttpFetch.h"
-#include "catalog/RequestError.h"
-#include "core/Config.h"
-#include "core/JsonText.h"
+#include "base/HttpFetch.h"
+#include "base/RequestError.h"
+#include "base/Config.h"
+#include "base/JsonText.h"
 #include "text/TitleDetails.h"
 #include "text/TitleSearch.h"
 #include "text/TitleText.h"

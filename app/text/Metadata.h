@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalog/Catalog.h"
-#include "catalog/SharedTask.h"
+#include "base/SharedTask.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "text/TitleDetails.h"
 
 #include "catalog/PlayerApiClient.h"
-#include "catalog/RequestError.h"
-#include "core/JsonText.h"
+#include "base/RequestError.h"
+#include "base/JsonText.h"
 #include "storage/DetailsFile.h"
 #include "text/JsRegex.h"
 

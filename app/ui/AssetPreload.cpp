@@ -1,6 +1,6 @@
 #include "ui/AssetPreload.h"
 
-#include "core/AppPaths.h"
+#include "base/AppPaths.h"
 #include "ui/SvgPictureCache.h"
 #include "ui/UiImageProviders.h"
 

@@ -1,7 +1,7 @@
 #include "ui/CoverPipeline.h"
 
-#include "catalog/BrowserUserAgent.h"
-#include "core/Timeouts.h"
+#include "base/BrowserUserAgent.h"
+#include "base/Timeouts.h"
 #include "storage/AppDataDir.h"
 #include "ui/CoverNaming.h"
 #include "ui/MemoryImageCache.h"

@@ -1,6 +1,6 @@
 #include "ui/SvgPictureCache.h"
 
-#include "core/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QFile>

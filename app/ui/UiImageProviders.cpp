@@ -1,6 +1,6 @@
 #include "ui/UiImageProviders.h"
 
-#include "core/AppPaths.h"
+#include "base/AppPaths.h"
 #include "ui/MemoryImageCache.h"
 #include "ui/SvgPictureCache.h"
 

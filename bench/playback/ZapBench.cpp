@@ -6,7 +6,7 @@
 
 #include "DemoServerProcess.h"
 
-#include "catalog/BrowserUserAgent.h"
+#include "base/BrowserUserAgent.h"
 #include "core/AppEntry.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MpvLibrary.h"

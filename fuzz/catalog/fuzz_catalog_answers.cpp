@@ -2,7 +2,7 @@
 // Invariants: decoding never crashes; a decoded catalog survives its cache file unchanged.
 
 #include "catalog/CatalogJson.h"
-#include "catalog/RequestError.h"
+#include "base/RequestError.h"
 
 #include <cstdlib>
 

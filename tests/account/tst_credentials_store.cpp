@@ -2,7 +2,7 @@
 #include "account/SecretStore.h"
 #include "account/ServerPanelModel.h"
 #include "core/AppRoot.h"
-#include "core/JsonText.h"
+#include "base/JsonText.h"
 #include "storage/PreferencesStore.h"
 
 #include "TempDataHome.h"

@@ -1,5 +1,5 @@
-#include "account/ServerCredentials.h"
-#include "core/JsonText.h"
+#include "base/ServerCredentials.h"
+#include "base/JsonText.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogItemJson.h"
-#include "core/JsonText.h"
+#include "base/JsonText.h"
 
 #include <QtTest>
 

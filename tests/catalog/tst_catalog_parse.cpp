@@ -1,6 +1,6 @@
 #include "catalog/CatalogJson.h"
-#include "catalog/RequestError.h"
-#include "core/JsonText.h"
+#include "base/RequestError.h"
+#include "base/JsonText.h"
 
 #include "ParseFixtures.h"
 

@@ -1,8 +1,8 @@
 #include "catalog/CatalogJson.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/PlayerApiClient.h"
-#include "catalog/RequestError.h"
-#include "core/JsonText.h"
+#include "base/RequestError.h"
+#include "base/JsonText.h"
 #include "storage/AccountFiles.h"
 
 #include "AwaitTask.h"

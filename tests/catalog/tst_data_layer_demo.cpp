@@ -5,7 +5,7 @@
 #include "catalog/CatalogJson.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/PlayerApiClient.h"
-#include "catalog/RequestError.h"
+#include "base/RequestError.h"
 #include "storage/PreferencesStore.h"
 
 #include "AwaitTask.h"

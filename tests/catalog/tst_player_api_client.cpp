@@ -1,5 +1,5 @@
 #include "catalog/PlayerApiClient.h"
-#include "catalog/RequestError.h"
+#include "base/RequestError.h"
 
 #include "AwaitTask.h"
 #include "LoopbackHttpServer.h"

@@ -1,6 +1,6 @@
 #include "FakeHttpServer.h"
 
-#include "catalog/BrowserUserAgent.h"
+#include "base/BrowserUserAgent.h"
 #include "playback/RedirectCache.h"
 #include "playback/StreamAddress.h"
 

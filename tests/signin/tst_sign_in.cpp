@@ -1,6 +1,6 @@
 #include "account/DeviceIdentity.h"
 #include "account/SignIn.h"
-#include "core/JsonText.h"
+#include "base/JsonText.h"
 #include "storage/PreferencesStore.h"
 
 #include "AwaitTask.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/RequestError.h"
+#include "base/RequestError.h"
 
 #include <QCoroTask>
 

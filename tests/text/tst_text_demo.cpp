@@ -1,5 +1,5 @@
 #include "catalog/PlayerApiClient.h"
-#include "catalog/RequestError.h"
+#include "base/RequestError.h"
 #include "storage/DetailsFile.h"
 #include "text/Metadata.h"
 #include "text/TitleDetails.h"

@@ -1,4 +1,4 @@
-#include "library/LeadingElements.h"
+#include "base/LeadingElements.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "catalog/HttpFetch.h"
+#include "base/HttpFetch.h"
 
-#include "catalog/BrowserUserAgent.h"
-#include "catalog/RequestError.h"
+#include "base/BrowserUserAgent.h"
+#include "base/RequestError.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
-#include "account/ServerCredentials.h"
+#include "base/ServerCredentials.h"
 
-#include "core/JsonText.h"
+#include "base/JsonText.h"
 
 #include <QRegularExpression>
 

@@ -1,0 +1,14 @@
+# The bottom layer: value types and helpers every other folder may use; it includes none of them.
+list(APPEND APP_SOURCES
+  base/AppPaths.h base/AppPaths.cpp
+  base/BrowserUserAgent.h
+  base/CatalogKind.h
+  base/Config.h base/Config.cpp
+  base/HttpFetch.h base/HttpFetch.cpp
+  base/JsonText.h base/JsonText.cpp
+  base/LeadingElements.h base/LeadingElements.cpp
+  base/RequestError.h
+  base/ServerCredentials.h base/ServerCredentials.cpp
+  base/SharedTask.h
+  base/Timeouts.h
+)
