@@ -121,7 +121,7 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server([](const LoopbackHttpServer::Request &request) {
             if (request.queryItem(u"action"_s) == u"slow"_s)
-                return LoopbackHttpServer::Response{200, "[]", {}, 0, true};
+                return LoopbackHttpServer::Response::never();
             return LoopbackHttpServer::Response::json("{not json");
         });
         PlayerApiClient client(credentialsFor(server.url()));

@@ -1,10 +1,11 @@
-#include "FakeHttpServer.h"
+#include "LoopbackHttpServer.h"
 
 #include "base/BrowserUserAgent.h"
 #include "playback/RedirectCache.h"
 #include "playback/StreamAddress.h"
 
 #include <QCoroTask>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -41,36 +42,44 @@ private Q_SLOTS:
 
     void answers_data()
     {
-        QTest::addColumn<QByteArray>("response");
-        QTest::addColumn<QString>("cached"); // empty: nothing cached
-        QTest::addRow("302 absolute http") << FakeHttpServer::answer(302, "Found", {"Location: http://edge.test/s/77.ts"})
-                                           << u"http://edge.test/s/77.ts"_s;
-        QTest::addRow("301 absolute https") << FakeHttpServer::answer(301, "Moved", {"Location: https://edge.test/77"})
-                                            << u"https://edge.test/77"_s;
-        QTest::addRow("302 relative") << FakeHttpServer::answer(302, "Found", {"Location: /other/77.ts"}) << QString();
-        QTest::addRow("302 without location") << FakeHttpServer::answer(302, "Found") << QString();
-        QTest::addRow("200") << FakeHttpServer::answer(200, "OK", {"Location: http://edge.test/77"}, "data")
-                             << QString();
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("location"); // empty: no Location header
+        QTest::addColumn<QString>("cached");      // empty: nothing cached
+        QTest::addRow("302 absolute http") << 302 << QByteArray("http://edge.test/s/77.ts") << u"http://edge.test/s/77.ts"_s;
+        QTest::addRow("301 absolute https") << 301 << QByteArray("https://edge.test/77") << u"https://edge.test/77"_s;
+        QTest::addRow("302 relative") << 302 << QByteArray("/other/77.ts") << QString();
+        QTest::addRow("302 without location") << 302 << QByteArray() << QString();
+        QTest::addRow("200") << 200 << QByteArray("http://edge.test/77") << QString();
     }
     void answers()
     {
-        QFETCH(QByteArray, response);
+        QFETCH(int, status);
+        QFETCH(QByteArray, location);
         QFETCH(QString, cached);
-        FakeHttpServer server([&](const QByteArray &) { return response; });
-        resolve(u"77"_s, account(server.baseUrl()));
+        LoopbackHttpServer server([&](const LoopbackHttpServer::Request &) {
+            LoopbackHttpServer::Response response;
+            response.status = status;
+            response.body = status == 200 ? QByteArray("data") : QByteArray();
+            response.headers = {};
+            if (!location.isEmpty())
+                response.headers.append({"Location", location});
+            return response;
+        });
+        resolve(u"77"_s, account(server.url()));
         QCOMPARE(server.requests().size(), 1);
-        const QByteArray head = server.requests().constFirst();
-        QVERIFY(head.startsWith("GET /live/ana/s3cr3t/77.ts HTTP/1.1"));
-        QVERIFY(head.contains(QByteArray(QByteArray("User-Agent: ") + browserUserAgent())));
+        const LoopbackHttpServer::Request &request = server.requests().constFirst();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.path, QByteArray("/live/ana/s3cr3t/77.ts"));
+        QCOMPARE(request.header("User-Agent"), browserUserAgent());
         QCOMPARE(RedirectCache::instance().freshLocation(u"77"_s).value_or(QString()), cached);
     }
 
     void freshEntriesSaveTheRequest()
     {
-        FakeHttpServer server([](const QByteArray &) {
-            return FakeHttpServer::answer(302, "Found", {"Location: http://edge.test/77.ts"});
+        LoopbackHttpServer server([](const LoopbackHttpServer::Request &) {
+            return LoopbackHttpServer::Response::redirect("http://edge.test/77.ts");
         });
-        const auto credentials = account(server.baseUrl());
+        const auto credentials = account(server.url());
         resolve(u"77"_s, credentials);
         m_now += 59'999;
         resolve(u"77"_s, credentials);
@@ -106,8 +115,12 @@ private Q_SLOTS:
         QVERIFY(!RedirectCache::instance().freshLocation(u"5"_s));
 
         // A server that never answers is given up on after the head limit; here it closes instead.
-        FakeHttpServer broken([](const QByteArray &) { return QByteArray("garbage\r\n\r\n"); });
-        resolve(u"5"_s, account(broken.baseUrl()));
+        LoopbackHttpServer broken([](const LoopbackHttpServer::Request &) {
+            LoopbackHttpServer::Response garbage;
+            garbage.raw = "garbage\r\n\r\n";
+            return garbage;
+        });
+        resolve(u"5"_s, account(broken.url()));
         QVERIFY(!RedirectCache::instance().freshLocation(u"5"_s));
     }
 

@@ -1,7 +1,7 @@
 #include "text/Metadata.h"
 #include "text/TitleDetails.h"
 
-#include "TinyHttpServer.h"
+#include "LoopbackHttpServer.h"
 
 #include <QCoroTask>
 #include <QtTest>
@@ -150,15 +150,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
         QFETCH(QString, logo);
-        TinyHttpServer server;
-        server.handler = [&](const QString &, const QUrlQuery &) { return TinyHttpServer::Reply{status, contentType, body}; };
-        QVERIFY(server.listen());
+        LoopbackHttpServer server([&](const LoopbackHttpServer::Request &) { return LoopbackHttpServer::Response::of(status, contentType, body); });
         MetadataService service(server.url() + u"/api"_s);
 
         const auto first = QCoro::waitFor(service.titleLogo(u" Duna & Cia "_s, QString(), true));
         QCOMPARE(first.value_or(u"<none>"_s), logo);
-        QCOMPARE(server.received.size(), 1);
-        const QUrl asked = server.received.first();
+        QCOMPARE(server.requests().size(), 1);
+        const QUrl asked = server.requests().first().url();
         QCOMPARE(asked.path(), u"/api/tmdb/meta"_s);
         const QUrlQuery query(asked);
         QCOMPARE(query.queryItemValue(u"name"_s, QUrl::FullyDecoded), u"Duna & Cia"_s);
@@ -166,9 +164,9 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue(u"series"_s), u"1"_s);
 
         QCoro::waitFor(service.titleLogo(u"Duna & Cia"_s, QString(), true));
-        QCOMPARE(server.received.size(), logo == u"<none>" ? 2 : 1); // answers are cached, failures are not
+        QCOMPARE(server.requests().size(), logo == u"<none>" ? 2 : 1); // answers are cached, failures are not
         QCOMPARE(QCoro::waitFor(service.titleLogo(u"  "_s, QString(), false)), std::optional<QString>(QString()));
-        QCOMPARE(server.received.size(), logo == u"<none>" ? 2 : 1);
+        QCOMPARE(server.requests().size(), logo == u"<none>" ? 2 : 1);
     }
 
     void similarAnswers_data()
@@ -191,41 +189,35 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QStringList, lines);
         QFETCH(bool, cached);
-        TinyHttpServer server;
-        server.handler = [&](const QString &, const QUrlQuery &) { return TinyHttpServer::Reply{status, "application/json", body}; };
-        QVERIFY(server.listen());
+        LoopbackHttpServer server([&](const LoopbackHttpServer::Request &) { return LoopbackHttpServer::Response::of(status, "application/json", body); });
         MetadataService service(server.url() + u"/api"_s);
         QCOMPARE(QCoro::waitFor(service.similarTitles(u"Duna"_s, QString())), lines);
-        QVERIFY(!QUrlQuery(server.received.first()).hasQueryItem(u"year"_s));
+        QVERIFY(!QUrlQuery(server.requests().first().url()).hasQueryItem(u"year"_s));
         QCOMPARE(service.cachedSimilarTitles(u" DUNA "_s, QString()).has_value(), cached);
         QVERIFY(!service.cachedSimilarTitles(u"Duna"_s, u"2021"_s));
     }
 
     void concurrentAskersShareOneRequest()
     {
-        TinyHttpServer server;
-        server.handler = [](const QString &, const QUrlQuery &) {
-            return TinyHttpServer::Reply{200, "application/json", "{\"itens\":[\"Tenet|2020||\"]}", 300};
-        };
-        QVERIFY(server.listen());
+        LoopbackHttpServer server([](const LoopbackHttpServer::Request &) {
+            return LoopbackHttpServer::Response::of(200, "application/json", "{\"itens\":[\"Tenet|2020||\"]}", 300);
+        });
         MetadataService service(server.url() + u"/api"_s);
         auto first = service.similarTitles(u"Duna"_s, u"2021"_s);
         auto second = service.similarTitles(u"duna "_s, u"2021"_s);
         QCOMPARE(QCoro::waitFor(first), QStringList{u"Tenet|2020||"_s});
         QCOMPARE(QCoro::waitFor(second), QStringList{u"Tenet|2020||"_s});
-        QCOMPARE(server.received.size(), 1);
-        QCOMPARE(QUrlQuery(server.received.first()).queryItemValue(u"year"_s), u"2021"_s);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(QUrlQuery(server.requests().first().url()).queryItemValue(u"year"_s), u"2021"_s);
         QCOMPARE(QCoro::waitFor(service.similarTitles(u"Duna"_s, u"2021"_s)).size(), 1);
-        QCOMPARE(server.received.size(), 1);
+        QCOMPARE(server.requests().size(), 1);
     }
 
     void slowAnswersGiveUpWithoutCaching()
     {
-        TinyHttpServer server;
-        server.handler = [](const QString &, const QUrlQuery &) {
-            return TinyHttpServer::Reply{200, "application/json", "{\"itens\":[\"x\"],\"logo\":\"http://l\"}", 1500};
-        };
-        QVERIFY(server.listen());
+        LoopbackHttpServer server([](const LoopbackHttpServer::Request &) {
+            return LoopbackHttpServer::Response::of(200, "application/json", "{\"itens\":[\"x\"],\"logo\":\"http://l\"}", 1500);
+        });
         MetadataService service(server.url() + u"/api"_s);
         service.setTimeoutsForTests(200ms, 200ms);
         QCOMPARE(QCoro::waitFor(service.similarTitles(u"Duna"_s, QString())), QStringList());
@@ -238,12 +230,10 @@ private Q_SLOTS:
 
     void similarRailPrefersResolvedSimilarTitles()
     {
-        TinyHttpServer server;
-        server.handler = [](const QString &, const QUrlQuery &) {
-            return TinyHttpServer::Reply{200, "application/json",
-                                         "{\"itens\":[\"Tenet|2020||\",\"Duna|2021||\",\"Sem Capa|||\",\"Adulto|||\"]}"};
-        };
-        QVERIFY(server.listen());
+        LoopbackHttpServer server([](const LoopbackHttpServer::Request &) {
+            return LoopbackHttpServer::Response::of(200, "application/json",
+                                                    "{\"itens\":[\"Tenet|2020||\",\"Duna|2021||\",\"Sem Capa|||\",\"Adulto|||\"]}");
+        });
         MetadataService service(server.url() + u"/api"_s);
         TitleDetails details;
         details.year = u"2021"_s;

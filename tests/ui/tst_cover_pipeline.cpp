@@ -1,6 +1,6 @@
 // The cover file cache and memory pipeline against a loopback server.
 
-#include "CoverTestServer.h"
+#include "LoopbackHttpServer.h"
 #include "TempDataHome.h"
 
 #include "storage/AppDataDir.h"
@@ -8,7 +8,9 @@
 #include "ui/CoverPipeline.h"
 #include "ui/MemoryImageCache.h"
 
+#include <QBuffer>
 #include <QCoroTask>
+#include <QImage>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +37,52 @@ void awaitVoid(QCoro::Task<void> task)
         qFatal("coroutine did not finish");
 }
 
+QByteArray png(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(0x23, 0xD3, 0xF6));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+/// Cover addresses on a loopback server, over kept-alive connections as image hosts answer:
+///   /img/<w>x<h>[...]  a PNG of that size          /missing  404
+///   /garbage           200 with bytes that are no image   /empty  200 with an empty body
+///   /slow/...          like /img/... but answered after `slowMs`
+struct CoverServer
+{
+    int slowMs = 300;
+    LoopbackHttpServer http{[this](const LoopbackHttpServer::Request &request) { return answer(request); }};
+
+    QString url(const QString &path) const { return http.url(path); }
+    int hits(const QString &path) const { return http.countPath(path.toUtf8()); }
+    int total() const { return int(http.requests().size()); }
+    int peakOpen() const { return http.peakOpen(); }
+    QByteArray userAgent(int i) const { return http.requests().value(i).header("User-Agent"); }
+
+    LoopbackHttpServer::Response answer(const LoopbackHttpServer::Request &request) const
+    {
+        const QString path = QString::fromUtf8(request.path);
+        const bool slow = path.startsWith(u"/slow/");
+        const QString imagePath = slow ? path.mid(5) : path;
+        LoopbackHttpServer::Response response = LoopbackHttpServer::Response::of(200, "image/png", {}, slow ? slowMs : 0);
+        response.keepAlive = true;
+        if (imagePath.startsWith(u"/img/")) {
+            const QStringList size = imagePath.mid(5).section(u'.', 0, 0).section(u'-', 0, 0).split(u'x');
+            response.body = png(size.value(0).toInt(), size.value(1).toInt());
+        } else if (path == u"/garbage") {
+            response.body = "this is not a picture at all";
+        } else if (path != u"/empty") {
+            response.status = 404;
+            response.body = "not here";
+        }
+        return response;
+    }
+};
+
 } // namespace
 
 class TestCoverPipeline : public QObject
@@ -42,7 +90,7 @@ class TestCoverPipeline : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempDataHome> m_home;
-    std::unique_ptr<CoverTestServer> m_server;
+    std::unique_ptr<CoverServer> m_server;
     CoverPipeline &pipeline() { return CoverPipeline::instance(); }
 
 private Q_SLOTS:
@@ -51,8 +99,8 @@ private Q_SLOTS:
         m_home = std::make_unique<TempDataHome>();
         AppDataDir::resetForTests();
         pipeline().resetForTests();
-        m_server = std::make_unique<CoverTestServer>();
-        QVERIFY(m_server->start());
+        m_server = std::make_unique<CoverServer>();
+        QVERIFY(m_server->http.port() != 0);
     }
     void cleanup()
     {
@@ -66,7 +114,7 @@ private Q_SLOTS:
         const CoverResult result = await(pipeline().load(url, 300));
         QVERIFY(result.ok());
         QCOMPARE(result.image.size(), QSize(300, 450)); // decoded at the asked width
-        QCOMPARE(m_server->userAgents.value(0),
+        QCOMPARE(m_server->userAgent(0),
                  QByteArray("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
                             "Chrome/120.0.0.0 Safari/537.36"));
 
@@ -75,14 +123,14 @@ private Q_SLOTS:
         QTRY_VERIFY(QFileInfo(path).size() > 0);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), CoverTestServer::png(600, 900));
+        QCOMPARE(file.readAll(), png(600, 900));
 
         // In memory now: served without the network or the file.
         QVERIFY(!pipeline().cached(url, 300).isNull());
         MemoryImageCache::instance().clear();
         const CoverResult again = await(pipeline().load(url, 260));
         QCOMPARE(again.image.width(), 260);
-        QCOMPARE(m_server->hits.value(u"/img/600x900.png"_s), 1); // the second load came from the file
+        QCOMPARE(m_server->hits(u"/img/600x900.png"_s), 1); // the second load came from the file
     }
 
     void neverUpscales()
@@ -132,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->total(), 0);
         // The next load fetches it again.
         QVERIFY(await(pipeline().load(url, 300)).ok());
-        QCOMPARE(m_server->hits.value(u"/img/200x300.png"_s), 1);
+        QCOMPARE(m_server->hits(u"/img/200x300.png"_s), 1);
     }
 
     void zeroByteFileIsFetchedAgain()
@@ -145,7 +193,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QVERIFY(await(pipeline().load(url, 300)).ok());
-        QCOMPARE(m_server->hits.value(u"/img/200x300.png"_s), 1);
+        QCOMPARE(m_server->hits(u"/img/200x300.png"_s), 1);
         QTRY_VERIFY(QFileInfo(file).size() > 0);
     }
 
@@ -171,7 +219,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             pipeline().request(url, 300, [&delivered](const CoverResult &r) { delivered += r.ok() ? 1 : 0; });
         QTRY_COMPARE(delivered, 5);
-        QCOMPARE(m_server->hits.value(u"/slow/img/100x150.png"_s), 1);
+        QCOMPARE(m_server->hits(u"/slow/img/100x150.png"_s), 1);
     }
 
     void atMostTwelveDownloadsPerHost()
@@ -182,7 +230,7 @@ private Q_SLOTS:
             pipeline().request(m_server->url(u"/slow/img/10x15-%1.png"_s.arg(i)), 100,
                                [&delivered](const CoverResult &) { ++delivered; });
         QTRY_COMPARE_WITH_TIMEOUT(delivered, 30, 20000);
-        QCOMPARE(m_server->peakOpen, CoverPipeline::maxConnectionsPerHost);
+        QCOMPARE(m_server->peakOpen(), CoverPipeline::maxConnectionsPerHost);
         QCOMPARE(pipeline().peakDownloads(), CoverPipeline::maxConnectionsPerHost);
     }
 

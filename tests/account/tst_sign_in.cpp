@@ -4,7 +4,7 @@
 #include "storage/PreferencesStore.h"
 
 #include "AwaitTask.h"
-#include "../catalog/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 
 #include <QtTest>
 
@@ -217,7 +217,7 @@ private Q_SLOTS:
 
     void slowServerIsSkipped()
     {
-        LoopbackHttpServer silent([](const auto &) { return Response{200, {}, {}, 0, true}; });
+        LoopbackHttpServer silent([](const auto &) { return Response::never(); });
         LoopbackHttpServer working([](const auto &) { return Response::json(providerAnswer("{\"auth\":1}")); });
         m_list = "[" + entry(1, silent.url()) + "," + entry(2, working.url()) + "]";
         m_register = Response::json("{\"credentials\":{\"username\":\"ana\"}}");
