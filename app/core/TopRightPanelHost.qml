@@ -17,7 +17,7 @@ Item {
     Rectangle {
         id: veil
         anchors.fill: parent
-        color: "black"
+        color: AppPalette.black(1)
         opacity: root.opened ? 0.55 : 0
         Behavior on opacity { NumberAnimation { duration: 110 } }
         Accessible.name: "fechar"

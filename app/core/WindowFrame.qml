@@ -5,6 +5,8 @@ import Pelmox
 // Hosts the whole interface. Where the desktop expects applications to draw their own title bar
 // (Wayland, GNOME Shell), it adds one with the title and the minimise, maximise and close buttons,
 // plus invisible borders to resize the frameless window; elsewhere the window manager decorates.
+// The title bar is window chrome outside the design canvas: like the desktop's own title bars it is
+// sized in the window's logical pixels, not scaled with the canvas.
 Item {
     id: root
 
@@ -24,7 +26,7 @@ Item {
         visible: root.drawsTitleBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: root.titleBarHeight
-        color: "#0E1A29"
+        color: AppPalette.titleBar
 
         DragHandler {
             target: null
@@ -38,7 +40,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: "Pelmox"
-            color: "#E6ECF3"
+            color: AppPalette.titleBarText
             font.pixelSize: 14
             font.bold: true
         }
@@ -94,7 +96,7 @@ Item {
         signal clicked
 
         width: 30; height: 26; radius: 6
-        color: hover.hovered ? (danger ? "#C42B1C" : "#22344A") : "transparent"
+        color: hover.hovered ? (danger ? AppPalette.titleBarCloseHover : AppPalette.titleBarButtonHover) : "transparent"
 
         HoverHandler { id: hover }
         TapHandler { onTapped: button.clicked() }
@@ -107,7 +109,7 @@ Item {
             onPaint: {
                 const ctx = getContext("2d")
                 ctx.reset()
-                ctx.strokeStyle = "#E6ECF3"
+                ctx.strokeStyle = AppPalette.titleBarText
                 ctx.lineWidth = 1.2
                 ctx.beginPath()
                 if (glyph === "minimize") {

@@ -39,6 +39,11 @@ QtObject {
     readonly property color bubbleMark: "#F57C00"
     readonly property color bubbleText: "#202124"
     readonly property color loginLabel: "#94A3B8"
+    // The title bar the app draws where the desktop expects client-side decorations.
+    readonly property color titleBar: "#0E1A29"
+    readonly property color titleBarText: "#E6ECF3"
+    readonly property color titleBarButtonHover: "#22344A"
+    readonly property color titleBarCloseHover: "#C42B1C"
 
     function white(opacity) { return Qt.rgba(1, 1, 1, opacity) }
     function black(opacity) { return Qt.rgba(0, 0, 0, opacity) }
