@@ -25,21 +25,21 @@ json toJson(const CatalogItem &item)
 
 namespace {
 
-/// A text member or none; false when the member has another type.
-bool optionalText(const json &object, const char *key, std::optional<QString> &out)
+/// A text member or none; false when the member has another type and such members are rejected.
+bool optionalText(const json &object, const char *key, std::optional<QString> &out, OtherTypes otherTypes)
 {
     const json *value = JsonText::member(object, key);
     if (!value || value->is_null())
         return true;
     if (!value->is_string())
-        return false;
+        return otherTypes == OtherTypes::AsNone;
     out = QString::fromStdString(value->get_ref<const std::string &>());
     return true;
 }
 
 } // namespace
 
-std::optional<CatalogItem> fromJson(const json &value)
+std::optional<CatalogItem> fromJson(const json &value, OtherTypes otherTypes)
 {
     if (!value.is_object())
         return std::nullopt;
@@ -56,7 +56,8 @@ std::optional<CatalogItem> fromJson(const json &value)
         added = addedValue->get<qint64>();
     }
     std::optional<QString> icon, extension, rating;
-    if (!optionalText(value, "c", icon) || !optionalText(value, "e", extension) || !optionalText(value, "r", rating))
+    if (!optionalText(value, "c", icon, otherTypes) || !optionalText(value, "e", extension, otherTypes)
+        || !optionalText(value, "r", rating, otherTypes))
         return std::nullopt;
     return CatalogItem(*kind, JsonText::memberText(value, "i"), JsonText::memberText(value, "n"), std::move(icon),
                        std::move(extension), JsonText::memberText(value, "g"), added, std::move(rating));

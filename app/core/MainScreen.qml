@@ -127,6 +127,54 @@ Rectangle {
         }
     }
 
+    // A refresh that could not load a catalog again says so; the sections keep the catalogs they had.
+    Rectangle {
+        objectName: "refreshErrorBubble"
+        visible: root.shell.refreshError.length > 0 && !root.shell.refreshing
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: UiScale.px(24) }
+        width: bubbleRow.implicitWidth + 2 * UiScale.px(14)
+        height: bubbleRow.implicitHeight + 2 * UiScale.px(10)
+        radius: UiScale.px(14)
+        color: AppPalette.surface
+        border { width: 1; color: AppPalette.white(0.12) }
+        z: 4
+
+        Row {
+            id: bubbleRow
+            anchors.centerIn: parent
+            spacing: UiScale.px(12)
+
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                key: "alert"
+                size: UiScale.px(17)
+                colour: AppPalette.errorText
+            }
+            UiText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.shell.refreshError
+                size: Typography.size14
+                color: AppPalette.textMuted
+            }
+            ActionButton {
+                objectName: "refreshRetryButton"
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "refresh"
+                label: "Tentar de novo"
+                onTapped: root.shell.refreshCatalogs()
+            }
+            AppIcon {
+                objectName: "refreshErrorClose"
+                anchors.verticalCenter: parent.verticalCenter
+                key: "x"
+                size: UiScale.px(17)
+                colour: "white"
+                Accessible.name: "fechar"
+                TapHandler { onTapped: root.shell.dismissRefreshError() }
+            }
+        }
+    }
+
     // Refresh cover.
     Rectangle {
         anchors.fill: parent

@@ -3,7 +3,9 @@
 #include "catalog/CatalogStore.h"
 #include "catalog/PlayerApiClient.h"
 #include "core/AppRoot.h"
+#include "library/FavouritesStore.h"
 #include "settings/ParentalLock.h"
+#include "storage/DetailsFile.h"
 #include "text/TitleDetails.h"
 
 #include <QCoroTask>
@@ -35,8 +37,14 @@ void ShellController::setScope(AppScope *scope)
 {
     if (m_scope == scope)
         return;
+    // A new scope for the same screen (the server address changed) brings its own details memory:
+    // the old one's pending save is queued first, so the new one's load reads it back.
+    if (m_started && m_scope)
+        m_scope->titleDetails()->detailsFile().flush();
     m_scope = scope;
     Q_EMIT scopeChanged();
+    if (m_started && m_scope)
+        m_scope->titleDetails()->loadDetailsFile();
 }
 
 void ShellController::selectSection(int index)
@@ -72,13 +80,15 @@ void ShellController::refreshCatalogs()
         return;
     m_refreshing = true;
     Q_EMIT refreshingChanged();
+    setRefreshError({});
 
     [](QPointer<ShellController> self, QPointer<CatalogStore> store) -> QCoro::Task<void> {
+        int failed = 0;
         if (store) {
-            store->clearAll();
-            // Failures are left to the sections, which show their own load error and retry.
+            // A forced load replaces a catalog and its cache file only once the new one has arrived,
+            // so a provider that is down leaves every section with the catalog it had.
             auto loading = store->fetchAll(true);
-            co_await std::move(loading);
+            failed = co_await std::move(loading);
         }
         if (!self)
             co_return;
@@ -86,8 +96,23 @@ void ShellController::refreshCatalogs()
         self->rebuildSections();
         self->m_refreshing = false;
         Q_EMIT self->refreshingChanged();
+        if (failed > 0)
+            self->setRefreshError(refreshFailedMessage.toString());
         Q_EMIT self->refreshFinished();
     }(this, m_scope->store());
+}
+
+void ShellController::dismissRefreshError()
+{
+    setRefreshError({});
+}
+
+void ShellController::setRefreshError(const QString &message)
+{
+    if (m_refreshError == message)
+        return;
+    m_refreshError = message;
+    Q_EMIT refreshErrorChanged();
 }
 
 void ShellController::startMainScreen()
@@ -98,4 +123,6 @@ void ShellController::startMainScreen()
     qInfo().noquote() << u"[shell] main screen for"_s << m_scope->username();
     queryAccountQuietly(m_scope->client());
     m_scope->titleDetails()->loadDetailsFile();
+    // Before any section draws a heart or a favourites row; the sections redraw on `changed`.
+    FavouritesStore::instance().load();
 }

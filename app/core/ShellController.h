@@ -17,6 +17,8 @@ class ShellController : public QObject
     /// Grows when every section must be built anew.
     Q_PROPERTY(int contentsGeneration READ contentsGeneration NOTIFY contentsGenerationChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    /// The message of the last refresh when a catalog could not be loaded again; empty otherwise.
+    Q_PROPERTY(QString refreshError READ refreshError NOTIFY refreshErrorChanged)
     /// Grows on every section change and contents rebuild.
     Q_PROPERTY(int changeCounter READ changeCounter NOTIFY changeCounterChanged)
     /// A new value asks the home section to reload from scratch.
@@ -33,18 +35,23 @@ public:
     int currentSection() const { return m_section; }
     int contentsGeneration() const { return m_generation; }
     bool refreshing() const { return m_refreshing; }
+    QString refreshError() const { return m_refreshError; }
     int changeCounter() const { return m_changes; }
     int homeKey() const { return m_homeKey; }
 
     /// Closes adult content and every pushed page, then shows the section.
     Q_INVOKABLE void selectSection(int index);
-    /// Forgets the catalogs and their files, reloads all three, then rebuilds the sections. Ignored
-    /// while a refresh runs.
+    /// Loads all three catalogs again from the provider, then rebuilds the sections. A catalog that
+    /// fails keeps its previous version (and cache file) and sets `refreshError`. Ignored while a
+    /// refresh runs.
     Q_INVOKABLE void refreshCatalogs();
+    Q_INVOKABLE void dismissRefreshError();
+
+    static constexpr QStringView refreshFailedMessage = u"Não foi possível baixar a lista do provedor.";
     Q_INVOKABLE void rebuildSections();
 
     /// Runs once when the main screen first opens: the account status query (its answer is kept by
-    /// the client for the panels) and the account's title details file.
+    /// the client for the panels), the account's title details file and the stored favourites.
     Q_INVOKABLE void startMainScreen();
 
 Q_SIGNALS:
@@ -52,6 +59,7 @@ Q_SIGNALS:
     void currentSectionChanged();
     void contentsGenerationChanged();
     void refreshingChanged();
+    void refreshErrorChanged();
     void changeCounterChanged();
     void homeKeyChanged();
     /// The nested page stack must go back to its first page (the sections).
@@ -62,10 +70,13 @@ Q_SIGNALS:
     void refreshFinished();
 
 private:
+    void setRefreshError(const QString &message);
+
     QPointer<AppScope> m_scope;
     int m_section = Home;
     int m_generation = 0;
     bool m_refreshing = false;
+    QString m_refreshError;
     int m_changes = 0;
     int m_homeKey = 0;
     bool m_started = false;

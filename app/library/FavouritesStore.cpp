@@ -39,7 +39,7 @@ QList<CatalogItem> FavouritesStore::decodeStored(const QByteArray &utf8)
 {
     QList<CatalogItem> items;
     for (const json &element : LeadingElements::ofArray(utf8)) {
-        std::optional<CatalogItem> item = CatalogItemJson::fromJson(element);
+        std::optional<CatalogItem> item = CatalogItemJson::fromJson(element, CatalogItemJson::OtherTypes::AsNone);
         if (!item)
             break;
         items.append(std::move(*item));

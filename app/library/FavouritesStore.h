@@ -56,7 +56,8 @@ public:
     int revision() const { return m_revision; }
 
     /// The stored value of "favoritos" read leniently: the records before the first fault (invalid
-    /// JSON, a non-object element, a member of the wrong type) are kept.
+    /// JSON, a non-object element, a mistyped "i", "n", "t", "g" or "a") are kept; a "c", "e" or "r"
+    /// that is not a text counts as absent.
     static QList<CatalogItem> decodeStored(const QByteArray &utf8);
 
     /// The preference key.

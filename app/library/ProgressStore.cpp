@@ -4,6 +4,7 @@
 #include "storage/PreferencesStore.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QHash>
 #include <QQmlEngine>
 #include <QSet>
@@ -136,24 +137,31 @@ void ProgressMap::removeAt(qsizetype i)
     m_entries.removeAt(i);
 }
 
-std::optional<ProgressMap> ProgressStore::decode(const QString &stored)
+std::optional<ProgressMap> ProgressStore::decode(const QString &stored, qsizetype *skipped)
 {
+    if (skipped)
+        *skipped = 0;
     const json root = JsonText::parse(stored.toUtf8());
     if (root.is_discarded() || !root.is_object())
         return std::nullopt;
     ProgressMap map;
     for (auto it = root.begin(); it != root.end(); ++it) {
         const json &object = it.value();
-        if (!object.is_object())
-            return std::nullopt;
         ProgressEntry entry;
+        const bool readable = object.is_object() && readInteger(object, "p", &entry.position)
+                              && readInteger(object, "d", &entry.duration) && readInteger(object, "q", &entry.watchedAt)
+                              && readOptionalText(object, "c", &entry.cover)
+                              && readOptionalText(object, "s", &entry.seriesId)
+                              && readOptionalText(object, "st", &entry.subtitle);
+        // One damaged entry must not cost the whole history.
+        if (!readable) {
+            if (skipped)
+                ++*skipped;
+            continue;
+        }
         entry.key = requiredText(object, "k");
         entry.title = requiredText(object, "n");
         entry.url = requiredText(object, "u");
-        if (!readInteger(object, "p", &entry.position) || !readInteger(object, "d", &entry.duration)
-            || !readInteger(object, "q", &entry.watchedAt) || !readOptionalText(object, "c", &entry.cover)
-            || !readOptionalText(object, "s", &entry.seriesId) || !readOptionalText(object, "st", &entry.subtitle))
-            return std::nullopt;
         map.insert(QString::fromStdString(it.key()), std::move(entry));
     }
     return map;
@@ -167,12 +175,28 @@ QString ProgressStore::encode(const ProgressMap &map)
     return QString::fromUtf8(JsonText::compact(root));
 }
 
-ProgressMap ProgressStore::progressMap() const
+std::optional<ProgressMap> ProgressStore::readStored() const
 {
     const auto stored = preferences().readText(preferenceKey.toString());
     if (!stored)
-        return {};
-    return decode(*stored).value_or(ProgressMap());
+        return ProgressMap();
+    qsizetype skipped = 0;
+    std::optional<ProgressMap> map = decode(*stored, &skipped);
+    // Reads happen on every list redraw: say it once per stored value, not on every read.
+    const size_t fingerprint = qHash(*stored);
+    if ((!map || skipped > 0) && fingerprint != m_reportedFingerprint) {
+        m_reportedFingerprint = fingerprint;
+        if (!map)
+            qWarning().noquote() << u"[progresso] the stored progress cannot be read; it is kept as it is"_s;
+        else
+            qWarning().noquote() << u"[progresso] skipped %1 unreadable entries of the stored progress"_s.arg(skipped);
+    }
+    return map;
+}
+
+ProgressMap ProgressStore::progressMap() const
+{
+    return readStored().value_or(ProgressMap());
 }
 
 void ProgressStore::write(const ProgressMap &map)
@@ -190,7 +214,13 @@ void ProgressStore::recordProgress(const QString &key, const QString &title, con
     if (key.isEmpty() || duration <= 0)
         return;
     ProgressEntry entry{key, title, url, position, duration, now(), cover, seriesId, subtitle};
-    ProgressMap map = progressMap();
+    std::optional<ProgressMap> stored = readStored();
+    if (!stored) {
+        // Writing now would replace the whole history by this one entry.
+        qWarning().noquote() << u"[progresso] not recorded: the stored progress cannot be read"_s;
+        return;
+    }
+    ProgressMap map = std::move(*stored);
     if (position > duration - finishedMargin || position < minimumPosition) {
         map.remove(key);
     } else {
@@ -303,7 +333,12 @@ void ProgressStore::removeProgress(const QList<ProgressEntry> &entries)
     QSet<QString> keys;
     for (const ProgressEntry &entry : entries)
         keys.insert(entry.key);
-    ProgressMap map = progressMap();
+    std::optional<ProgressMap> stored = readStored();
+    if (!stored) {
+        qWarning().noquote() << u"[progresso] not removed: the stored progress cannot be read"_s;
+        return;
+    }
+    ProgressMap map = std::move(*stored);
     for (qsizetype i = map.size() - 1; i >= 0; --i) {
         if (keys.contains(map.entries()[i].key))
             map.removeAt(i);

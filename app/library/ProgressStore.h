@@ -61,7 +61,9 @@ private:
 /// 60 most recent entries stay. Every read decodes the stored value again.
 ///
 /// Records and removals are synchronous read-change-write steps on the UI thread, so they are applied
-/// one after another and none is lost. `progressRevision` increases after every change.
+/// one after another and none is lost. A stored value that cannot be read at all is never written
+/// over (records and removals are then dropped with a console line); unreadable single entries are
+/// skipped. `progressRevision` increases after every change.
 class ProgressStore : public QObject
 {
     Q_OBJECT
@@ -89,7 +91,7 @@ public:
                         const std::optional<QString> &seriesId = std::nullopt,
                         const std::optional<QString> &subtitle = std::nullopt);
 
-    /// The stored entries (empty when absent or unreadable).
+    /// The stored entries (empty when absent or unreadable; unreadable entries are left out).
     ProgressMap progressMap() const;
 
     /// The saved position of a title in seconds, 0 without an entry.
@@ -124,8 +126,10 @@ public:
     /// The key of an episode's progress: "episodio:" + id.
     static QString episodeKey(const QString &episodeId) { return QStringLiteral("episodio:") + episodeId; }
 
-    /// Decoding and encoding of the stored value (nullopt when it cannot be decoded).
-    static std::optional<ProgressMap> decode(const QString &stored);
+    /// Decoding and encoding of the stored value. nullopt when the value is not a JSON object; an
+    /// entry that is not an object or has a member of the wrong type is left out and counted in
+    /// `skipped`.
+    static std::optional<ProgressMap> decode(const QString &stored, qsizetype *skipped = nullptr);
     static QString encode(const ProgressMap &map);
 
     /// The preference key.
@@ -139,10 +143,14 @@ Q_SIGNALS:
 
 private:
     PreferencesStore &preferences() const;
+    /// The stored map (empty when nothing is stored); nullopt when the stored value cannot be read,
+    /// which nothing may then save over.
+    std::optional<ProgressMap> readStored() const;
     void write(const ProgressMap &map);
     qint64 now() const;
 
     PreferencesStore *m_preferences;
     int m_revision = 0;
     std::function<qint64()> m_now;
+    mutable size_t m_reportedFingerprint = 0; // the stored value last reported as damaged
 };

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,19 @@ QList<StoredEntry> decodeFile(const QString &path, qint64 nowMs)
     return entries;
 }
 
+/// Every read and write of a details file goes through this one queue, one task at a time in the
+/// order given: a save can then never land after a later one, and a load after a save reads what it
+/// wrote. Never destroyed, so a scope that ends at exit can still wait on it.
+QThreadPool &fileQueue()
+{
+    static QThreadPool *queue = [] {
+        auto *pool = new QThreadPool();
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    return *queue;
+}
+
 } // namespace
 
 DetailsFile::DetailsFile(const QString &username, QObject *parent, const QString &dataDir)
@@ -59,7 +73,18 @@ DetailsFile::DetailsFile(const QString &username, QObject *parent, const QString
     connect(&m_timer, &QTimer::timeout, this, &DetailsFile::save);
 }
 
-DetailsFile::~DetailsFile() = default;
+DetailsFile::~DetailsFile()
+{
+    // A pending save is the only copy of what was fetched since the last one; write it before the
+    // account's services go, after whatever is already queued.
+    if (!m_timer.isActive())
+        return;
+    m_timer.stop();
+    const QString path = m_path;
+    const QByteArray text = fileText();
+    fileQueue().waitForDone();
+    AccountFiles::writeWhole(path, text);
+}
 
 qint64 DetailsFile::now() const
 {
@@ -75,7 +100,7 @@ QCoro::Task<void> DetailsFile::load()
     const QString path = m_path;
     const qint64 nowMs = now();
     // The future is named on purpose: g++ 12 destroys a lambda written inside a co_await expression twice.
-    auto decoding = QtConcurrent::run([path, nowMs] { return decodeFile(path, nowMs); });
+    auto decoding = QtConcurrent::run(&fileQueue(), [path, nowMs] { return decodeFile(path, nowMs); });
     const QList<StoredEntry> stored = co_await decoding;
     if (!self)
         co_return;
@@ -116,6 +141,14 @@ void DetailsFile::scheduleSave()
     m_timer.start();
 }
 
+void DetailsFile::flush()
+{
+    if (!m_timer.isActive())
+        return;
+    m_timer.stop();
+    save();
+}
+
 QByteArray DetailsFile::fileText() const
 {
     // Written member by member: the ids are distinct, and an ordered JSON object would search its
@@ -147,5 +180,5 @@ void DetailsFile::save()
         Q_EMIT saveFinished(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([path, text] { return AccountFiles::writeWhole(path, text); }));
+    watcher->setFuture(QtConcurrent::run(&fileQueue(), [path, text] { return AccountFiles::writeWhole(path, text); }));
 }

@@ -20,6 +20,10 @@
 /// Records are JSON objects in their stored form (members "s", "a", "d", …; the file adds "t", the fetch
 /// time in milliseconds). Entries older than seven days are not loaded, so they leave the file at the
 /// first save after a load. All file failures are silent. UI thread only.
+///
+/// The reads and writes of every details file run in one queue, in the order they are asked for, off
+/// the UI thread. A save still pending when the object is destroyed is written then (the destructor
+/// waits for the queue).
 class DetailsFile : public QObject
 {
     Q_OBJECT
@@ -49,6 +53,9 @@ public:
     void put(const QString &id, nlohmann::ordered_json record);
     /// Cancels a pending save and schedules a new one `saveDelay` from now.
     void scheduleSave();
+    /// Starts a pending save now (queued after every read and write asked for before); nothing when
+    /// no save is pending.
+    void flush();
 
     /// The file's text for the records in memory (what a save writes).
     QByteArray fileText() const;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <memory>
 
@@ -49,19 +50,53 @@ PreferencesStore::PreferencesStore(QString filePath)
     load();
 }
 
+PreferencesStore::ReadResult PreferencesStore::readFile() const
+{
+    ReadResult result;
+    QFile file(m_filePath);
+    if (!file.exists()) {
+        result.outcome = ReadResult::Missing;
+        return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.outcome = ReadResult::Read;
+    return result;
+}
+
 void PreferencesStore::load()
 {
     if (m_filePath.isEmpty())
         return;
-    QFile file(m_filePath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << u"Unable to read preferences:"_s << file.errorString();
+    ReadResult read;
+    for (int attempt = 1; attempt <= readAttempts; ++attempt) {
+        read = readFile();
+        if (read.outcome != ReadResult::Failed)
+            break;
+        if (attempt < readAttempts)
+            QThread::msleep(readRetryPauseMs); // a busy or remote disk may answer a moment later
+    }
+    if (read.outcome == ReadResult::Failed) {
+        // Taking the file as empty would let the next write replace the account, PIN, favourites
+        // and progress it holds.
+        m_unreadable = true;
+        qWarning().noquote() << u"Unable to read preferences from %1 (%2): running with values in memory only; "
+                                "the file is not written until it can be read"_s.arg(m_filePath, read.error);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    if (read.outcome == ReadResult::Read)
+        takeFileContent(read.bytes);
+}
+
+void PreferencesStore::takeFileContent(const QByteArray &bytes)
+{
     if (bytes.trimmed().isEmpty())
         return;
     json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
@@ -74,6 +109,28 @@ void PreferencesStore::load()
         return;
     }
     m_content = std::move(parsed);
+}
+
+bool PreferencesStore::readAgain()
+{
+    const ReadResult read = readFile();
+    if (read.outcome == ReadResult::Failed)
+        return false;
+    // The changes made meanwhile go over what the file holds, in the order they were made.
+    const std::vector<Change> changes = std::move(m_pendingChanges);
+    m_pendingChanges.clear();
+    m_content = json::object();
+    if (read.outcome == ReadResult::Read)
+        takeFileContent(read.bytes);
+    for (const Change &change : changes) {
+        if (change.value)
+            m_content[change.key] = *change.value;
+        else
+            m_content.erase(change.key);
+    }
+    m_unreadable = false;
+    qInfo().noquote() << u"Preferences file %1 can be read again"_s.arg(m_filePath);
+    return true;
 }
 
 // A damaged file is moved out of the way rather than overwritten by the next write, so whatever the
@@ -112,19 +169,32 @@ std::optional<qint64> PreferencesStore::readInt(const QString &key) const
 
 bool PreferencesStore::writeText(const QString &key, const QString &value)
 {
-    m_content[prefixed(key)] = value.toStdString();
-    return save();
+    return change(prefixed(key), json(value.toStdString()));
 }
 
 bool PreferencesStore::writeInt(const QString &key, qint64 value)
 {
-    m_content[prefixed(key)] = value;
-    return save();
+    return change(prefixed(key), json(value));
 }
 
 bool PreferencesStore::removeKey(const QString &key)
 {
-    m_content.erase(prefixed(key));
+    return change(prefixed(key), std::nullopt);
+}
+
+bool PreferencesStore::change(const std::string &key, std::optional<json> value)
+{
+    if (value)
+        m_content[key] = *value;
+    else
+        m_content.erase(key);
+    if (m_unreadable) {
+        m_pendingChanges.push_back(Change{key, std::move(value)});
+        if (!readAgain()) {
+            qWarning().noquote() << u"Preferences kept in memory only: %1 still cannot be read"_s.arg(m_filePath);
+            return false;
+        }
+    }
     return save();
 }
 

@@ -5,12 +5,19 @@
 #include "core/AppRoot.h"
 #include "core/CatalogPreparation.h"
 #include "core/ShellController.h"
+#include "library/FavouritesStore.h"
 #include "settings/ParentalLock.h"
+#include "storage/DetailsFile.h"
+#include "storage/PreferencesStore.h"
+#include "text/TitleDetails.h"
 
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
 #include "TempDataHome.h"
 
+#include <QCoroTask>
+#include <QDateTime>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -90,11 +97,20 @@ private Q_SLOTS:
         QCOMPARE(shell.contentsGeneration(), 2);
     }
 
-    void refreshWithFailingCatalogsStillRebuilds()
+    // A provider that is down during a refresh must not cost the catalogs the sections already show.
+    void failedRefreshKeepsTheCatalogsAndFiles()
     {
         TempDataHome home;
-        DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/player_api.php"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}});
         AppScope scope(DemoControl::credentials(m_server.port()));
+        CatalogStore *store = scope.store();
+        QSignalSpy written(store, &CatalogStore::cacheWriteFinished);
+        QCOMPARE(QCoro::waitFor(store->fetchAll()), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 3, 10000);
+        const qsizetype movies = store->loaded(CatalogKind::filmes)->size();
+        QVERIFY(movies > 0);
+
+        DemoControl::addFault(m_server.providerUrl(),
+                              QJsonObject{{u"path"_s, u"/player_api.php"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}});
         ShellController shell;
         shell.setScope(&scope);
         QSignalSpy finished(&shell, &ShellController::refreshFinished);
@@ -102,6 +118,65 @@ private Q_SLOTS:
         QVERIFY(finished.wait(20000));
         QCOMPARE(shell.contentsGeneration(), 1);
         QVERIFY(!shell.refreshing());
+        QCOMPARE(shell.refreshError(), u"Não foi possível baixar a lista do provedor."_s);
+        for (int k = 0; k < catalogKindCount; ++k) {
+            QVERIFY(store->loaded(CatalogKind(k)).has_value());
+            QVERIFY(QFile::exists(store->cacheFilePath(CatalogKind(k))));
+        }
+        QCOMPARE(store->loaded(CatalogKind::filmes)->size(), movies);
+
+        // The provider is back: the next refresh replaces the catalogs and clears the message.
+        DemoControl::clearFaults(m_server.providerUrl());
+        const qint64 before = store->loaded(CatalogKind::series)->loadedAtMs();
+        QTest::qWait(5);
+        shell.refreshCatalogs();
+        QVERIFY(shell.refreshError().isEmpty());
+        QVERIFY(finished.wait(20000));
+        QVERIFY(shell.refreshError().isEmpty());
+        QVERIFY(store->loaded(CatalogKind::series)->loadedAtMs() > before);
+    }
+
+    // The stored favourites reach the screens without any screen asking for them.
+    void mainScreenStartLoadsTheFavourites()
+    {
+        TempDataHome home;
+        PreferencesStore::instance().writeText(u"favoritos"_s, u"[{\"i\":\"42\",\"n\":\"Duna\",\"t\":1}]"_s);
+        FavouritesStore &favourites = FavouritesStore::instance();
+        QVERIFY(!favourites.isFavouriteKey(u"filmes:42"_s));
+        AppScope scope(DemoControl::credentials(m_server.port()));
+        ShellController shell;
+        shell.setScope(&scope);
+        QSignalSpy changed(&favourites, &FavouritesStore::changed);
+        shell.startMainScreen();
+        QVERIFY(favourites.isLoaded());
+        QVERIFY(favourites.isFavouriteKey(u"filmes:42"_s));
+        QCOMPARE(changed.size(), 1);
+    }
+
+    // A switch of server address gives the screen a new scope: it must know the details file too, or
+    // its next save would rewrite the file with only what it fetched itself.
+    void addressSwitchLoadsTheDetailsFile()
+    {
+        TempDataHome home;
+        AppRoot &root = AppRoot::instance();
+        root.setCredentials(DemoControl::credentials(m_server.port()));
+        ShellController shell;
+        shell.setScope(root.scope());
+        const QString path = root.scope()->titleDetails()->detailsFile().filePath();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"7\":{\"s\":\"Do arquivo\",\"t\":" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "}}");
+        file.close();
+        shell.startMainScreen();
+        QTRY_VERIFY(root.scope()->titleDetails()->knownMovieDetails(u"7"_s).has_value());
+        // Fetched just before the switch: its save is still pending.
+        root.scope()->titleDetails()->detailsFile().put(u"8"_s, nlohmann::ordered_json{{"s", "Da rede"}});
+
+        root.setCredentials(DemoControl::credentials(m_server.port() + 1));
+        shell.setScope(root.scope()); // what the screen's binding does
+        TitleDetailsService *details = root.scope()->titleDetails();
+        QTRY_VERIFY(details->knownMovieDetails(u"7"_s).has_value());
+        QVERIFY(details->knownMovieDetails(u"8"_s).has_value());
     }
 
     void sectionChangeClosesPagesAndTheLock()

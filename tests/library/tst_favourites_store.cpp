@@ -106,6 +106,10 @@ private Q_SLOTS:
         QTest::addRow("duplicate keeps first position")
             << u"[{\"i\":\"1\",\"n\":\"A\",\"t\":1},{\"i\":\"2\",\"n\":\"B\",\"t\":1},{\"i\":\"1\",\"n\":\"A2\",\"t\":1}]"_s
             << QStringList{u"filmes:1"_s, u"filmes:2"_s};
+        QTest::addRow("cover, extension, rating not texts")
+            << u"[{\"i\":\"1\",\"n\":\"A\",\"t\":1,\"c\":5},{\"i\":\"2\",\"n\":\"B\",\"t\":1,\"e\":{\"x\":1},\"r\":7.5},"
+               "{\"i\":\"3\",\"n\":\"C\",\"t\":0,\"r\":[\"8\"]},{\"i\":\"4\",\"n\":\"D\",\"t\":2,\"c\":false}]"_s
+            << QStringList{u"filmes:1"_s, u"filmes:2"_s, u"canais:3"_s, u"series:4"_s};
         QTest::addRow("not a list") << u"{\"i\":\"1\"}"_s << QStringList{};
         QTest::addRow("empty text") << QString() << QStringList{};
         QTest::addRow("garbage") << u"\u00ff\u00fe"_s << QStringList{};
@@ -133,6 +137,24 @@ private Q_SLOTS:
         QCOMPARE(series.icon(), std::nullopt);
         QCOMPARE(series.categoryId(), QString());
         QCOMPARE(store.favouritesOf(CatalogKind::filmes).value(0).categoryId(), u"7"_s);
+    }
+
+    // A mistyped optional member counts as absent; the texts beside it are kept.
+    void mistypedOptionalMembersReadAsNone()
+    {
+        PreferencesStore preferences(path());
+        preferences.writeText(u"favoritos"_s,
+                              u"[{\"i\":\"1\",\"n\":\"A\",\"t\":1,\"c\":5,\"e\":\"mkv\",\"r\":null},"
+                              "{\"i\":\"2\",\"n\":\"B\",\"t\":1,\"c\":\"http://c/2\",\"e\":[],\"r\":8}]"_s);
+        FavouritesStore store(&preferences);
+        store.loadNow();
+        const QList<CatalogItem> movies = store.favouritesOf(CatalogKind::filmes);
+        QCOMPARE(movies.size(), 2);
+        QCOMPARE(movies[1].icon(), std::nullopt);
+        QCOMPARE(movies[1].extension(), std::optional<QString>(u"mkv"_s));
+        QCOMPARE(movies[0].icon(), std::optional<QString>(u"http://c/2"_s));
+        QCOMPARE(movies[0].extension(), std::nullopt);
+        QCOMPARE(movies[0].rating(), std::nullopt);
     }
 
     // A toggle before the stored list was read must not overwrite it.

@@ -103,22 +103,30 @@ private Q_SLOTS:
     void lenientAndStrictReading_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<int>("entries");
-        QTest::addRow("not JSON") << u"{\"a\":"_s << 0;
-        QTest::addRow("a list") << u"[]"_s << 0;
-        QTest::addRow("missing members") << u"{\"x\":{}}"_s << 1;
-        QTest::addRow("position as text") << u"{\"x\":{\"k\":\"x\",\"p\":\"5\"}}"_s << 0;
-        QTest::addRow("cover as number") << u"{\"x\":{\"k\":\"x\",\"c\":5}}"_s << 0;
-        QTest::addRow("entry not an object") << u"{\"x\":{\"k\":\"x\"},\"y\":3}"_s << 0;
+        QTest::addColumn<QStringList>("keys"); // the stored member names that are read
+        QTest::addRow("not JSON") << u"{\"a\":"_s << QStringList{};
+        QTest::addRow("a list") << u"[]"_s << QStringList{};
+        QTest::addRow("missing members") << u"{\"x\":{}}"_s << QStringList{u"x"_s};
+        QTest::addRow("position as text") << u"{\"x\":{\"k\":\"x\",\"p\":\"5\"}}"_s << QStringList{};
+        QTest::addRow("cover as number") << u"{\"x\":{\"k\":\"x\",\"c\":5}}"_s << QStringList{};
+        QTest::addRow("entry not an object") << u"{\"x\":{\"k\":\"x\"},\"y\":3,\"z\":{\"k\":\"z\"}}"_s
+                                             << QStringList{u"x"_s, u"z"_s};
+        QTest::addRow("one mistyped among good ones")
+            << u"{\"a\":{\"k\":\"a\",\"p\":100},\"b\":{\"k\":\"b\",\"q\":1.5},\"c\":{\"k\":\"c\",\"s\":[7]},"
+               "\"d\":{\"k\":\"d\",\"p\":200,\"st\":\"T1 E2\"}}"_s
+            << QStringList{u"a"_s, u"d"_s};
     }
     void lenientAndStrictReading()
     {
         QFETCH(QString, stored);
-        QFETCH(int, entries);
+        QFETCH(QStringList, keys);
         m_preferences->writeText(u"progresso"_s, stored);
         const ProgressMap map = m_store->progressMap();
-        QCOMPARE(map.size(), entries);
-        if (entries == 1) {
+        QStringList read;
+        for (qsizetype i = 0; i < map.size(); ++i)
+            read << map.keyAt(i);
+        QCOMPARE(read, keys);
+        if (keys == QStringList{u"x"_s}) {
             const ProgressEntry entry = map.entries().first();
             QCOMPARE(entry.key, u"null"_s);
             QCOMPARE(entry.url, u"null"_s);
@@ -126,12 +134,32 @@ private Q_SLOTS:
         }
     }
 
-    void corruptValueIsReplacedByTheNextRecord()
+    // A damaged entry is dropped; the history around it survives the next record.
+    void recordKeepsTheReadableHistory()
     {
-        m_preferences->writeText(u"progresso"_s, u"not json"_s);
+        m_preferences->writeText(u"progresso"_s,
+                                 u"{\"filmes:1\":{\"k\":\"filmes:1\",\"n\":\"A\",\"u\":\"u\",\"p\":300,\"d\":3600,\"q\":5},"
+                                 "\"filmes:2\":{\"k\":\"filmes:2\",\"p\":\"300\"},"
+                                 "\"episodio:3\":{\"k\":\"episodio:3\",\"n\":\"S\",\"u\":\"u\",\"p\":400,\"d\":2400,\"q\":6,\"s\":\"9\"}}"_s);
+        m_store->recordProgress(u"filmes:4"_s, u"D"_s, u"u"_s, 100, 3600);
+        const ProgressMap map = m_store->progressMap();
+        QCOMPARE(map.size(), 3);
+        QCOMPARE(m_store->positionOf(u"filmes:1"_s), 300);
+        QCOMPARE(m_store->positionOf(u"episodio:3"_s), 400);
+        QCOMPARE(m_store->positionOf(u"filmes:4"_s), 100);
+    }
+
+    // A value that cannot be read at all stays as it is: neither a record nor a removal writes over it.
+    void unreadableValueIsNeverWrittenOver()
+    {
+        const QString damaged = u"{\"filmes:1\":{\"k\":\"filmes:1\",\"p\":300,\"d\":3600"_s;
+        m_preferences->writeText(u"progresso"_s, damaged);
+        QSignalSpy revision(m_store.get(), &ProgressStore::progressRevisionChanged);
         QCOMPARE(m_store->positionOf(u"filmes:1"_s), 0);
-        m_store->recordProgress(u"filmes:1"_s, u"A"_s, u"u"_s, 100, 3600);
-        QCOMPARE(m_store->progressMap().size(), 1);
+        m_store->recordProgress(u"filmes:2"_s, u"B"_s, u"u"_s, 100, 3600);
+        m_store->removeAllHistory();
+        QCOMPARE(m_preferences->readText(u"progresso"_s), damaged);
+        QCOMPARE(revision.size(), 0);
     }
 
     void keepsTheSixtyMostRecent()

@@ -169,6 +169,34 @@ private Q_SLOTS:
         QCOMPARE(readAll(path), QByteArray("{\"kestrel.device_key\":\"k\"}"));
     }
 
+    // A file that is there but cannot be read is never written over: the values live in memory until
+    // it can be read again, and then the changes made meanwhile go over what it holds.
+    void unreadableFileIsNeverWrittenOver()
+    {
+        TempDataHome home;
+        const QString path = home.path() + u"/prefs.json"_s;
+        const QString held = home.path() + u"/held.json"_s;
+        writeAll(held, "{\"kestrel.pin_adulto\":\"1234\",\"outro\":1,\"kestrel.favoritos\":\"[1]\"}");
+        // A folder in the file's place fails the read, also for root (which chmod 000 does not stop).
+        QVERIFY(QDir().mkpath(path));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Unable to read preferences from .*prefs\\.json.*memory only"_s));
+        PreferencesStore store(path);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Preferences kept in memory only"_s));
+        QVERIFY(!store.writeText(u"device_key"_s, u"k"_s));
+        QCOMPARE(store.readText(u"device_key"_s), u"k"_s);
+        QVERIFY(QFileInfo(path).isDir());
+
+        // The read works again (the disk is back, the owner mended): the next change keeps the file's values.
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(QFile::rename(held, path));
+        QVERIFY(store.writeText(u"progresso"_s, u"{}"_s));
+        QCOMPARE(store.readText(u"pin_adulto"_s), u"1234"_s);
+        QCOMPARE(store.readText(u"device_key"_s), u"k"_s);
+        QCOMPARE(readAll(path), QByteArray("{\"kestrel.pin_adulto\":\"1234\",\"outro\":1,\"kestrel.favoritos\":\"[1]\","
+                                           "\"kestrel.device_key\":\"k\",\"kestrel.progresso\":\"{}\"}"));
+    }
+
     void emptyFileStartsEmpty()
     {
         TempDataHome home;
