@@ -6,6 +6,7 @@
 #include "base/RequestError.h"
 
 #include <QChar>
+#include <QDebug>
 #include <QFile>
 #include <QString>
 
@@ -53,6 +54,44 @@ bool isValidJson(const char *data, size_t size)
 }
 
 // ---- text forms ----
+
+/// How deep containers may nest, counted from the document's root (simdjson's own parser stops at the
+/// same depth). The member walk recurses once per level, so a deeper value would cost stack for
+/// every level; such input is refused as malformed instead.
+constexpr int maxNesting = int(simdjson::DEFAULT_MAX_DEPTH);
+
+/// The outcome of reading one value.
+enum class Check : quint8 {
+    Valid,
+    Invalid, ///< not JSON: fails the whole answer or file
+    TooDeep, ///< containers nested deeper than maxNesting
+};
+
+/// Whether the containers of `raw` (one JSON value, already checked by the reader) nest at most
+/// `limit` levels deep.
+bool nestsWithin(std::string_view raw, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 
 /// One member value as read: absent, null, or its text form.
 struct Text
@@ -247,41 +286,41 @@ bool rawString(const char *start, Text &out)
     return true;
 }
 
-/// Reads `value` into `out` as its text form. False on malformed JSON.
-bool readText(od::value value, Text &out)
+/// Reads `value`, which sits `depth` containers deep, into `out` as its text form.
+Check readText(od::value value, Text &out, int depth)
 {
     od::json_type type;
     if (value.type().get(type))
-        return false;
+        return Check::Invalid;
     out.isString = false;
     switch (type) {
     case od::json_type::string: {
         od::raw_json_string raw;
         if (value.get_raw_json_string().get(raw))
-            return false;
+            return Check::Invalid;
         out.isString = true;
         out.state = Text::Value;
-        return rawString(raw.raw(), out);
+        return rawString(raw.raw(), out) ? Check::Valid : Check::Invalid;
     }
     case od::json_type::number: {
         const std::string_view token = value.raw_json_token();
         out.state = Text::Value;
-        return numberText(trimJsonSpace(token), out);
+        return numberText(trimJsonSpace(token), out) ? Check::Valid : Check::Invalid;
     }
     case od::json_type::boolean: {
         bool flag = false;
         if (value.get_bool().get(flag))
-            return false;
+            return Check::Invalid;
         out.text = flag ? std::string_view("true") : std::string_view("false");
         out.state = Text::Value;
-        return true;
+        return Check::Valid;
     }
     case od::json_type::null: {
         bool isNull = false;
         if (value.is_null().get(isNull) || !isNull)
-            return false;
+            return Check::Invalid;
         out.state = Text::Null;
-        return true;
+        return Check::Valid;
     }
     case od::json_type::array:
     case od::json_type::object: {
@@ -289,24 +328,26 @@ bool readText(od::value value, Text &out)
         if (type == od::json_type::array) {
             od::array array;
             if (value.get_array().get(array) || array.raw_json().get(raw))
-                return false;
+                return Check::Invalid;
         } else {
             od::object object;
             if (value.get_object().get(object) || object.raw_json().get(raw))
-                return false;
+                return Check::Invalid;
         }
         raw = trimJsonSpace(raw);
+        if (!nestsWithin(raw, maxNesting - depth + 1))
+            return Check::TooDeep;
         out.scratch.resize(raw.size());
         size_t length = 0;
         if (simdjson::minify(raw.data(), raw.size(), out.scratch.data(), length))
-            return false;
+            return Check::Invalid;
         out.scratch.resize(length);
         out.text = out.scratch;
         out.state = Text::Value;
-        return true;
+        return Check::Valid;
     }
     }
-    return false;
+    return Check::Invalid;
 }
 
 /// The key of a member without unescaping when it has no escapes (the usual case).
@@ -323,57 +364,67 @@ bool memberKey(od::field &field, std::string_view &key)
     return !field.unescaped_key().get(key);
 }
 
-/// Checks a member the reader does not use, so that a malformed answer fails wherever the fault is.
-bool validateSkipped(od::value value)
+/// Checks a value the reader does not use, so that a malformed answer fails wherever the fault is.
+/// `depth` is the number of containers the value sits in, itself included when it is one.
+Check validateSkipped(od::value value, int depth)
 {
     od::json_type type;
     if (value.type().get(type))
-        return false;
+        return Check::Invalid;
+    const auto valid = [](bool ok) { return ok ? Check::Valid : Check::Invalid; };
     switch (type) {
     case od::json_type::string: {
         od::raw_json_string raw;
         if (value.get_raw_json_string().get(raw))
-            return false;
+            return Check::Invalid;
         Text scratch;
-        return rawString(raw.raw(), scratch);
+        return valid(rawString(raw.raw(), scratch));
     }
     case od::json_type::number: {
         bool integer = false;
-        return isJsonNumber(trimJsonSpace(value.raw_json_token()), integer);
+        return valid(isJsonNumber(trimJsonSpace(value.raw_json_token()), integer));
     }
     case od::json_type::boolean: {
         bool flag = false;
-        return !value.get_bool().get(flag);
+        return valid(!value.get_bool().get(flag));
     }
     case od::json_type::null: {
         bool isNull = false;
-        return !value.is_null().get(isNull) && isNull;
+        return valid(!value.is_null().get(isNull) && isNull);
     }
     case od::json_type::array: {
+        if (depth > maxNesting)
+            return Check::TooDeep;
         od::array array;
         if (value.get_array().get(array))
-            return false;
+            return Check::Invalid;
         for (auto element : array) {
             od::value inner;
-            if (element.get(inner) || !validateSkipped(std::move(inner)))
-                return false;
+            if (element.get(inner))
+                return Check::Invalid;
+            if (const Check check = validateSkipped(std::move(inner), depth + 1); check != Check::Valid)
+                return check;
         }
-        return true;
+        return Check::Valid;
     }
     case od::json_type::object: {
+        if (depth > maxNesting)
+            return Check::TooDeep;
         od::object object;
         if (value.get_object().get(object))
-            return false;
+            return Check::Invalid;
         for (auto member : object) {
             od::field field;
             std::string_view key;
-            if (std::move(member).get(field) || !memberKey(field, key) || !validateSkipped(field.value()))
-                return false;
+            if (std::move(member).get(field) || !memberKey(field, key))
+                return Check::Invalid;
+            if (const Check check = validateSkipped(field.value(), depth + 1); check != Check::Valid)
+                return check;
         }
-        return true;
+        return Check::Valid;
     }
     }
-    return false;
+    return Check::Invalid;
 }
 
 // ---- trimming ----
@@ -516,8 +567,12 @@ struct ItemFields
     }
 };
 
-/// Reads one element of an items list into the builder. False on malformed JSON; throws
-/// RequestError (InvalidData) for an element that is not an object or a non-text extension.
+/// Depth of a member value of an element of a top-level list (list, element, value).
+constexpr int memberDepth = 3;
+
+/// Reads one element of an items list into the builder. False on malformed JSON. An element that is
+/// JSON but not a usable item (not an object, a non-text "container_extension", nested too deeply) is
+/// skipped and counted: one bad entry of a provider must not hide the whole catalog.
 class ItemReader
 {
 public:
@@ -528,14 +583,16 @@ public:
     {
     }
 
+    int skipped() const { return m_skipped; }
+
     bool operator()(od::value value)
     {
         od::object object;
         if (value.get_object().get(object)) {
-            od::json_type elementType;
-            if (value.type().get(elementType))
+            if (validateSkipped(std::move(value), memberDepth - 1) == Check::Invalid)
                 return false;
-            invalidData(u"an item of the list is not an object"_s);
+            ++m_skipped;
+            return true;
         }
         ItemFields &f = m_fields;
         f.clear();
@@ -547,8 +604,20 @@ public:
             if (!memberKey(field, key))
                 return false;
             Text *target = f.forKey(key);
-            if (!(target ? readText(field.value(), *target) : validateSkipped(field.value())))
+            const Check check = target ? readText(field.value(), *target, memberDepth)
+                                       : validateSkipped(field.value(), memberDepth);
+            if (check == Check::Invalid)
                 return false;
+            if (check == Check::TooDeep) {
+                // The rest of the element is passed over unread.
+                ++m_skipped;
+                return true;
+            }
+        }
+
+        if (f.extension.hasValue() && !f.extension.isString) {
+            ++m_skipped;
+            return true;
         }
 
         const std::string_view id = idText(m_series ? f.seriesId : f.streamId);
@@ -560,11 +629,8 @@ public:
             icon = iconSource.text;
 
         std::optional<std::string_view> extension;
-        if (f.extension.hasValue()) {
-            if (!f.extension.isString)
-                invalidData(u"a container_extension is not a text"_s);
+        if (f.extension.hasValue())
             extension = f.extension.text;
-        }
 
         const Text &addedSource = f.added.hasValue() ? f.added : f.lastModified;
         const qint64 added = addedSource.hasValue() ? wholeNumber(addedSource.text) : 0;
@@ -583,6 +649,7 @@ private:
     bool m_series;
     CatalogBuilder &m_builder;
     ItemFields m_fields;
+    int m_skipped = 0;
 };
 
 /// Size of the pieces a long list is read in: one parser's buffers are reused for every piece and
@@ -680,7 +747,8 @@ bool walkWholeList(od::parser &parser, const char *data, size_t size, Element &e
     return atEnd(doc);
 }
 
-void readItems(QByteArray &bytes, CatalogKind kind, CatalogBuilder &builder)
+/// Reads the items answer into the builder; returns the number of elements skipped as malformed.
+int readItems(QByteArray &bytes, CatalogKind kind, CatalogBuilder &builder)
 {
     char *data = bytes.data();
     const size_t size = size_t(bytes.size());
@@ -689,20 +757,23 @@ void readItems(QByteArray &bytes, CatalogKind kind, CatalogBuilder &builder)
     if (end - begin >= 2 && data[begin] == '[' && data[end - 1] == ']') {
         ItemReader reader(kind, builder);
         if (walkListInPieces(parser, data, begin, end, size, reader))
-            return;
+            return reader.skipped();
         // Read it whole: that either succeeds or names the fault.
         builder.clearItems();
         ItemReader again(kind, builder);
         if (!walkWholeList(parser, data, size, again))
             invalidJson("items answer");
-        return;
+        return again.skipped();
     }
     // Not a list: no items, but the answer must still be JSON.
     if (!isValidJson(data, size))
         invalidJson("items answer");
+    return 0;
 }
 
-void readCategories(od::document &doc, const char *whole, size_t wholeSize, CatalogBuilder &builder)
+/// Reads the categories answer into the builder; returns the number of elements skipped as
+/// malformed (as for items: not an object, or nested too deeply).
+int readCategories(od::document &doc, const char *whole, size_t wholeSize, CatalogBuilder &builder)
 {
     od::json_type type;
     if (doc.type().get(type))
@@ -710,30 +781,44 @@ void readCategories(od::document &doc, const char *whole, size_t wholeSize, Cata
     if (type != od::json_type::array) {
         if (!isValidJson(whole, wholeSize))
             invalidJson("categories answer");
-        return;
+        return 0;
     }
     od::array array;
     if (doc.get_array().get(array))
         invalidJson("categories answer");
+    int skipped = 0;
     Text id, name;
     for (auto element : array) {
+        od::value value;
+        if (element.get(value))
+            invalidJson("categories answer");
         od::object object;
-        if (element.get_object().get(object)) {
-            od::value value;
-            od::json_type elementType;
-            if (element.get(value) || value.type().get(elementType))
+        if (value.get_object().get(object)) {
+            if (validateSkipped(std::move(value), memberDepth - 1) == Check::Invalid)
                 invalidJson("categories answer");
-            invalidData(u"a category of the list is not an object"_s);
+            ++skipped;
+            continue;
         }
         id.state = name.state = Text::Absent;
+        bool tooDeep = false;
         for (auto member : object) {
             od::field field;
             std::string_view key;
             if (std::move(member).get(field) || !memberKey(field, key))
                 invalidJson("categories answer");
             Text *target = key == "category_id" ? &id : key == "category_name" ? &name : nullptr;
-            if (!(target ? readText(field.value(), *target) : validateSkipped(field.value())))
+            const Check check = target ? readText(field.value(), *target, memberDepth)
+                                       : validateSkipped(field.value(), memberDepth);
+            if (check == Check::Invalid)
                 invalidJson("categories answer");
+            if (check == Check::TooDeep) {
+                tooDeep = true;
+                break;
+            }
+        }
+        if (tooDeep) {
+            ++skipped;
+            continue;
         }
         const std::string_view categoryId = idText(id);
         const qint64 total = builder.countOfCategory(categoryId);
@@ -746,6 +831,7 @@ void readCategories(od::document &doc, const char *whole, size_t wholeSize, Cata
     }
     if (!atEnd(doc))
         invalidJson("categories answer");
+    return skipped;
 }
 
 void checkSize(const QByteArray &bytes)
@@ -755,6 +841,9 @@ void checkSize(const QByteArray &bytes)
 }
 
 // ---- cache file ----
+
+/// Depth of a member value of a category or item record (root, list, record, value).
+constexpr int cacheMemberDepth = 4;
 
 /// Reads a member that must be an integer (the cache file writes nothing else there).
 bool readInteger(od::value value, qint64 &out)
@@ -798,15 +887,15 @@ bool readCacheCategories(od::array array, CatalogBuilder &builder)
             if (std::move(member).get(field) || !memberKey(field, key))
                 return false;
             if (key == "id") {
-                if (!readText(field.value(), id))
+                if (readText(field.value(), id, cacheMemberDepth) != Check::Valid)
                     return false;
             } else if (key == "nome") {
-                if (!readText(field.value(), name))
+                if (readText(field.value(), name, cacheMemberDepth) != Check::Valid)
                     return false;
             } else if (key == "total") {
                 if (!readInteger(field.value(), total))
                     return false;
-            } else if (!validateSkipped(field.value())) {
+            } else if (validateSkipped(field.value(), cacheMemberDepth) != Check::Valid) {
                 return false;
             }
         }
@@ -841,17 +930,17 @@ public:
             if (std::move(member).get(field) || !memberKey(field, key))
                 return false;
             if (key.size() != 1) {
-                if (!validateSkipped(field.value()))
+                if (validateSkipped(field.value(), cacheMemberDepth) != Check::Valid)
                     return false;
                 continue;
             }
             bool ok = true;
             switch (key.front()) {
             case 'i':
-                ok = readText(field.value(), m_id);
+                ok = readText(field.value(), m_id, cacheMemberDepth) == Check::Valid;
                 break;
             case 'n':
-                ok = readText(field.value(), m_name);
+                ok = readText(field.value(), m_name, cacheMemberDepth) == Check::Valid;
                 break;
             case 't': {
                 qint64 index = 0;
@@ -870,12 +959,13 @@ public:
                 ok = readOptionalString(field.value(), m_rating);
                 break;
             case 'g':
-                ok = readText(field.value(), m_category);
+                ok = readText(field.value(), m_category, cacheMemberDepth) == Check::Valid;
                 break;
             case 'a':
                 ok = readInteger(field.value(), added);
                 break;
             default:
+                ok = validateSkipped(field.value(), cacheMemberDepth) == Check::Valid;
                 break;
             }
             if (!ok)
@@ -931,7 +1021,7 @@ bool readCacheRoot(od::parser &parser, const simdjson::padded_string &input, Cat
                     return false;
             }
             haveItems = true;
-        } else if (!validateSkipped(field.value())) {
+        } else if (validateSkipped(field.value(), 2) != Check::Valid) {
             return false;
         }
     }
@@ -1015,17 +1105,23 @@ Catalog parseAnswers(CatalogKind kind, QByteArray categoriesUtf8, QByteArray ite
     // 300 bytes of answer.
     builder.reserve(size_t(itemsUtf8.size() / 200 + 16), size_t(itemsUtf8.size()));
 
-    readItems(itemsUtf8, kind, builder);
+    const int skippedItems = readItems(itemsUtf8, kind, builder);
     if (kind != CatalogKind::canais)
         builder.sortNewestFirst();
     od::parser parser;
+    int skippedCategories = 0;
     {
         const simdjson::padded_string input = paddedCopy(categoriesUtf8.constData(), size_t(categoriesUtf8.size()));
         od::document doc;
         if (parser.iterate(input).get(doc))
             invalidJson("categories answer");
-        readCategories(doc, categoriesUtf8.constData(), size_t(categoriesUtf8.size()), builder);
+        skippedCategories = readCategories(doc, categoriesUtf8.constData(), size_t(categoriesUtf8.size()), builder);
     }
+    if (skippedItems > 0)
+        qWarning().noquote() << u"[catalogo] %1: %2 malformed item(s) skipped"_s.arg(catalogKindName(kind)).arg(skippedItems);
+    if (skippedCategories > 0)
+        qWarning().noquote()
+            << u"[catalogo] %1: %2 malformed category(ies) skipped"_s.arg(catalogKindName(kind)).arg(skippedCategories);
     return builder.build(loadedAtMs);
 }
 
