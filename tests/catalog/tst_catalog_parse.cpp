@@ -1,3 +1,4 @@
+#include "catalog/CatalogItemJson.h"
 #include "catalog/CatalogJson.h"
 #include "base/RequestError.h"
 #include "base/JsonText.h"
@@ -262,6 +263,30 @@ private Q_SLOTS:
         for (qsizetype row = 0; row < parsed.size(); row += 101)
             QCOMPARE(describe(reread->item(row)), describe(parsed.item(row)));
         QCOMPARE(CatalogJson::toCacheText(*reread), written);
+    }
+
+    // The cache file's own writer and the compact form of the favourites (CatalogItemJson) must give
+    // the same bytes for an item, whichever reader the item came from.
+    void writersAgreeOnItemBytes()
+    {
+        const QByteArray odd = "[{\"stream_id\":\"7\",\"name\":\"\\u0001\\u001f\\b\\f\\n\\r\\t\\\"\\\\/ \x7f \u00e9 \\ud83c\\udfac x\","
+                               "\"stream_icon\":\"http:\\/\\/i\\/\\u00e7.jpg\",\"container_extension\":\"m\\u006bv\",\"added\":\"-5\","
+                               "\"category_id\":\"\\\"q\\\"\",\"rating\":8.0},{\"series_id\":1,\"added\":\"-9\"}]";
+        const QList<Catalog> fromAnswers{parse(CatalogKind::canais, "[]", ParseFixtures::trickyList(300)),
+                                         parse(CatalogKind::filmes, ParseFixtures::vodCategories(), ParseFixtures::vodItems()),
+                                         parse(CatalogKind::filmes, "[]", odd)};
+        for (const Catalog &fromAnswer : fromAnswers) {
+            const QByteArray written = CatalogJson::toCacheText(fromAnswer);
+            const auto fromCache = CatalogJson::parseCacheFile(fromAnswer.kind(), written);
+            QVERIFY(fromCache);
+            for (const Catalog &catalog : {fromAnswer, *fromCache}) {
+                QByteArrayList items;
+                for (const CatalogItem &item : catalog.items())
+                    items << JsonText::compact(CatalogItemJson::toJson(item));
+                QVERIFY(CatalogJson::toCacheText(catalog).endsWith(QByteArray(",\"itens\":[" + items.join(',') + "]}")));
+            }
+        }
+        QCOMPARE(fromAnswers.last().item(0).name().left(9), u"\u0001\u001f\b\f\n\r\t\"\\"_s);
     }
 
     void cacheDeviations_data()
