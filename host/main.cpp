@@ -54,10 +54,9 @@ int main(int argc, char *argv[])
     const bool clientSide = TitleBarPolicy::useClientSideTitleBar(QGuiApplication::platformName(),
                                                                   TitleBarPolicy::x11WindowManagerName());
 
+    // Size, position, background and title come from the library's start-up sequence (WindowShaper),
+    // before the window is first shown: set here as well, they would only be overwritten unseen.
     QQuickView view;
-    view.setTitle(u"Pelmox"_s);
-    view.resize(1280, 720);
-    view.setColor(Qt::black);
     if (clientSide)
         view.setFlag(Qt::FramelessWindowHint);
     const QString iconFile = AppPaths::asset(u"icone.png"_s);

@@ -1,15 +1,10 @@
 #include "catalog/Catalog.h"
 
+#include "catalog/RawBuffer.h"
+
 #include <QHash>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <type_traits>
-
-#include <sys/mman.h>
-#include <unistd.h>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -60,144 +55,6 @@ struct ItemRecord
 static_assert(sizeof(ItemRecord) == 40);
 
 enum : quint8 { HasIcon = 1, HasRating = 2 };
-
-/// A growable array of trivially copyable values for the large blocks of a catalog (item records,
-/// UTF-8 text). Small arrays live on the heap; large ones in their own mapping, which grows and
-/// shrinks by remapping pages instead of copying, and asks for huge pages: filling tens of megabytes
-/// of fresh 4 KiB pages costs more than the parsing itself on some machines.
-template<typename T>
-class RawBuffer
-{
-    static_assert(std::is_trivially_copyable_v<T>);
-    static constexpr size_t mappedFrom = size_t(2) << 20; // bytes
-    static constexpr size_t hugePage = size_t(2) << 20;
-
-public:
-    RawBuffer() = default;
-    RawBuffer(const RawBuffer &) = delete;
-    RawBuffer &operator=(const RawBuffer &) = delete;
-    RawBuffer(RawBuffer &&other) noexcept { swap(other); }
-    RawBuffer &operator=(RawBuffer &&other) noexcept
-    {
-        swap(other);
-        return *this;
-    }
-    ~RawBuffer() { release(); }
-
-    void swap(RawBuffer &other) noexcept
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_size, other.m_size);
-        std::swap(m_capacity, other.m_capacity);
-        std::swap(m_mappedBytes, other.m_mappedBytes);
-    }
-
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    T *data() { return m_data; }
-    const T *data() const { return m_data; }
-    T *begin() { return m_data; }
-    T *end() { return m_data + m_size; }
-    const T *begin() const { return m_data; }
-    const T *end() const { return m_data + m_size; }
-    T &operator[](size_t i) { return m_data[i]; }
-    const T &operator[](size_t i) const { return m_data[i]; }
-
-    void reserve(size_t capacity)
-    {
-        if (capacity > m_capacity)
-            reallocate(capacity);
-    }
-    void resize(size_t size)
-    {
-        reserve(size);
-        m_size = size;
-    }
-    void push_back(const T &value)
-    {
-        if (m_size == m_capacity)
-            reallocate(std::max<size_t>(16, m_capacity * 2));
-        m_data[m_size++] = value;
-    }
-    void append(const T *values, size_t count)
-    {
-        if (count == 0)
-            return;
-        if (m_size + count > m_capacity)
-            reallocate(std::max(m_size + count, m_capacity * 2));
-        std::memcpy(m_data + m_size, values, count * sizeof(T));
-        m_size += count;
-    }
-    void shrinkToFit()
-    {
-        if (m_capacity > m_size)
-            reallocate(m_size);
-    }
-
-private:
-    static size_t pageRound(size_t bytes)
-    {
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        return (bytes + page - 1) / page * page;
-    }
-
-    void release()
-    {
-        if (m_mappedBytes)
-            munmap(m_data, m_mappedBytes);
-        else
-            std::free(m_data);
-        m_data = nullptr;
-        m_size = m_capacity = m_mappedBytes = 0;
-    }
-
-    void reallocate(size_t capacity)
-    {
-        const size_t bytes = capacity * sizeof(T);
-        if (bytes < mappedFrom) {
-            if (m_mappedBytes) {
-                // Shrinking a mapped block to heap size: copy it out.
-                T *heap = static_cast<T *>(std::malloc(std::max<size_t>(bytes, 1)));
-                if (!heap)
-                    throw std::bad_alloc();
-                std::memcpy(heap, m_data, m_size * sizeof(T));
-                munmap(m_data, m_mappedBytes);
-                m_mappedBytes = 0;
-                m_data = heap;
-            } else {
-                T *grown = static_cast<T *>(std::realloc(m_data, std::max<size_t>(bytes, 1)));
-                if (!grown)
-                    throw std::bad_alloc();
-                m_data = grown;
-            }
-            m_capacity = capacity;
-            return;
-        }
-        const size_t mapped = pageRound(bytes);
-        void *block;
-        if (m_mappedBytes) {
-            block = mremap(m_data, m_mappedBytes, mapped, MREMAP_MAYMOVE);
-        } else {
-            block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (block != MAP_FAILED && m_data) {
-                std::memcpy(block, m_data, m_size * sizeof(T));
-                std::free(m_data);
-            }
-        }
-        if (block == MAP_FAILED)
-            throw std::bad_alloc();
-        if (mapped > m_mappedBytes && mapped >= hugePage)
-            madvise(block, mapped, MADV_HUGEPAGE);
-        m_data = static_cast<T *>(block);
-        m_mappedBytes = mapped;
-        m_capacity = mapped / sizeof(T);
-    }
-
-    T *m_data = nullptr;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
-    size_t m_mappedBytes = 0; ///< non-zero when the block is its own mapping
-};
 
 struct CatalogData
 {
@@ -603,7 +460,9 @@ void CatalogBuilder::addItem(CatalogKind kind, std::string_view id, std::string_
     r.added = added;
     r.kind = quint8(kind);
     r.text = quint32(d->text.size());
-    // Offsets are 32-bit: the parsers refuse inputs that could exceed that (see maxCatalogTextBytes).
+    // Offsets are 32-bit. The parsers refuse inputs over maxInputBytes (2 GB); the text they add stays
+    // under 4 GiB even where it outgrows its input (an absent id reads "null", numbers are rewritten),
+    // since no item adds more than about 4/3 of the bytes it takes in the input.
     Q_ASSERT(d->text.size() + id.size() + name.size() < std::numeric_limits<quint32>::max());
     const auto clamp = [](std::string_view v) { return quint32(v.size()); };
     r.idLength = clamp(id);

@@ -12,12 +12,14 @@ namespace CatalogJson {
 
 /// Builds the catalog of `kind` from the categories answer and the items answer (both UTF-8).
 /// Items: the elements of the items list, newest first for movies and series; categories: those of
-/// the categories list that have items. Throws RequestError (InvalidJson or InvalidData) when an
-/// answer is not valid JSON, an item is not an object, or a "container_extension" is neither a text
-/// nor null.
+/// the categories list that have items. An element that is valid JSON but no usable entry (not an
+/// object, a "container_extension" that is neither a text nor null, containers nested deeper than
+/// 1024 levels) is skipped, and the number skipped goes to the console. Throws RequestError
+/// (InvalidJson, or InvalidData for an oversized answer) when an answer is not valid JSON.
 Catalog parseAnswers(CatalogKind kind, QByteArray categoriesUtf8, QByteArray itemsUtf8, qint64 loadedAtMs);
 
-/// Reads a cache file's text; nullopt when it deviates in any way from the form toCacheText writes.
+/// Reads a cache file's text; nullopt when it deviates in any way from the form toCacheText writes
+/// (containers nested deeper than 1024 levels included).
 std::optional<Catalog> parseCacheFile(CatalogKind kind, QByteArray text);
 
 /// Reads the cache file at `path` (mapped, not copied); nullopt when it is missing, unreadable or

@@ -1,8 +1,20 @@
-list(APPEND APP_SOURCES
+# The catalog model and its JSON decoder need nothing else of the library: the benchmarks and fuzz
+# targets compile these files on their own (paths relative to app/).
+set(CATALOG_DECODER_SOURCES
   catalog/Catalog.h catalog/Catalog.cpp
+  catalog/RawBuffer.h catalog/RawBuffer.cpp
+  catalog/CatalogJson.h
+  catalog/CatalogJsonText.h catalog/CatalogJsonReading.h
+  catalog/CatalogAnswerReader.cpp
+  catalog/CatalogCacheReader.cpp
+  catalog/CatalogCacheWriter.cpp
+  catalog/Utf8Repair.cpp
+)
+
+list(APPEND APP_SOURCES
+  ${CATALOG_DECODER_SOURCES}
   catalog/CatalogItemJson.h catalog/CatalogItemJson.cpp
   catalog/AccountInfo.h
   catalog/PlayerApiClient.h catalog/PlayerApiClient.cpp
-  catalog/CatalogJson.h catalog/CatalogJson.cpp
   catalog/CatalogStore.h catalog/CatalogStore.cpp
 )

@@ -7,7 +7,8 @@
 
 class QWindow;
 
-/// Brings the main window into its first shape at start-up.
+/// Brings the main window into its first shape at start-up: the one place that sets its size,
+/// position, minimum size, background and title (the host only creates it, hidden).
 namespace WindowShaper {
 
 inline constexpr QSize initialSize{1366, 800};

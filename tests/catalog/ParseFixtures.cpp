@@ -63,4 +63,21 @@ QByteArray trickyList(int count)
     return out;
 }
 
+QByteArray nestedArrays(int levels)
+{
+    return QByteArray(levels, '[') + QByteArray(levels, ']');
+}
+
+QByteArray itemsWithMalformedEntries()
+{
+    return "[" R"({"stream_id":1,"name":"Um","added":"40","category_id":"1","container_extension":"mp4"},)"
+           R"(2, "texto", null, [{"stream_id":9}],)"
+           R"({"stream_id":2,"name":"Dois","added":"30","category_id":"1"},)"
+           R"({"stream_id":8,"name":"Extensao numero","container_extension":4},)"
+           R"({"stream_id":7,"name":"Extensao objeto","container_extension":{"tipo":"mkv"}},)"
+           R"({"stream_id":3,"name":"Tres","added":"20","category_id":"2","container_extension":null},)"
+           R"({"stream_id":6,"name":"Fundo","extra":)" + nestedArrays(200'000) + R"(,"added":"1"},)"
+           R"({"stream_id":4,"name":"Quatro","added":"10","category_id":"2"}])";
+}
+
 } // namespace ParseFixtures

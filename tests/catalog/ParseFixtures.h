@@ -14,4 +14,11 @@ QByteArray smallCacheText();
 /// enough to be read in several pieces.
 QByteArray trickyList(int count);
 
+/// A movie list in which some elements are JSON but no usable item (a number, a text, a list, null, a
+/// "container_extension" that is not a text, a member nested far too deeply) among good movies 1 to 4.
+QByteArray itemsWithMalformedEntries();
+
+/// `levels` arrays, each holding the next: [[[…]]].
+QByteArray nestedArrays(int levels);
+
 } // namespace ParseFixtures

@@ -1,3 +1,4 @@
+#include "catalog/CatalogItemJson.h"
 #include "catalog/CatalogJson.h"
 #include "base/RequestError.h"
 #include "base/JsonText.h"
@@ -147,9 +148,8 @@ private Q_SLOTS:
         QTest::addRow("items truncated") << QByteArray("[]") << QByteArray("[{\"stream_id\":1}") << int(RequestError::Kind::InvalidJson);
         QTest::addRow("trailing garbage") << QByteArray("[]") << QByteArray("[] x") << int(RequestError::Kind::InvalidJson);
         QTest::addRow("categories not JSON") << QByteArray("[{") << QByteArray("[]") << int(RequestError::Kind::InvalidJson);
-        QTest::addRow("item not an object") << QByteArray("[]") << QByteArray("[{\"stream_id\":1},2]") << int(RequestError::Kind::InvalidData);
-        QTest::addRow("category not an object") << QByteArray("[\"x\"]") << QByteArray("[]") << int(RequestError::Kind::InvalidData);
-        QTest::addRow("extension not text") << QByteArray("[]") << QByteArray("[{\"container_extension\":4}]") << int(RequestError::Kind::InvalidData);
+        QTest::addRow("element not JSON") << QByteArray("[]") << QByteArray("[{\"stream_id\":1},tru]") << int(RequestError::Kind::InvalidJson);
+        QTest::addRow("category element not JSON") << QByteArray("[{},[nul]]") << QByteArray("[]") << int(RequestError::Kind::InvalidJson);
         QTest::addRow("object instead of list") << QByteArray("{\"user_info\":{}}") << QByteArray("{\"error\":\"x\"}") << -1;
         QTest::addRow("invalid object instead of list") << QByteArray("[]") << QByteArray("{\"error\":tru}") << int(RequestError::Kind::InvalidJson);
         QTest::addRow("empty body") << QByteArray("[]") << QByteArray("") << int(RequestError::Kind::InvalidJson);
@@ -177,6 +177,54 @@ private Q_SLOTS:
             QVERIFY(failure);
             QCOMPARE(int(failure->kind()), kind);
         }
+    }
+
+    void malformedElementsAreSkipped()
+    {
+        QTest::ignoreMessage(QtWarningMsg, "[catalogo] filmes: 7 malformed item(s) skipped");
+        QTest::ignoreMessage(QtWarningMsg, "[catalogo] filmes: 2 malformed category(ies) skipped");
+        const QByteArray categories = "[{\"category_id\":\"1\",\"category_name\":\"A\"},5,"
+                                      "{\"category_id\":\"2\",\"category_name\":\"Fundo\",\"x\":"
+            + ParseFixtures::nestedArrays(200'000) + "},{\"category_id\":\"2\",\"category_name\":\"B\"}]";
+        const Catalog movies = parse(CatalogKind::filmes, categories, ParseFixtures::itemsWithMalformedEntries());
+
+        QStringList rows;
+        for (const CatalogItem &item : movies.items())
+            rows << describe(item);
+        QCOMPARE(rows, QStringList({u"filmes|1|Um|<none>|mp4|1|40|<none>"_s, u"filmes|2|Dois|<none>|<none>|1|30|<none>"_s,
+                                    u"filmes|3|Tres|<none>|<none>|2|20|<none>"_s,
+                                    u"filmes|4|Quatro|<none>|<none>|2|10|<none>"_s}));
+        QCOMPARE(movies.categories(), QList<Category>({{u"1"_s, u"A"_s, 2}, {u"2"_s, u"B"_s, 2}}));
+    }
+
+    // Containers may nest 1024 deep, counted from the answer's root: the list, the item, then the
+    // member's own levels.
+    void nestingLimitOfAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<bool>("kept");
+        const auto member = [](const char *key, int levels) -> QByteArray {
+            return "{\"stream_id\":2,\"" + QByteArray(key) + "\":" + ParseFixtures::nestedArrays(levels) + "}";
+        };
+        QTest::addRow("unread member at the limit") << member("extra", 1022) << true;
+        QTest::addRow("unread member past the limit") << member("extra", 1023) << false;
+        QTest::addRow("unread member 200000 deep") << member("extra", 200'000) << false;
+        QTest::addRow("read member at the limit") << member("name", 1022) << true;
+        QTest::addRow("read member past the limit") << member("name", 1023) << false;
+        QTest::addRow("element itself past the limit") << ParseFixtures::nestedArrays(1024) << false;
+        const QByteArray deepObjects = QByteArray(1023, '{').replace("{", "{\"a\":") + "1" + QByteArray(1023, '}');
+        QTest::addRow("objects past the limit") << QByteArray("{\"stream_id\":2,\"x\":" + deepObjects + "}") << false;
+    }
+    void nestingLimitOfAnswers()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(bool, kept);
+        if (!kept)
+            QTest::ignoreMessage(QtWarningMsg, "[catalogo] canais: 1 malformed item(s) skipped");
+        const Catalog channels = parse(CatalogKind::canais, "[]", "[{\"stream_id\":1}," + element + ",{\"stream_id\":3}]");
+        QCOMPARE(channels.size(), kept ? 3 : 2);
+        QCOMPARE(channels.item(0).id(), u"1"_s);
+        QCOMPARE(channels.item(channels.size() - 1).id(), u"3"_s);
     }
 
     void longListsReadInPiecesGiveTheSameItems()
@@ -217,11 +265,35 @@ private Q_SLOTS:
         QCOMPARE(CatalogJson::toCacheText(*reread), written);
     }
 
+    // The cache file's own writer and the compact form of the favourites (CatalogItemJson) must give
+    // the same bytes for an item, whichever reader the item came from.
+    void writersAgreeOnItemBytes()
+    {
+        const QByteArray odd = "[{\"stream_id\":\"7\",\"name\":\"\\u0001\\u001f\\b\\f\\n\\r\\t\\\"\\\\/ \x7f \u00e9 \\ud83c\\udfac x\","
+                               "\"stream_icon\":\"http:\\/\\/i\\/\\u00e7.jpg\",\"container_extension\":\"m\\u006bv\",\"added\":\"-5\","
+                               "\"category_id\":\"\\\"q\\\"\",\"rating\":8.0},{\"series_id\":1,\"added\":\"-9\"}]";
+        const QList<Catalog> fromAnswers{parse(CatalogKind::canais, "[]", ParseFixtures::trickyList(300)),
+                                         parse(CatalogKind::filmes, ParseFixtures::vodCategories(), ParseFixtures::vodItems()),
+                                         parse(CatalogKind::filmes, "[]", odd)};
+        for (const Catalog &fromAnswer : fromAnswers) {
+            const QByteArray written = CatalogJson::toCacheText(fromAnswer);
+            const auto fromCache = CatalogJson::parseCacheFile(fromAnswer.kind(), written);
+            QVERIFY(fromCache);
+            for (const Catalog &catalog : {fromAnswer, *fromCache}) {
+                QByteArrayList items;
+                for (const CatalogItem &item : catalog.items())
+                    items << JsonText::compact(CatalogItemJson::toJson(item));
+                QVERIFY(CatalogJson::toCacheText(catalog).endsWith(QByteArray(",\"itens\":[" + items.join(',') + "]}")));
+            }
+        }
+        QCOMPARE(fromAnswers.last().item(0).name().left(9), u"\u0001\u001f\b\f\n\r\t\"\\"_s);
+    }
+
     void cacheDeviations_data()
     {
         QTest::addColumn<QByteArray>("text");
         const QByteArray item = "{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"g\":\"\",\"a\":5}";
-        const auto file = [](const QByteArray &quando, const QByteArray &categories, const QByteArray &items) {
+        const auto file = [](const QByteArray &quando, const QByteArray &categories, const QByteArray &items) -> QByteArray {
             return QByteArray("{\"quando\":" + quando + ",\"categorias\":" + categories + ",\"itens\":" + items + "}");
         };
         QTest::addRow("not an object") << QByteArray("[]");
@@ -242,6 +314,12 @@ private Q_SLOTS:
         QTest::addRow("total as text") << file("1", "[{\"id\":\"1\",\"nome\":\"a\",\"total\":\"2\"}]", "[]");
         QTest::addRow("category not an object") << file("1", "[1]", "[]");
         QTest::addRow("bad literal in an unknown member") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"zz\":fals}]");
+        QTest::addRow("bad literal in a one-letter unknown member") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"z\":fals}]");
+        const QByteArray deep = ParseFixtures::nestedArrays(200'000);
+        QTest::addRow("item member nested too deeply") << file("1", "[]", "[" + item + ",{\"i\":\"2\",\"n\":\"x\",\"t\":1,\"z\":" + deep + "}]");
+        QTest::addRow("item text nested too deeply") << file("1", "[]", "[{\"i\":" + deep + ",\"n\":\"x\",\"t\":1}]");
+        QTest::addRow("category member nested too deeply") << file("1", "[{\"id\":\"1\",\"z\":" + deep + "}]", "[]");
+        QTest::addRow("root member nested too deeply") << "{\"z\":" + deep + "," + file("1", "[]", "[" + item + "]").mid(1);
         QTest::addRow("items nested in a category") << QByteArray(
             "{\"quando\":1,\"categorias\":[{\"id\":\"1\",\"itens\":[" + item + "]}]}");
     }
@@ -260,6 +338,25 @@ private Q_SLOTS:
         QCOMPARE(catalog->loadedAtMs(), 7);
         QCOMPARE(describe(catalog->item(0)), u"series|1|a|<none>|<none>||0|<none>"_s);
         QCOMPARE(catalog->categories(), QList<Category>({{u"5"_s, u"b"_s, 0}}));
+
+        // Nesting up to the limit (root, list, item, then the member's own levels) is still read.
+        QVERIFY(CatalogJson::parseCacheFile(CatalogKind::filmes, "{\"quando\":7,\"categorias\":[],\"itens\":[{\"t\":1,\"z\":"
+                                                                     + ParseFixtures::nestedArrays(1021) + "}]}"));
+        QVERIFY(!CatalogJson::parseCacheFile(CatalogKind::filmes, "{\"quando\":7,\"categorias\":[],\"itens\":[{\"t\":1,\"z\":"
+                                                                      + ParseFixtures::nestedArrays(1022) + "}]}"));
+    }
+
+    void mappedCacheFileNestedTooDeeplyIsRefused()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"catalogo.json"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"quando\":1,\"categorias\":[],\"itens\":[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"z\":"
+                   + ParseFixtures::nestedArrays(200'000) + "}]}");
+        file.close();
+        QVERIFY(!CatalogJson::readCacheFile(CatalogKind::filmes, path));
     }
 };
 

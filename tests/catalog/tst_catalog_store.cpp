@@ -208,8 +208,9 @@ private Q_SLOTS:
         QCOMPARE(store->loaded(CatalogKind::filmes)->identity(), first.identity());
 
         provider.itemsStatus = 200;
-        provider.movies = "[{\"stream_id\":1},3]";
-        QCOMPARE(failureOf(store->fetchCatalog(CatalogKind::filmes, true))->kind(), RequestError::Kind::InvalidData);
+        provider.movies = "[{\"stream_id\":1},tru]";
+        QCOMPARE(failureOf(store->fetchCatalog(CatalogKind::filmes, true))->kind(), RequestError::Kind::InvalidJson);
+        QCOMPARE(store->loaded(CatalogKind::filmes)->identity(), first.identity());
     }
 
     void unreadableCacheFallsBackToTheNetwork()
