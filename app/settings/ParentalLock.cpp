@@ -7,29 +7,10 @@
 #include <QPasswordDigestor>
 #include <QQmlEngine>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Patterns are ASCII, matched case-insensitively anywhere in the name. Without Unicode properties
-// PCRE's \b only knows ASCII word characters, so an accented letter ends a word ("Eróticos" stays out).
-const QList<QRegularExpression> &adultPatterns()
-{
-    static const QList<QRegularExpression> patterns = [] {
-        QList<QRegularExpression> list;
-        for (const QString &source : {u"\\badult(o|os|s)?\\b"_s, u"\\bxxx\\b"_s, u"\\bx{2,}\\b"_s, u"\\b18\\+"_s,
-                                      u"\\bporn(o|os)?\\b"_s, u"\\bnsfw\\b"_s, u"\\bsex(o|y)?\\b"_s,
-                                      u"\\bero(tic|tica|tico)?\\b"_s, u"\\bhot\\b"_s, u"\\+18"_s}) {
-            QRegularExpression re(source, QRegularExpression::CaseInsensitiveOption);
-            re.optimize();
-            list.append(re);
-        }
-        return list;
-    }();
-    return patterns;
-}
 
 constexpr int digestRounds = 20000;
 constexpr int saltBytes = 16;
@@ -48,12 +29,6 @@ bool isPlainDigits(const QString &text)
 
 } // namespace
 
-ParentalLock::ParentalLock()
-{
-    Catalog::setAdultPolicy([](const QString &name) { return isAdultName(name); },
-                            [] { return instance().isUnlocked(); });
-}
-
 ParentalLock &ParentalLock::instance()
 {
     static ParentalLock lock;
@@ -68,13 +43,12 @@ ParentalLock *ParentalLock::create(QQmlEngine *, QJSEngine *)
 
 bool ParentalLock::isAdultName(const QString &name)
 {
-    return std::ranges::any_of(adultPatterns(), [&](const QRegularExpression &re) { return re.match(name).hasMatch(); });
+    return isAdultCategoryName(name);
 }
 
 bool ParentalLock::isHiddenCategory(const Catalog &catalog, const QString &categoryId) const
 {
-    // The catalog asks this lock whether it is open (see the constructor).
-    return catalog.isAdultCategory(categoryId);
+    return !m_unlocked && catalog.isAdultCategory(categoryId);
 }
 
 QList<CatalogItem> ParentalLock::filterHidden(const Catalog &catalog, const QList<CatalogItem> &items) const

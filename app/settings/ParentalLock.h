@@ -83,7 +83,7 @@ Q_SIGNALS:
     void pinChanged();
 
 private:
-    ParentalLock();
+    ParentalLock() = default;
     void setStored(const QString &stored);
     /// A fresh digest of `pin` in force and stored; leaving adult content closed.
     void takePin(const QString &pin, PreferencesStore &store);

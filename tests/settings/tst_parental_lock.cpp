@@ -52,7 +52,7 @@ private Q_SLOTS:
         QSignalSpy changed(&lock, &ParentalLock::changed);
         lock.unlock();
         QVERIFY(!lock.isHiddenCategory(catalog, u"2"_s));
-        QVERIFY(!catalog.isAdultCategory(u"2"_s));
+        QVERIFY(catalog.isAdultCategory(u"2"_s)); // still adult; the open lock just shows it
         QCOMPARE(lock.filterHidden(catalog, catalog.itemList()).size(), 2);
         lock.relock();
         QCOMPARE(lock.changeCount(), 2);
