@@ -4,6 +4,7 @@
 #include "storage/PreferencesStore.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QPasswordDigestor>
 #include <QQmlEngine>
 #include <QRandomGenerator>
@@ -25,6 +26,36 @@ QByteArray derive(const QString &pin, const QByteArray &salt, int rounds)
 bool isPlainDigits(const QString &text)
 {
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+struct Record
+{
+    int rounds = 0;
+    QByteArray salt;
+    QByteArray digest;
+};
+
+// A well-formed digest record, or none.
+std::optional<Record> parseRecord(const QString &record)
+{
+    const QStringList parts = record.split(u'$');
+    if (parts.size() != 4 || parts.at(0) != recordScheme)
+        return std::nullopt;
+    bool ok = false;
+    const int rounds = parts.at(1).toInt(&ok);
+    if (!ok || rounds <= 0 || rounds > 10'000'000)
+        return std::nullopt;
+    auto salt = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto digest = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || !digest || salt.decoded.isEmpty() || digest.decoded.size() != digestBytes)
+        return std::nullopt;
+    return Record{rounds, std::move(salt.decoded), std::move(digest.decoded)};
+}
+
+// What the PIN dialog can ever match: a digest record, or four digits stored in clear by older versions.
+bool isUsableStoredPin(const QString &stored)
+{
+    return (stored.size() == 4 && isPlainDigits(stored)) || parseRecord(stored).has_value();
 }
 
 } // namespace
@@ -102,22 +133,14 @@ bool ParentalLock::matchesRecord(const QString &entry, const QString &record)
 {
     if (isPlainDigits(record))
         return entry == record;
-    const QStringList parts = record.split(u'$');
-    if (parts.size() != 4 || parts.at(0) != recordScheme)
+    const std::optional<Record> parsed = parseRecord(record);
+    if (!parsed)
         return false;
-    bool ok = false;
-    const int rounds = parts.at(1).toInt(&ok);
-    if (!ok || rounds <= 0 || rounds > 10'000'000)
-        return false;
-    const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts.at(3).toLatin1());
-    if (salt.isEmpty() || expected.size() != digestBytes)
-        return false;
-    const QByteArray actual = derive(entry, salt, rounds);
+    const QByteArray actual = derive(entry, parsed->salt, parsed->rounds);
     // constant-time comparison
     unsigned char diff = 0;
     for (int i = 0; i < digestBytes; ++i)
-        diff |= static_cast<unsigned char>(actual.at(i) ^ expected.at(i));
+        diff |= static_cast<unsigned char>(actual.at(i) ^ parsed->digest.at(i));
     return diff == 0;
 }
 
@@ -145,8 +168,17 @@ void ParentalLock::setStored(const QString &stored)
 void ParentalLock::loadPin(const QString &stored)
 {
     const QString trimmed = stored.trimmed();
-    if (!trimmed.isEmpty())
-        setStored(trimmed);
+    if (trimmed.isEmpty())
+        return;
+    // A value no entry could ever match would lock the user out for good (changing and resetting the
+    // PIN both need the current one), so it counts as no PIN of the user's own.
+    if (!isUsableStoredPin(trimmed)) {
+        qWarning().noquote() << u"[pin] the stored \"pin_adulto\" is neither a digest record nor four digits;"
+                                u" the default PIN applies until a new one is saved"_s;
+        setStored(QString());
+        return;
+    }
+    setStored(trimmed);
 }
 
 ParentalLock::Outcome ParentalLock::changePin(const QString &current, const QString &newPin, const QString &confirm,

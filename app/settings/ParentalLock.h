@@ -64,7 +64,8 @@ public:
     Q_INVOKABLE bool isPinCorrect(const QString &entry) const;
     bool isDefaultPin() const;
 
-    /// Takes the value start-up read from "pin_adulto": the trimmed text when not blank.
+    /// Takes the value start-up read from "pin_adulto": the trimmed text when not blank. A value no PIN
+    /// could match (neither a digest record nor four digits) leaves the default in force.
     void loadPin(const QString &stored);
     Outcome changePin(const QString &current, const QString &newPin, const QString &confirm, PreferencesStore &store);
     Outcome resetPin(const QString &current, PreferencesStore &store);

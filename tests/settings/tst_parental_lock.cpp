@@ -130,6 +130,51 @@ private Q_SLOTS:
         QVERIFY(lock.isPinCorrect(u"2580"_s));
     }
 
+    // A value no entry could match must not lock the user out: the default PIN applies, and the
+    // console says so without repeating the value.
+    void damagedStoredPinFallsBackToDefault_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("text") << u"abcd"_s;
+        QTest::addRow("five digits") << u"12345"_s;
+        QTest::addRow("three digits") << u"123"_s;
+        QTest::addRow("digits and spaces") << u"12 34"_s;
+        QTest::addRow("truncated record") << u"pbkdf2-sha256$20000$c2FsdA=="_s;
+        QTest::addRow("record, short digest") << u"pbkdf2-sha256$10$c2FsdA==$ZGlnZXN0"_s;
+        QTest::addRow("record, digest not Base64")
+            << u"pbkdf2-sha256$10$c2FsdA==$!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"_s;
+    }
+    void damagedStoredPinFallsBackToDefault()
+    {
+        QFETCH(QString, stored);
+        TempDataHome home;
+        QTest::ignoreMessage(QtWarningMsg, "[pin] the stored \"pin_adulto\" is neither a digest record nor four "
+                                           "digits; the default PIN applies until a new one is saved");
+        lock.loadPin(stored);
+        QVERIFY(lock.isPinCorrect(u"4862"_s));
+        QVERIFY(lock.isDefaultPin());
+        QCOMPARE(lock.changePin(u"4862"_s, u"2468"_s, u"2468"_s, PreferencesStore::instance()).message,
+                 u"PIN atualizado."_s);
+        QVERIFY(lock.isPinCorrect(u"2468"_s));
+    }
+
+    void wellFormedStoredPinsAreKept_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("pin");
+        QTest::addRow("four digits") << u"0007"_s << u"0007"_s;
+        QTest::addRow("digest record") << ParentalLock::digestRecord(u"9753"_s) << u"9753"_s;
+    }
+    void wellFormedStoredPinsAreKept()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, pin);
+        QTest::failOnWarning(QRegularExpression(u"."_s));
+        lock.loadPin(stored);
+        QVERIFY(lock.isPinCorrect(pin));
+        QVERIFY(!lock.isDefaultPin());
+    }
+
     void damagedRecordsNeverMatch_data()
     {
         QTest::addColumn<QString>("record");
