@@ -2,10 +2,13 @@
 
 #include "base/Config.h"
 #include "storage/PreferencesStore.h"
+#include "ui/ConfirmDialogs.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QPasswordDigestor>
+#include <QPointer>
+#include <QQuickItem>
 #include <QQmlEngine>
 #include <QRandomGenerator>
 
@@ -110,14 +113,40 @@ void ParentalLock::relock()
     Q_EMIT changed();
 }
 
-ParentalLock::Choice ParentalLock::chooseCategory(const QString &categoryName, bool alreadySelected)
+QCoro::Task<std::optional<QString>> ParentalLock::requestPin(QQuickItem *context)
 {
+    const QVariant pin =
+        co_await showDialog(context, QUrl(u"qrc:/Pelmox/settings/PinDialog.qml"_s), QVariantMap(), QVariant());
+    if (pin.isNull())
+        co_return std::nullopt;
+    co_return pin.toString();
+}
+
+QCoro::Task<bool> ParentalLock::chooseCategory(QQuickItem *screen, QString categoryName, bool alreadySelected)
+{
+    QPointer<QQuickItem> guard(screen);
     const bool adult = isAdultName(categoryName);
-    if (adult && (!m_unlocked || !alreadySelected))
-        return Choice::AskPin;
-    if (!adult && m_unlocked)
+    if (adult && (!m_unlocked || !alreadySelected)) {
+        const std::optional<QString> pin = co_await requestPin(screen);
+        if (!pin || !guard)
+            co_return false;
+        unlock();
+    } else if (!adult && m_unlocked) {
         relock();
-    return Choice::Select;
+    }
+    co_return true;
+}
+
+void ParentalLock::chooseCategory(QQuickItem *screen, const QString &categoryName, bool alreadySelected,
+                                  const QJSValue &select)
+{
+    chooseCategory(screen, categoryName, alreadySelected).then([select](bool chosen) {
+        if (!chosen || !select.isCallable())
+            return;
+        const QJSValue result = select.call();
+        if (result.isError())
+            qWarning().noquote() << u"[pin] the category choice failed:"_s << result.toString();
+    });
 }
 
 QString ParentalLock::digestRecord(const QString &pin)
@@ -200,6 +229,18 @@ ParentalLock::Outcome ParentalLock::resetPin(const QString &current, Preferences
         return {u"PIN atual incorreto"_s, MessageKind::Error};
     takePin(Config::instance().defaultAdultPin, store);
     return {u"Restaurado pro padrão."_s, MessageKind::Success};
+}
+
+QVariantMap ParentalLock::changePin(const QString &current, const QString &newPin, const QString &confirm)
+{
+    const Outcome outcome = changePin(current, newPin, confirm, PreferencesStore::instance());
+    return {{u"message"_s, outcome.message}, {u"success"_s, outcome.succeeded()}};
+}
+
+QVariantMap ParentalLock::resetPin(const QString &current)
+{
+    const Outcome outcome = resetPin(current, PreferencesStore::instance());
+    return {{u"message"_s, outcome.message}, {u"success"_s, outcome.succeeded()}};
 }
 
 void ParentalLock::takePin(const QString &pin, PreferencesStore &store)

@@ -4,6 +4,7 @@
 
 #include "TempDataHome.h"
 
+#include <QCoroTask>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -59,19 +60,39 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
     }
 
-    void chooseCategory()
+    // The rules without a window: with no screen the PIN dialog cannot show, so every choice that needs
+    // the PIN is refused and the selection stays (the dialog itself is tested in tst_kit_quick).
+    void chooseCategoryRules()
     {
-        using Choice = ParentalLock::Choice;
-        QCOMPARE(lock.chooseCategory(u"Adultos"_s, false), Choice::AskPin);
-        lock.unlock();
-        // staying on the open adult category does not ask again; another adult category does
-        QCOMPARE(lock.chooseCategory(u"Adultos"_s, true), Choice::Select);
-        QCOMPARE(lock.chooseCategory(u"XXX"_s, false), Choice::AskPin);
-        QVERIFY(lock.isUnlocked());
-        // leaving adult content closes the lock
-        QCOMPARE(lock.chooseCategory(u"Ação"_s, false), Choice::Select);
+        const auto choose = [this](const QString &name, bool alreadySelected) {
+            return QCoro::waitFor(lock.chooseCategory(nullptr, name, alreadySelected));
+        };
+        QVERIFY(!choose(u"Adultos"_s, false));
         QVERIFY(!lock.isUnlocked());
-        QCOMPARE(lock.chooseCategory(u"Adultos"_s, true), Choice::AskPin); // selected but locked
+        QVERIFY(!choose(u"Adultos"_s, true)); // shown but locked: asks
+        QVERIFY(choose(u"Ação"_s, false));
+
+        lock.unlock();
+        QVERIFY(choose(u"Adultos"_s, true)); // staying on the open category asks nothing
+        QVERIFY(lock.isUnlocked());
+        QVERIFY(!choose(u"XXX"_s, false)); // another adult category asks again
+        QVERIFY(choose(u"Ação"_s, false));
+        QVERIFY(!lock.isUnlocked()); // leaving adult content closes the lock
+    }
+
+    void qmlFacingPinOperations()
+    {
+        TempDataHome home;
+        QVariantMap answer = lock.changePin(u"0000"_s, u"1234"_s, u"1234"_s);
+        QCOMPARE(answer.value(u"message"_s).toString(), u"PIN atual incorreto"_s);
+        QCOMPARE(answer.value(u"success"_s).toBool(), false);
+        answer = lock.changePin(u"4862"_s, u"1234"_s, u"1234"_s);
+        QCOMPARE(answer.value(u"message"_s).toString(), u"PIN atualizado."_s);
+        QCOMPARE(answer.value(u"success"_s).toBool(), true);
+        QVERIFY(PreferencesStore::instance().readText(u"pin_adulto"_s));
+        answer = lock.resetPin(u"1234"_s);
+        QCOMPARE(answer.value(u"message"_s).toString(), u"Restaurado pro padrão."_s);
+        QVERIFY(lock.isDefaultPin());
     }
 
     void changeAndResetMessages()
