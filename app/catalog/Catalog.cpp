@@ -3,6 +3,7 @@
 #include "catalog/RawBuffer.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -16,16 +17,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct AdultPolicy
+// Patterns are ASCII, matched case-insensitively anywhere in the name. Without Unicode properties
+// PCRE's \b only knows ASCII word characters, so an accented letter ends a word ("Eróticos" stays out).
+const QList<QRegularExpression> &adultPatterns()
 {
-    std::function<bool(const QString &)> isAdultName;
-    std::function<bool()> isUnlocked;
-};
-
-AdultPolicy &adultPolicy()
-{
-    static AdultPolicy policy;
-    return policy;
+    static const QList<QRegularExpression> patterns = [] {
+        QList<QRegularExpression> list;
+        for (const QString &source : {u"\\badult(o|os|s)?\\b"_s, u"\\bxxx\\b"_s, u"\\bx{2,}\\b"_s, u"\\b18\\+"_s,
+                                      u"\\bporn(o|os)?\\b"_s, u"\\bnsfw\\b"_s, u"\\bsex(o|y)?\\b"_s,
+                                      u"\\bero(tic|tica|tico)?\\b"_s, u"\\bhot\\b"_s, u"\\+18"_s}) {
+            QRegularExpression re(source, QRegularExpression::CaseInsensitiveOption);
+            re.optimize();
+            list.append(re);
+        }
+        return list;
+    }();
+    return patterns;
 }
 
 QString fromUtf8(std::string_view bytes)
@@ -371,11 +378,8 @@ const QSet<QString> &Catalog::adultCategoryIds() const
     if (!d)
         return emptyIds();
     std::call_once(d->adultOnce, [this] {
-        const auto &test = adultPolicy().isAdultName;
-        if (!test)
-            return;
         for (const Category &category : d->categories) {
-            if (test(category.name))
+            if (isAdultCategoryName(category.name))
                 d->adultIds.insert(category.id);
         }
     });
@@ -384,15 +388,12 @@ const QSet<QString> &Catalog::adultCategoryIds() const
 
 bool Catalog::isAdultCategory(const QString &categoryId) const
 {
-    const auto &unlocked = adultPolicy().isUnlocked;
-    if (unlocked && unlocked())
-        return false;
     return adultCategoryIds().contains(categoryId);
 }
 
-void Catalog::setAdultPolicy(std::function<bool(const QString &)> isAdultName, std::function<bool()> isUnlocked)
+bool isAdultCategoryName(const QString &name)
 {
-    adultPolicy() = AdultPolicy{std::move(isAdultName), std::move(isUnlocked)};
+    return std::ranges::any_of(adultPatterns(), [&](const QRegularExpression &re) { return re.match(name).hasMatch(); });
 }
 
 std::shared_ptr<const void> Catalog::findAttachment(std::type_index type) const

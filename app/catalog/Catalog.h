@@ -161,16 +161,12 @@ public:
     /// The items of a category, in item order (itemsByCategory); empty for an id without items.
     QList<CatalogItem> itemsOfCategory(QStringView categoryId) const;
 
-    /// Ids of the categories whose name passes the adult-name test (computed on first use).
+    /// Ids of the categories whose name is adult (isAdultCategoryName), computed on first use from the
+    /// names alone, so the answer never depends on what else exists yet.
     const QSet<QString> &adultCategoryIds() const;
-    /// False for every category while adult content is unlocked; otherwise whether `categoryId` is an
-    /// adult category of this catalog.
+    /// Whether `categoryId` is an adult category of this catalog, whether or not adult content is
+    /// currently unlocked (the parental lock decides what that means for a list).
     bool isAdultCategory(const QString &categoryId) const;
-
-    /// Installs the adult-content rules (done once by the parental lock): the name test and the query
-    /// "is adult content unlocked now". Until installed no category is adult.
-    static void setAdultPolicy(std::function<bool(const QString &name)> isAdultName,
-                               std::function<bool()> isUnlocked);
 
     /// Same storage (copies of one loaded catalog).
     const void *identity() const { return d.get(); }
@@ -203,6 +199,10 @@ private:
 
     std::shared_ptr<const detail::CatalogData> d;
 };
+
+/// Whether a category name marks adult content: any of the ten adult patterns matches somewhere in the
+/// name as the provider sent it (case-insensitive, no normalisation). Thread-safe.
+bool isAdultCategoryName(const QString &name);
 
 /// Assembles a Catalog from UTF-8 field values (the parsers feed it straight from the JSON reader).
 /// Not thread-safe; one builder per worker task.

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -32,6 +33,22 @@ bool isStandardBase64(const QByteArray &text)
             return false;
     }
     return padding <= 2;
+}
+
+// The bytes as text when they are valid UTF-8 without control characters (C0, DEL, C1).
+std::optional<QString> printableUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    const bool control = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    });
+    if (control)
+        return std::nullopt;
+    return text;
 }
 
 qint64 secondsOf(const json &object, const char *key)
@@ -82,7 +99,10 @@ QString decodeGuideTitle(const QString &title)
     const auto decoded = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return title.trimmed();
-    return QString::fromUtf8(*decoded).trimmed();
+    // Short plain words are often valid Base64 too ("News", "Show"); their decoded bytes are almost never
+    // clean UTF-8 text, while a title the provider encoded always is.
+    const std::optional<QString> text = printableUtf8(*decoded);
+    return (text ? *text : title).trimmed();
 }
 
 QList<GuideEntry> parseShortGuide(const json &answer)

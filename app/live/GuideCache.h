@@ -57,11 +57,12 @@ QCoro::Task<QList<GuideEntry>> fetchShortGuide(PlayerApiClient *client, QString 
                                                GuideCache &cache = GuideCache::instance());
 
 /// The entries of a "get_short_epg" answer: each "epg_listings" element with a start time, its title
-/// decoded from Base64 when it is Base64 (plain titles stay as they are), trimmed.
+/// decoded from Base64 when it is Base64 of text (plain titles stay as they are), trimmed.
 QList<GuideEntry> parseShortGuide(const nlohmann::ordered_json &answer);
 
-/// A guide title as sent: standard Base64 of UTF-8 text (malformed sequences replaced), or the text
-/// itself when it is not valid Base64; trimmed either way.
+/// A guide title as sent: the decoded text when the title is standard Base64 of valid UTF-8 without
+/// control characters; otherwise the text itself (plain words such as "News" are valid Base64 too).
+/// Trimmed either way.
 QString decodeGuideTitle(const QString &title);
 
 /// The programme running at `now` (start ≤ now ≤ stop), the first one in list order.

@@ -2,34 +2,19 @@
 
 #include "base/Config.h"
 #include "storage/PreferencesStore.h"
+#include "ui/ConfirmDialogs.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QPasswordDigestor>
+#include <QPointer>
+#include <QQuickItem>
 #include <QQmlEngine>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Patterns are ASCII, matched case-insensitively anywhere in the name. Without Unicode properties
-// PCRE's \b only knows ASCII word characters, so an accented letter ends a word ("Eróticos" stays out).
-const QList<QRegularExpression> &adultPatterns()
-{
-    static const QList<QRegularExpression> patterns = [] {
-        QList<QRegularExpression> list;
-        for (const QString &source : {u"\\badult(o|os|s)?\\b"_s, u"\\bxxx\\b"_s, u"\\bx{2,}\\b"_s, u"\\b18\\+"_s,
-                                      u"\\bporn(o|os)?\\b"_s, u"\\bnsfw\\b"_s, u"\\bsex(o|y)?\\b"_s,
-                                      u"\\bero(tic|tica|tico)?\\b"_s, u"\\bhot\\b"_s, u"\\+18"_s}) {
-            QRegularExpression re(source, QRegularExpression::CaseInsensitiveOption);
-            re.optimize();
-            list.append(re);
-        }
-        return list;
-    }();
-    return patterns;
-}
 
 constexpr int digestRounds = 20000;
 constexpr int saltBytes = 16;
@@ -46,13 +31,37 @@ bool isPlainDigits(const QString &text)
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-} // namespace
-
-ParentalLock::ParentalLock()
+struct Record
 {
-    Catalog::setAdultPolicy([](const QString &name) { return isAdultName(name); },
-                            [] { return instance().isUnlocked(); });
+    int rounds = 0;
+    QByteArray salt;
+    QByteArray digest;
+};
+
+// A well-formed digest record, or none.
+std::optional<Record> parseRecord(const QString &record)
+{
+    const QStringList parts = record.split(u'$');
+    if (parts.size() != 4 || parts.at(0) != recordScheme)
+        return std::nullopt;
+    bool ok = false;
+    const int rounds = parts.at(1).toInt(&ok);
+    if (!ok || rounds <= 0 || rounds > 10'000'000)
+        return std::nullopt;
+    auto salt = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto digest = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || !digest || salt.decoded.isEmpty() || digest.decoded.size() != digestBytes)
+        return std::nullopt;
+    return Record{rounds, std::move(salt.decoded), std::move(digest.decoded)};
 }
+
+// What the PIN dialog can ever match: a digest record, or four digits stored in clear by older versions.
+bool isUsableStoredPin(const QString &stored)
+{
+    return (stored.size() == 4 && isPlainDigits(stored)) || parseRecord(stored).has_value();
+}
+
+} // namespace
 
 ParentalLock &ParentalLock::instance()
 {
@@ -68,13 +77,12 @@ ParentalLock *ParentalLock::create(QQmlEngine *, QJSEngine *)
 
 bool ParentalLock::isAdultName(const QString &name)
 {
-    return std::ranges::any_of(adultPatterns(), [&](const QRegularExpression &re) { return re.match(name).hasMatch(); });
+    return isAdultCategoryName(name);
 }
 
 bool ParentalLock::isHiddenCategory(const Catalog &catalog, const QString &categoryId) const
 {
-    // The catalog asks this lock whether it is open (see the constructor).
-    return catalog.isAdultCategory(categoryId);
+    return !m_unlocked && catalog.isAdultCategory(categoryId);
 }
 
 QList<CatalogItem> ParentalLock::filterHidden(const Catalog &catalog, const QList<CatalogItem> &items) const
@@ -105,14 +113,40 @@ void ParentalLock::relock()
     Q_EMIT changed();
 }
 
-ParentalLock::Choice ParentalLock::chooseCategory(const QString &categoryName, bool alreadySelected)
+QCoro::Task<std::optional<QString>> ParentalLock::requestPin(QQuickItem *context)
 {
+    const QVariant pin =
+        co_await showDialog(context, QUrl(u"qrc:/Pelmox/settings/PinDialog.qml"_s), QVariantMap(), QVariant());
+    if (pin.isNull())
+        co_return std::nullopt;
+    co_return pin.toString();
+}
+
+QCoro::Task<bool> ParentalLock::chooseCategory(QQuickItem *screen, QString categoryName, bool alreadySelected)
+{
+    QPointer<QQuickItem> guard(screen);
     const bool adult = isAdultName(categoryName);
-    if (adult && (!m_unlocked || !alreadySelected))
-        return Choice::AskPin;
-    if (!adult && m_unlocked)
+    if (adult && (!m_unlocked || !alreadySelected)) {
+        const std::optional<QString> pin = co_await requestPin(screen);
+        if (!pin || !guard)
+            co_return false;
+        unlock();
+    } else if (!adult && m_unlocked) {
         relock();
-    return Choice::Select;
+    }
+    co_return true;
+}
+
+void ParentalLock::chooseCategory(QQuickItem *screen, const QString &categoryName, bool alreadySelected,
+                                  const QJSValue &select)
+{
+    chooseCategory(screen, categoryName, alreadySelected).then([select](bool chosen) {
+        if (!chosen || !select.isCallable())
+            return;
+        const QJSValue result = select.call();
+        if (result.isError())
+            qWarning().noquote() << u"[pin] the category choice failed:"_s << result.toString();
+    });
 }
 
 QString ParentalLock::digestRecord(const QString &pin)
@@ -128,22 +162,14 @@ bool ParentalLock::matchesRecord(const QString &entry, const QString &record)
 {
     if (isPlainDigits(record))
         return entry == record;
-    const QStringList parts = record.split(u'$');
-    if (parts.size() != 4 || parts.at(0) != recordScheme)
+    const std::optional<Record> parsed = parseRecord(record);
+    if (!parsed)
         return false;
-    bool ok = false;
-    const int rounds = parts.at(1).toInt(&ok);
-    if (!ok || rounds <= 0 || rounds > 10'000'000)
-        return false;
-    const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts.at(3).toLatin1());
-    if (salt.isEmpty() || expected.size() != digestBytes)
-        return false;
-    const QByteArray actual = derive(entry, salt, rounds);
+    const QByteArray actual = derive(entry, parsed->salt, parsed->rounds);
     // constant-time comparison
     unsigned char diff = 0;
     for (int i = 0; i < digestBytes; ++i)
-        diff |= static_cast<unsigned char>(actual.at(i) ^ expected.at(i));
+        diff |= static_cast<unsigned char>(actual.at(i) ^ parsed->digest.at(i));
     return diff == 0;
 }
 
@@ -171,8 +197,17 @@ void ParentalLock::setStored(const QString &stored)
 void ParentalLock::loadPin(const QString &stored)
 {
     const QString trimmed = stored.trimmed();
-    if (!trimmed.isEmpty())
-        setStored(trimmed);
+    if (trimmed.isEmpty())
+        return;
+    // A value no entry could ever match would lock the user out for good (changing and resetting the
+    // PIN both need the current one), so it counts as no PIN of the user's own.
+    if (!isUsableStoredPin(trimmed)) {
+        qWarning().noquote() << u"[pin] the stored \"pin_adulto\" is neither a digest record nor four digits;"
+                                u" the default PIN applies until a new one is saved"_s;
+        setStored(QString());
+        return;
+    }
+    setStored(trimmed);
 }
 
 ParentalLock::Outcome ParentalLock::changePin(const QString &current, const QString &newPin, const QString &confirm,
@@ -194,6 +229,18 @@ ParentalLock::Outcome ParentalLock::resetPin(const QString &current, Preferences
         return {u"PIN atual incorreto"_s, MessageKind::Error};
     takePin(Config::instance().defaultAdultPin, store);
     return {u"Restaurado pro padrão."_s, MessageKind::Success};
+}
+
+QVariantMap ParentalLock::changePin(const QString &current, const QString &newPin, const QString &confirm)
+{
+    const Outcome outcome = changePin(current, newPin, confirm, PreferencesStore::instance());
+    return {{u"message"_s, outcome.message}, {u"success"_s, outcome.succeeded()}};
+}
+
+QVariantMap ParentalLock::resetPin(const QString &current)
+{
+    const Outcome outcome = resetPin(current, PreferencesStore::instance());
+    return {{u"message"_s, outcome.message}, {u"success"_s, outcome.succeeded()}};
 }
 
 void ParentalLock::takePin(const QString &pin, PreferencesStore &store)

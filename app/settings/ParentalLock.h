@@ -2,13 +2,17 @@
 
 #include "catalog/Catalog.h"
 
+#include <QCoroTask>
+#include <QJSValue>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class PreferencesStore;
 class QQmlEngine;
 class QJSEngine;
+class QQuickItem;
 
 /// Adult content behind a four-digit PIN. A category is adult when its name matches one of ten
 /// patterns; while the lock is closed those categories are hidden from lists and choosing one asks
@@ -19,6 +23,7 @@ class ParentalLock : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_MOC_INCLUDE(<QQuickItem>)
     Q_PROPERTY(bool unlocked READ isUnlocked NOTIFY changed)
     Q_PROPERTY(int changeCount READ changeCount NOTIFY changed)
     Q_PROPERTY(bool defaultPin READ isDefaultPin NOTIFY pinChanged)
@@ -53,21 +58,33 @@ public:
     Q_INVOKABLE void unlock();
     Q_INVOKABLE void relock();
 
-    /// What to do before a category list switches to a chosen category.
-    enum class Choice {
-        Select,          ///< switch now (the lock was closed first when leaving adult content)
-        AskPin,          ///< ask for the PIN; on a correct answer call unlock() and switch
-    };
-    /// `alreadySelected`: the chosen category is the one already shown.
-    Choice chooseCategory(const QString &categoryName, bool alreadySelected);
+    /// Shows the PIN dialog on the dialog layer of the design canvas that holds `context`; answers the
+    /// entered PIN once it was correct, none when the dialog was closed any other way or could not be
+    /// shown (no context).
+    static QCoro::Task<std::optional<QString>> requestPin(QQuickItem *context);
+
+    /// Run by a category list before it switches to a chosen category (`alreadySelected`: it is the one
+    /// shown now). An adult category asks for the PIN unless it is the open one already shown, and a
+    /// correct PIN opens the lock; any other category closes an open lock. True when the screen may
+    /// switch; false when no correct PIN was given or `screen` went away during the wait, and then the
+    /// selection stays as it was.
+    QCoro::Task<bool> chooseCategory(QQuickItem *screen, QString categoryName, bool alreadySelected);
+    /// chooseCategory for QML: calls `select` (no arguments) once the screen may switch; never when it
+    /// may not.
+    Q_INVOKABLE void chooseCategory(QQuickItem *screen, const QString &categoryName, bool alreadySelected,
+                                    const QJSValue &select);
 
     Q_INVOKABLE bool isPinCorrect(const QString &entry) const;
     bool isDefaultPin() const;
 
-    /// Takes the value start-up read from "pin_adulto": the trimmed text when not blank.
+    /// Takes the value start-up read from "pin_adulto": the trimmed text when not blank. A value no PIN
+    /// could match (neither a digest record nor four digits) leaves the default in force.
     void loadPin(const QString &stored);
     Outcome changePin(const QString &current, const QString &newPin, const QString &confirm, PreferencesStore &store);
     Outcome resetPin(const QString &current, PreferencesStore &store);
+    /// For QML: the operations above on the process's preferences, answering {message, success}.
+    Q_INVOKABLE QVariantMap changePin(const QString &current, const QString &newPin, const QString &confirm);
+    Q_INVOKABLE QVariantMap resetPin(const QString &current);
 
     /// The stored form of the PIN in force (digest record, or digits read in clear; empty: default).
     QString storedPinForm() const { return m_stored; }
@@ -83,7 +100,7 @@ Q_SIGNALS:
     void pinChanged();
 
 private:
-    ParentalLock();
+    ParentalLock() = default;
     void setStored(const QString &stored);
     /// A fresh digest of `pin` in force and stored; leaving adult content closed.
     void takePin(const QString &pin, PreferencesStore &store);

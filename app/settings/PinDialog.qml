@@ -129,7 +129,7 @@ ModalDialog {
 
                 UiText {
                     text: "Conteúdo restrito".toUpperCase()
-                    size: Typography.size11
+                    size: UiScale.px(11) // 15.62
                     weight: Typography.bold
                     font.letterSpacing: 1.2
                     color: AppPalette.white(0.85)
@@ -181,12 +181,12 @@ ModalDialog {
                             width: UiScale.px(42) // 59.64
                             height: UiScale.px(48) // 68.16
                             radius: UiScale.px(10)
-                            color: root.error ? AppPalette.withAlpha("#EF4444", 0.10)
+                            color: root.error ? AppPalette.withAlpha(AppPalette.error, 0.10)
                                  : filled ? AppPalette.white(0.07) : AppPalette.white(0.03)
                             border.width: root.error || (next && !filled) ? 2 : 1
-                            border.color: root.error ? AppPalette.withAlpha("#EF4444", 0.60)
+                            border.color: root.error ? AppPalette.withAlpha(AppPalette.error, 0.60)
                                         : filled ? AppPalette.white(0.30)
-                                        : next ? AppPalette.withAlpha("#38BDF8", 0.70)
+                                        : next ? AppPalette.withAlpha(AppPalette.pinNextBox, 0.70)
                                         : AppPalette.white(0.10)
                             Behavior on color { ColorAnimation { duration: 150 } }
                             Behavior on border.color { ColorAnimation { duration: 150 } }
@@ -196,7 +196,7 @@ ModalDialog {
                                 width: UiScale.px(9) // 12.78
                                 height: width
                                 radius: width / 2
-                                color: root.error ? AppPalette.errorText : "white"
+                                color: root.error ? AppPalette.errorText : AppPalette.white(1)
                                 scale: box.filled ? 1 : 0
                                 Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutBack } }
                             }
@@ -210,7 +210,7 @@ ModalDialog {
                 visible: root.error
                 width: parent.width
                 text: "PIN incorreto — tente novamente"
-                size: Typography.size12
+                size: UiScale.px(12) // 17.04
                 color: AppPalette.errorText
                 horizontalAlignment: Text.AlignHCenter
             }

@@ -4,4 +4,5 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_QML_FILES
   settings/PinDialog.qml
+  settings/PinField.qml
 )

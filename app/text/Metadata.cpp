@@ -259,7 +259,7 @@ QCoro::Task<QList<TitleLine>> MetadataService::fetchSimilar(QString key, QString
 // ---- similarForMovie ----
 
 QList<CatalogItem> similarForMovie(const CatalogItem &movie, const TitleDetails &details, const Catalog &movies,
-                                   const MetadataService &service)
+                                   bool adultHidden, const MetadataService &service)
 {
     constexpr qsizetype limit = 10;
     QList<CatalogItem> list;
@@ -267,7 +267,7 @@ QList<CatalogItem> similarForMovie(const CatalogItem &movie, const TitleDetails 
     const auto add = [&](const CatalogItem &item) {
         if (list.size() >= limit || !item.hasIcon())
             return;
-        if (!movies.isNull() && movies.isAdultCategory(item.categoryId()))
+        if (adultHidden && !movies.isNull() && movies.isAdultCategory(item.categoryId()))
             return;
         if (used.contains(item.id()))
             return;

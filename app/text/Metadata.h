@@ -96,8 +96,9 @@ private:
     std::chrono::milliseconds m_similarTimeout = similarTimeout;
 };
 
-/// The "Semelhantes" rail of a movie: up to 10 movies with covers, never the movie itself nor a locked
-/// adult title, first those of the cached similar titles resolved in `movies` (the loaded movies
-/// catalog, null when not loaded), then the movie's own category. Makes no request.
+/// The "Semelhantes" rail of a movie: up to 10 movies with covers, never the movie itself nor, while
+/// `adultHidden` (the parental lock is closed), a title of an adult category; first those of the cached
+/// similar titles resolved in `movies` (the loaded movies catalog, null when not loaded), then the
+/// movie's own category. Makes no request.
 QList<CatalogItem> similarForMovie(const CatalogItem &movie, const TitleDetails &details, const Catalog &movies,
-                                   const MetadataService &service = MetadataService::instance());
+                                   bool adultHidden, const MetadataService &service = MetadataService::instance());

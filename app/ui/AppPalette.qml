@@ -27,6 +27,8 @@ QtObject {
     readonly property color dialogPanelLarge: Qt.rgba(0x09 / 255, 0x0F / 255, 0x1A / 255, 0.97)
     readonly property color dialogBarrier: Qt.rgba(0x07 / 255, 0x0F / 255, 0x18 / 255, 0.72)
     readonly property color pinPanel: "#0B1220"
+    // The border of the PIN box that takes the next digit.
+    readonly property color pinNextBox: "#38BDF8"
     readonly property color loginBackground: "#050A17"
     readonly property color guideProgress: "#3B82F6"
 

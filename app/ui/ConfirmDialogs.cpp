@@ -1,6 +1,7 @@
 #include "ui/ConfirmDialogs.h"
 
 #include <QCoroSignal>
+#include <QDebug>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -28,34 +29,52 @@ QQuickItem *dialogHost(QQuickItem *context)
 
 } // namespace
 
-QCoro::Task<bool> showConfirmDialog(QQuickItem *context, QString title, bool large, QString message, QString icon)
+QCoro::Task<QVariant> showDialog(QQuickItem *context, QUrl url, QVariantMap properties, QVariant fallback)
 {
     QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
     QQuickItem *host = dialogHost(context);
     if (!engine || !host)
-        co_return false;
+        co_return fallback;
 
-    QQmlComponent component(engine, QUrl(u"qrc:/Pelmox/ui/ConfirmDialog.qml"_s));
+    QQmlComponent component(engine, url);
     QObject *created = component.beginCreate(engine->rootContext());
     auto *dialog = qobject_cast<QQuickItem *>(created);
     if (!dialog) {
+        qWarning().noquote() << u"[dialogo] the dialog could not be created:"_s << component.errorString();
         delete created;
-        co_return false;
+        co_return fallback;
     }
-    dialog->setProperty("title", title);
-    dialog->setProperty("large", large);
-    dialog->setProperty("message", message);
-    dialog->setProperty("icon", icon.isEmpty() ? u"alert"_s : icon);
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        dialog->setProperty(it.key().toUtf8().constData(), it.value());
     dialog->setParentItem(host);
     dialog->setParent(host);
     component.completeCreate();
 
-    detail::ConfirmAnswer answer;
-    QObject::connect(dialog, SIGNAL(answered(bool)), &answer, SLOT(take(bool)));
-    QObject::connect(dialog, &QObject::destroyed, &answer, &detail::ConfirmAnswer::settle);
+    detail::DialogAnswer answer;
+    answer.value = fallback;
+    // The kit's dialogs answer either a bool or any value.
+    const bool boolAnswer = dialog->metaObject()->indexOfSignal("answered(bool)") >= 0;
+    if (boolAnswer)
+        QObject::connect(dialog, SIGNAL(answered(bool)), &answer, SLOT(takeBool(bool)));
+    else
+        QObject::connect(dialog, SIGNAL(answered(QVariant)), &answer, SLOT(takeVariant(QVariant)));
+    QObject::connect(dialog, &QObject::destroyed, &answer, &detail::DialogAnswer::settle);
     QPointer<QQuickItem> guard(dialog);
-    co_await qCoro(&answer, &detail::ConfirmAnswer::done);
+    co_await qCoro(&answer, &detail::DialogAnswer::done);
     if (guard)
         guard->deleteLater();
     co_return answer.value;
+}
+
+QCoro::Task<bool> showConfirmDialog(QQuickItem *context, QString title, bool large, QString message, QString icon)
+{
+    // Built before the co_await: GCC 12 miscompiles braced initialisers inside its operand.
+    QVariantMap properties;
+    properties.insert(u"title"_s, title);
+    properties.insert(u"large"_s, large);
+    properties.insert(u"message"_s, message);
+    properties.insert(u"icon"_s, icon.isEmpty() ? u"alert"_s : icon);
+    const QVariant answer =
+        co_await showDialog(context, QUrl(u"qrc:/Pelmox/ui/ConfirmDialog.qml"_s), std::move(properties), QVariant(false));
+    co_return answer.toBool();
 }

@@ -3,8 +3,17 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
 
 class QQuickItem;
+
+/// Opens the kit dialog at `url` (a ModalDialog with a one-argument `answered` signal) with `properties`
+/// on the dialog layer of the design canvas that holds `context`, and answers the value of its
+/// `answered` signal. `fallback` when it cannot be shown or goes away unanswered (its window closing).
+/// The dialog is removed after the answer.
+QCoro::Task<QVariant> showDialog(QQuickItem *context, QUrl url, QVariantMap properties, QVariant fallback);
 
 /// Shows the confirmation dialog over the design canvas that holds `context` and answers true only when
 /// the user chose the confirming button ("Confirmar", or "Sim" in the large style). Any other closing
@@ -13,32 +22,32 @@ QCoro::Task<bool> showConfirmDialog(QQuickItem *context, QString title, bool lar
                                     QString icon = QStringLiteral("alert"));
 
 namespace detail {
-/// Receives the dialog's answer for the coroutine above.
-class ConfirmAnswer : public QObject
+/// Receives a dialog's answer for showDialog.
+class DialogAnswer : public QObject
 {
     Q_OBJECT
 public:
-    bool value = false;
-    bool settled = false;
+    QVariant value;
 public Q_SLOTS:
-    void take(bool confirmed)
-    {
-        if (settled)
-            return;
-        value = confirmed;
-        settle();
-    }
+    void takeBool(bool answer) { take(answer); }
+    void takeVariant(const QVariant &answer) { take(answer); }
     /// Resumes the waiting coroutine from the event loop, never from inside the dialog's own signal.
     void settle()
     {
         if (pendingDone)
             return;
-        settled = true;
         pendingDone = true;
-        QMetaObject::invokeMethod(this, &ConfirmAnswer::done, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &DialogAnswer::done, Qt::QueuedConnection);
     }
 
 private:
+    void take(const QVariant &answer)
+    {
+        if (pendingDone)
+            return;
+        value = answer;
+        settle();
+    }
     bool pendingDone = false;
 Q_SIGNALS:
     void done();

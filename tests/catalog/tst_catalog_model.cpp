@@ -1,6 +1,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogItemJson.h"
 #include "base/JsonText.h"
+#include "settings/ParentalLock.h"
 
 #include <QtTest>
 
@@ -75,17 +76,29 @@ private Q_SLOTS:
         QCOMPARE(catalog.item(0).withName(u"Novo"_s).name(), u"Novo"_s);
     }
 
-    void adultPolicyIsConsulted()
+    // A fresh install: no PIN stored, so nothing has made the lock yet when the first catalog is read.
+    // The catalog must find its adult categories by itself, and the lock made afterwards must hide them.
+    void adultCategoriesNeedNoLockFirst()
     {
-        bool unlocked = false;
-        Catalog::setAdultPolicy([](const QString &name) { return name == u"Vinte"_s; }, [&] { return unlocked; });
-        const Catalog catalog = sample();
+        CatalogBuilder builder(CatalogKind::filmes);
+        builder.addItem(CatalogKind::filmes, "1", "Filme", std::nullopt, "mp4", "10", 100, std::nullopt);
+        builder.addItem(CatalogKind::filmes, "2", "Proibido", std::nullopt, "mp4", "20", 200, std::nullopt);
+        builder.addItem(CatalogKind::filmes, "3", "Quente", std::nullopt, "mp4", "30", 300, std::nullopt);
+        builder.addCategory({u"10"_s, u"Ação"_s, 1});
+        builder.addCategory({u"20"_s, u"Adultos"_s, 1});
+        builder.addCategory({u"30"_s, u"18+ Hot"_s, 1});
+        const Catalog catalog = builder.build(0);
+
+        QCOMPARE(catalog.adultCategoryIds(), QSet<QString>({u"20"_s, u"30"_s}));
         QVERIFY(catalog.isAdultCategory(u"20"_s));
         QVERIFY(!catalog.isAdultCategory(u"10"_s));
-        unlocked = true;
-        QVERIFY(!catalog.isAdultCategory(u"20"_s));
-        QCOMPARE(catalog.adultCategoryIds(), QSet<QString>({u"20"_s}));
-        Catalog::setAdultPolicy({}, {});
+
+        const ParentalLock &lock = ParentalLock::instance();
+        QVERIFY(!lock.isUnlocked());
+        QVERIFY(lock.isHiddenCategory(catalog, u"30"_s));
+        const QList<CatalogItem> shown = lock.filterHidden(catalog, catalog.itemList());
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().id(), u"1"_s);
     }
 
     void compactFormRoundTrip_data()

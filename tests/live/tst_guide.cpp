@@ -35,8 +35,17 @@ private Q_SLOTS:
         QTest::addRow("length not a multiple of 4") << u"Novela"_s << u"Novela"_s;
         QTest::addRow("URL-safe alphabet is not standard") << u"ab-_"_s << u"ab-_"_s;
         QTest::addRow("padding in the middle") << u"YQ==YQ=="_s << u"YQ==YQ=="_s;
-        QTest::addRow("malformed UTF-8 replaced") << QString::fromLatin1(QByteArray("\xff\x41\x42").toBase64())
-                                                  << u"\uFFFDAB"_s;
+        // Plain words that happen to be valid Base64: their bytes are not clean text, so they stay.
+        QTest::addRow("News (bytes not UTF-8)") << u"News"_s << u"News"_s;
+        QTest::addRow("Show (control character)") << u"Show"_s << u"Show"_s;
+        QTest::addRow("Jogo (bytes not UTF-8)") << u"Jogo"_s << u"Jogo"_s;
+        QTest::addRow("Base64 of malformed UTF-8") << QString::fromLatin1(QByteArray("\xff\x41\x42").toBase64())
+                                                   << u"/0FC"_s;
+        QTest::addRow("Base64 of a tab") << QString::fromLatin1(QByteArray("Jogo\tao vivo").toBase64())
+                                         << QString::fromLatin1(QByteArray("Jogo\tao vivo").toBase64());
+        QTest::addRow("Base64 ASCII") << u"Tm90aWNpYXM="_s << u"Noticias"_s;
+        QTest::addRow("Base64 emoji") << QString::fromLatin1(u"⚽ Futebol Ao Vivo"_s.toUtf8().toBase64())
+                                      << u"⚽ Futebol Ao Vivo"_s;
         QTest::addRow("empty") << QString() << QString();
     }
     void titles()

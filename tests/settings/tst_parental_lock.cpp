@@ -4,6 +4,7 @@
 
 #include "TempDataHome.h"
 
+#include <QCoroTask>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -52,26 +53,46 @@ private Q_SLOTS:
         QSignalSpy changed(&lock, &ParentalLock::changed);
         lock.unlock();
         QVERIFY(!lock.isHiddenCategory(catalog, u"2"_s));
-        QVERIFY(!catalog.isAdultCategory(u"2"_s));
+        QVERIFY(catalog.isAdultCategory(u"2"_s)); // still adult; the open lock just shows it
         QCOMPARE(lock.filterHidden(catalog, catalog.itemList()).size(), 2);
         lock.relock();
         QCOMPARE(lock.changeCount(), 2);
         QCOMPARE(changed.count(), 2);
     }
 
-    void chooseCategory()
+    // The rules without a window: with no screen the PIN dialog cannot show, so every choice that needs
+    // the PIN is refused and the selection stays (the dialog itself is tested in tst_kit_quick).
+    void chooseCategoryRules()
     {
-        using Choice = ParentalLock::Choice;
-        QCOMPARE(lock.chooseCategory(u"Adultos"_s, false), Choice::AskPin);
-        lock.unlock();
-        // staying on the open adult category does not ask again; another adult category does
-        QCOMPARE(lock.chooseCategory(u"Adultos"_s, true), Choice::Select);
-        QCOMPARE(lock.chooseCategory(u"XXX"_s, false), Choice::AskPin);
-        QVERIFY(lock.isUnlocked());
-        // leaving adult content closes the lock
-        QCOMPARE(lock.chooseCategory(u"Ação"_s, false), Choice::Select);
+        const auto choose = [this](const QString &name, bool alreadySelected) {
+            return QCoro::waitFor(lock.chooseCategory(nullptr, name, alreadySelected));
+        };
+        QVERIFY(!choose(u"Adultos"_s, false));
         QVERIFY(!lock.isUnlocked());
-        QCOMPARE(lock.chooseCategory(u"Adultos"_s, true), Choice::AskPin); // selected but locked
+        QVERIFY(!choose(u"Adultos"_s, true)); // shown but locked: asks
+        QVERIFY(choose(u"Ação"_s, false));
+
+        lock.unlock();
+        QVERIFY(choose(u"Adultos"_s, true)); // staying on the open category asks nothing
+        QVERIFY(lock.isUnlocked());
+        QVERIFY(!choose(u"XXX"_s, false)); // another adult category asks again
+        QVERIFY(choose(u"Ação"_s, false));
+        QVERIFY(!lock.isUnlocked()); // leaving adult content closes the lock
+    }
+
+    void qmlFacingPinOperations()
+    {
+        TempDataHome home;
+        QVariantMap answer = lock.changePin(u"0000"_s, u"1234"_s, u"1234"_s);
+        QCOMPARE(answer.value(u"message"_s).toString(), u"PIN atual incorreto"_s);
+        QCOMPARE(answer.value(u"success"_s).toBool(), false);
+        answer = lock.changePin(u"4862"_s, u"1234"_s, u"1234"_s);
+        QCOMPARE(answer.value(u"message"_s).toString(), u"PIN atualizado."_s);
+        QCOMPARE(answer.value(u"success"_s).toBool(), true);
+        QVERIFY(PreferencesStore::instance().readText(u"pin_adulto"_s));
+        answer = lock.resetPin(u"1234"_s);
+        QCOMPARE(answer.value(u"message"_s).toString(), u"Restaurado pro padrão."_s);
+        QVERIFY(lock.isDefaultPin());
     }
 
     void changeAndResetMessages()
@@ -128,6 +149,51 @@ private Q_SLOTS:
         QVERIFY(!lock.isDefaultPin());
         lock.loadPin(u"   "_s); // blank is ignored
         QVERIFY(lock.isPinCorrect(u"2580"_s));
+    }
+
+    // A value no entry could match must not lock the user out: the default PIN applies, and the
+    // console says so without repeating the value.
+    void damagedStoredPinFallsBackToDefault_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("text") << u"abcd"_s;
+        QTest::addRow("five digits") << u"12345"_s;
+        QTest::addRow("three digits") << u"123"_s;
+        QTest::addRow("digits and spaces") << u"12 34"_s;
+        QTest::addRow("truncated record") << u"pbkdf2-sha256$20000$c2FsdA=="_s;
+        QTest::addRow("record, short digest") << u"pbkdf2-sha256$10$c2FsdA==$ZGlnZXN0"_s;
+        QTest::addRow("record, digest not Base64")
+            << u"pbkdf2-sha256$10$c2FsdA==$!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"_s;
+    }
+    void damagedStoredPinFallsBackToDefault()
+    {
+        QFETCH(QString, stored);
+        TempDataHome home;
+        QTest::ignoreMessage(QtWarningMsg, "[pin] the stored \"pin_adulto\" is neither a digest record nor four "
+                                           "digits; the default PIN applies until a new one is saved");
+        lock.loadPin(stored);
+        QVERIFY(lock.isPinCorrect(u"4862"_s));
+        QVERIFY(lock.isDefaultPin());
+        QCOMPARE(lock.changePin(u"4862"_s, u"2468"_s, u"2468"_s, PreferencesStore::instance()).message,
+                 u"PIN atualizado."_s);
+        QVERIFY(lock.isPinCorrect(u"2468"_s));
+    }
+
+    void wellFormedStoredPinsAreKept_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("pin");
+        QTest::addRow("four digits") << u"0007"_s << u"0007"_s;
+        QTest::addRow("digest record") << ParentalLock::digestRecord(u"9753"_s) << u"9753"_s;
+    }
+    void wellFormedStoredPinsAreKept()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, pin);
+        QTest::failOnWarning(QRegularExpression(u"."_s));
+        lock.loadPin(stored);
+        QVERIFY(lock.isPinCorrect(pin));
+        QVERIFY(!lock.isDefaultPin());
     }
 
     void damagedRecordsNeverMatch_data()

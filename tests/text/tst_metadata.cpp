@@ -121,10 +121,10 @@ private Q_SLOTS:
             items.append(movie(QString::number(i), u"Outro %1"_s.arg(i), i == 3 ? u"2"_s : u"1"_s, i != 2));
         const Catalog catalog = catalogOf(items);
         MetadataService service(u"http://127.0.0.1:9/api"_s);
-        const QList<CatalogItem> rail = similarForMovie(items[0], TitleDetails{}, catalog, service);
+        const QList<CatalogItem> rail = similarForMovie(items[0], TitleDetails{}, catalog, true, service);
         QCOMPARE(idsOf(rail), QStringList({u"1"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s,
                                            u"11"_s, u"12"_s}));
-        QVERIFY(similarForMovie(items[0], TitleDetails{}, Catalog(), service).isEmpty());
+        QVERIFY(similarForMovie(items[0], TitleDetails{}, Catalog(), true, service).isEmpty());
     }
 
     void logoAnswers_data()
@@ -239,7 +239,6 @@ private Q_SLOTS:
         details.year = u"2021"_s;
         QCoro::waitFor(service.similarTitles(u"Duna"_s, u"2021"_s));
 
-        Catalog::setAdultPolicy([](const QString &name) { return name == u"Adultos"; }, [] { return false; });
         const QList<CatalogItem> items{movie(u"1"_s, u"Duna (2021)"_s), movie(u"2"_s, u"Irmão"_s),
                                        movie(u"3"_s, u"Tenet (2020)"_s, u"9"_s), movie(u"4"_s, u"Sem Capa"_s, u"1"_s, false),
                                        movie(u"5"_s, u"Adulto"_s, u"18"_s)};
@@ -247,8 +246,10 @@ private Q_SLOTS:
                                                    {Category{u"1"_s, u"Filmes"_s, 3}, Category{u"9"_s, u"Ação"_s, 1},
                                                     Category{u"18"_s, u"Adultos"_s, 1}},
                                                    items);
-        QCOMPARE(idsOf(similarForMovie(items[0], details, catalog, service)), QStringList({u"3"_s, u"2"_s}));
-        Catalog::setAdultPolicy([](const QString &) { return false; }, [] { return true; });
+        QCOMPARE(idsOf(similarForMovie(items[0], details, catalog, true, service)), QStringList({u"3"_s, u"2"_s}));
+        // unlocked: the adult title may follow
+        QCOMPARE(idsOf(similarForMovie(items[0], details, catalog, false, service)),
+                 QStringList({u"3"_s, u"5"_s, u"2"_s}));
     }
 };
 

@@ -359,6 +359,105 @@ private Q_SLOTS:
         QTRY_VERIFY(root->property("answered").toBool());
         QVERIFY(root->property("answer").isNull());
     }
+
+    // Choosing an adult category asks for the PIN over the screen's canvas; the choice goes through
+    // only with the right PIN and while the screen still exists.
+    void chooseCategoryAsksForThePin_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("chosen");
+        QTest::addRow("right PIN") << u"rightPin"_s << true;
+        QTest::addRow("Cancelar") << u"cancel"_s << false;
+        QTest::addRow("screen gone during the wait") << u"screenGone"_s << false;
+    }
+    void chooseCategoryAsksForThePin()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, chosen);
+        ParentalLock &lock = ParentalLock::instance();
+        lock.resetForTests();
+        auto view = show("PinFixture.qml", QSize(1200, 700));
+        QVERIFY(view);
+        QObject *root = view->rootObject();
+        const auto choose = [root](const QString &name, bool alreadySelected) {
+            root->setProperty("selected", QString());
+            QMetaObject::invokeMethod(root, "choose", Q_ARG(QVariant, name), Q_ARG(QVariant, alreadySelected));
+        };
+
+        choose(u"Adultos"_s, false);
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = root->findChild<QQuickItem *>(u"pinPanel"_s)));
+        QTRY_VERIFY(panel->parentItem()->hasActiveFocus());
+        QTest::qWait(200); // the 140 ms entrance
+        if (how == u"cancel"_s) {
+            clickAt(view.get(), centreOf(root->findChild<QQuickItem *>(u"cancelButton"_s)), m_clock += 1000);
+        } else {
+            if (how == u"screenGone"_s) {
+                QMetaObject::invokeMethod(root, "dropScreen");
+                QTRY_VERIFY(!root->findChild<QQuickItem *>(u"screen"_s));
+            }
+            typeText(view.get(), u"4862"_s);
+            QTest::keyClick(view.get(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(!root->findChild<QQuickItem *>(u"pinPanel"_s));
+        QTest::qWait(50); // the answer arrives through the event loop
+        QCOMPARE(root->property("selected").toString(), chosen ? u"Adultos"_s : QString());
+        QCOMPARE(lock.isUnlocked(), chosen);
+        if (!chosen)
+            return;
+
+        // Staying on the open category asks nothing; leaving adult content closes the lock.
+        choose(u"Adultos"_s, true);
+        QTRY_COMPARE(root->property("selected").toString(), u"Adultos"_s);
+        QVERIFY(!root->findChild<QQuickItem *>(u"pinPanel"_s));
+        QVERIFY(lock.isUnlocked());
+        choose(u"Filmes"_s, false);
+        QTRY_COMPARE(root->property("selected").toString(), u"Filmes"_s);
+        QVERIFY(!lock.isUnlocked());
+    }
+
+    void pinFieldTakesFourMaskedDigits()
+    {
+        auto view = show("PinFieldFixture.qml", QSize(900, 500));
+        QVERIFY(view);
+        QObject *root = view->rootObject();
+        auto *field = root->findChild<QQuickItem *>(u"current"_s);
+        QVERIFY(field);
+        auto *input = field->findChild<QQuickItem *>(u"pinFieldInput"_s);
+        auto *hint = field->findChild<QQuickItem *>(u"pinFieldHint"_s);
+        auto *frame = input->property("background").value<QQuickItem *>();
+        QVERIFY(input && hint && frame);
+        QCOMPARE(field->findChild<QQuickItem *>(u"pinFieldLabel"_s)->property("text").toString(), u"PIN ATUAL"_s);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->property("text").toString(), u"Digite o PIN atual"_s);
+        QCOMPARE(qRound(borderColour(frame).alphaF() * 100), 10);
+
+        clickAt(view.get(), centreOf(input), m_clock += 1000);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QCOMPARE(borderColour(frame), QColor(u"#23D3F6"_s));
+
+        // Letters are refused, a fifth digit does nothing; digits never show.
+        typeText(view.get(), u"1a2345"_s);
+        QCOMPARE(input->property("text").toString(), u"1234"_s);
+        QCOMPARE(input->property("displayText").toString(), u"••••"_s);
+        QVERIFY(!hint->isVisible());
+        QCOMPARE(root->property("editCount").toInt(), 4);
+        QTest::keyClick(view.get(), Qt::Key_Backspace);
+        QCOMPARE(root->property("lastEdit").toString(), u"123"_s);
+        QCOMPARE(root->property("editCount").toInt(), 5);
+
+        // Emptied by the screen after a save: no edit, the hint is back.
+        field->setProperty("text", QString());
+        QCOMPARE(root->property("editCount").toInt(), 5);
+        QVERIFY(hint->isVisible());
+
+        // Focus elsewhere: the accent outline goes.
+        clickAt(view.get(), centreOf(root->findChild<QQuickItem *>(u"other"_s)->findChild<QQuickItem *>(u"pinFieldInput"_s)),
+                m_clock += 1000);
+        QTRY_VERIFY(!input->hasActiveFocus());
+        QCOMPARE(qRound(borderColour(frame).alphaF() * 100), 10);
+        saveShot(view.get(), u"pin-fields"_s);
+    }
 };
 
 QTEST_MAIN(TestKitQuick)
