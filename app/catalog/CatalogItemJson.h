@@ -6,9 +6,11 @@
 
 #include <optional>
 
-/// The compact JSON form of a CatalogItem, shared by the catalog cache file and the favourites:
-/// {"i": id, "n": name, "t": kind index, "c": icon, "e": extension, "g": categoryId, "a": added,
-/// "r": rating}, members in this order; "c", "e" and "r" only when present.
+/// The compact JSON form of a CatalogItem as the favourites store it: {"i": id, "n": name, "t": kind
+/// index, "c": icon, "e": extension, "g": categoryId, "a": added, "r": rating}, members in this order;
+/// "c", "e" and "r" only when present. The catalog cache file holds its items in the same form but
+/// does not go through this code: CatalogJson reads and writes them straight from the file's bytes
+/// (a test checks that both writers give the same bytes for an item).
 namespace CatalogItemJson {
 
 nlohmann::ordered_json toJson(const CatalogItem &item);
