@@ -1,6 +1,7 @@
 list(APPEND APP_SOURCES
   settings/SkipIntroSetting.h settings/SkipIntroSetting.cpp
   settings/ParentalLock.h settings/ParentalLock.cpp
+  settings/SpeedTest.h settings/SpeedTest.cpp
 )
 list(APPEND APP_QML_FILES
   settings/PinDialog.qml
