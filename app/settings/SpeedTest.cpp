@@ -4,7 +4,6 @@
 #include "base/RequestError.h"
 #include "base/Timeouts.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -99,18 +98,73 @@ struct ReplyGuard
     }
 };
 
-/// Resumes when the reply has its status and headers (or ended without them), or after `limit`.
-/// False when the time ran out.
-QCoro::Task<bool> headersWithin(QNetworkReply *reply, milliseconds limit)
+/// A wait that ends once, by an event or by its time limit. The waiting coroutine only awaits the
+/// single `settled` emission, never a signal with a time-out of its own: a signal queued just as the
+/// time ran out would otherwise reach an awaiter that is already gone.
+struct Race
 {
-    if (reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    detail::RaceSignal *signal = new detail::RaceSignal;
+    QTimer *timer = new QTimer;
+    bool settled = false;
+    bool byEvent = false;
+
+    Race()
+    {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    ~Race()
+    {
+        timer->stop();
+        timer->deleteLater();
+        signal->deleteLater();
+    }
+    Race(const Race &) = delete;
+    Race &operator=(const Race &) = delete;
+
+    void settle(bool event)
+    {
+        if (settled)
+            return;
+        settled = true;
+        byEvent = event;
+        timer->stop();
+        Q_EMIT signal->settled();
+    }
+    /// A callback for the event side that does nothing once the race is over or gone.
+    static std::function<void()> eventOf(const std::shared_ptr<Race> &race)
+    {
+        return [weak = std::weak_ptr<Race>(race)] {
+            if (auto race = weak.lock())
+                race->settle(true);
+        };
+    }
+    /// Starts the time limit and waits; true when the event came first.
+    static QCoro::Task<bool> wait(std::shared_ptr<Race> race, milliseconds limit)
+    {
+        if (!race->settled) {
+            QObject::connect(race->timer, &QTimer::timeout, race->signal, [weak = std::weak_ptr<Race>(race)] {
+                if (auto race = weak.lock())
+                    race->settle(false);
+            });
+            race->timer->start(std::max(milliseconds(0), limit));
+            co_await qCoro(race->signal, &detail::RaceSignal::settled);
+        }
+        co_return race->byEvent;
+    }
+};
+
+/// Resumes when the reply has finished or, with `headersEnough`, has its status and headers; false
+/// when `limit` passed first.
+QCoro::Task<bool> replyWithin(QNetworkReply *reply, bool headersEnough, milliseconds limit)
+{
+    if (reply->isFinished() || (headersEnough && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()))
         co_return true;
-    // Released later: the coroutine resumes inside this object's own signal.
-    std::unique_ptr<detail::RaceSignal, DeleteLater> arrived(new detail::RaceSignal);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, arrived.get(), &detail::RaceSignal::settled);
-    QObject::connect(reply, &QNetworkReply::finished, arrived.get(), &detail::RaceSignal::settled);
-    const auto result = co_await qCoro(arrived.get(), &detail::RaceSignal::settled, limit);
-    co_return result.has_value();
+    auto race = std::make_shared<Race>();
+    QObject::connect(reply, &QNetworkReply::finished, race->signal, Race::eventOf(race));
+    if (headersEnough)
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, race->signal, Race::eventOf(race));
+    co_return co_await Race::wait(race, limit);
 }
 
 /// Parallel downloads of one measurement. Everything runs on the event loop; `bytes` and `mark` are
@@ -163,7 +217,8 @@ public:
 
     qint64 bytes = 0;
     qint64 mark = 0;
-    detail::RaceSignal allEnded;
+    /// Called once every downloader has ended.
+    std::function<void()> onAllEnded;
 
 private:
     struct Stream
@@ -197,10 +252,8 @@ private:
     {
         if (!current(d, reply))
             return;
-        if (statusOf(reply) >= 400) {
-            reply->abort(); // finished() ends this downloader
-            return;
-        }
+        if (statusOf(reply) >= 400)
+            return; // an error page: finished() ends this downloader
         char chunk[64 * 1024];
         qint64 n = 0;
         while ((n = reply->read(chunk, sizeof chunk)) > 0)
@@ -214,7 +267,8 @@ private:
         reply->deleteLater();
         if (!current(d, reply))
             return;
-        drain(d, reply);
+        if (reply->isOpen())
+            drain(d, reply);
         m_streams[size_t(d)].reply = nullptr;
         const int status = statusOf(reply);
         // Any failure ends this downloader quietly; only a run without data fails.
@@ -226,8 +280,8 @@ private:
 
     void end(int)
     {
-        if (--m_active == 0)
-            Q_EMIT allEnded.settled();
+        if (--m_active == 0 && onAllEnded)
+            onAllEnded();
     }
 
     QNetworkAccessManager *m_manager;
@@ -310,11 +364,11 @@ public:
         const qint64 latency = latencies[2];
 
         std::unique_ptr<Measurement, DeleteLater> measurement(new Measurement(m_manager.get(), targets, m_settings));
+        auto ended = std::make_shared<Race>();
+        measurement->onAllEnded = Race::eventOf(ended);
         measurement->start(streams);
-        if (measurement->active() > 0) {
-            const milliseconds left = std::max(milliseconds(0), m_settings.duration - milliseconds(measurement->elapsedMs()));
-            co_await qCoro(&measurement->allEnded, &detail::RaceSignal::settled, left);
-        }
+        if (measurement->active() > 0)
+            co_await Race::wait(ended, m_settings.duration - milliseconds(measurement->elapsedMs()));
         const qint64 elapsedMs = measurement->elapsedMs();
         measurement->stop();
 
@@ -364,14 +418,14 @@ private:
     {
         QNetworkReply *reply = m_manager->get(request(url));
         ReplyGuard guard{reply};
-        if (!co_await headersWithin(reply, m_settings.headerTimeout))
+        if (!co_await replyWithin(reply, true, m_settings.headerTimeout))
             throw RequestError(RequestError::Kind::Timeout, u"no answer within the time limit"_s);
         const int status = statusOf(reply);
         if (status == 0)
             throw RequestError(RequestError::Kind::Connection, u"connection failed: %1"_s.arg(int(reply->error())));
         if (status != 200)
             throw RequestError::httpStatus(status);
-        if (!reply->isFinished() && !co_await qCoro(reply).waitForFinished(m_settings.bodyTimeout))
+        if (!co_await replyWithin(reply, false, m_settings.bodyTimeout))
             throw RequestError(RequestError::Kind::Timeout, u"the text did not arrive within the time limit"_s);
         if (reply->error() != QNetworkReply::NoError)
             throw RequestError(RequestError::Kind::Connection, u"connection failed while reading: %1"_s.arg(int(reply->error())));
@@ -384,9 +438,9 @@ private:
         stopwatch.start();
         QNetworkReply *reply = m_manager->get(request(target.url(1, index)));
         ReplyGuard guard{reply};
-        if (!co_await headersWithin(reply, m_settings.headerTimeout))
+        if (!co_await replyWithin(reply, true, m_settings.headerTimeout))
             throw RequestError(RequestError::Kind::Timeout, u"no answer to the latency probe"_s);
-        if (!reply->isFinished() && !co_await qCoro(reply).waitForFinished(m_settings.bodyTimeout))
+        if (!co_await replyWithin(reply, false, m_settings.bodyTimeout))
             throw RequestError(RequestError::Kind::Timeout, u"the latency probe did not end"_s);
         reply->readAll();
         const int status = statusOf(reply);
