@@ -16,9 +16,22 @@ void qml_register_types_Pelmox();
 
 namespace {
 
+// Repeater delegates are found through the visual tree, not the object tree.
+QQuickItem *find(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = find(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 QQuickItem *shown(QObject *root, const QString &name)
 {
-    auto *item = root->findChild<QQuickItem *>(name);
+    QQuickItem *item = find(qobject_cast<QQuickItem *>(root), name);
     return item && item->isVisible() && item->width() > 0 && item->height() > 0 ? item : nullptr;
 }
 
@@ -74,10 +87,10 @@ private Q_SLOTS:
         QVERIFY(menuEntry);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
                           menuEntry->mapToScene(QPointF(menuEntry->width() / 2, menuEntry->height() / 2)).toPoint());
-        auto *controller = root->findChild<QQuickItem *>(u"page"_s)->property("controller").value<SettingsController *>();
+        auto *controller = shown(root, u"page"_s)->property("controller").value<SettingsController *>();
         QTRY_COMPARE(controller->section(), entry);
-        QTRY_COMPARE(root->findChild<QQuickItem *>(u"settingsKicker"_s)->property("text").toString(), kicker);
-        QCOMPARE(root->findChild<QQuickItem *>(u"settingsTitle"_s)->property("text").toString(), title);
+        QTRY_COMPARE(shown(root, u"settingsKicker"_s)->property("text").toString(), kicker);
+        QCOMPARE(shown(root, u"settingsTitle"_s)->property("text").toString(), title);
         for (const QString &card : cards)
             QVERIFY2(shown(root, card), qPrintable(card));
     }
