@@ -266,11 +266,9 @@ Item {
                 spacing: UiScale.px(8)
 
                 Item { width: 1; height: UiScale.px(6) }
-                Flow {
+                Row {
                     id: speedRow
-                    readonly property real usedWidth: download.width + ping.width + speedButton.width + 2 * spacing
-                    width: parent.width
-                    leftPadding: Math.max(0, (width - usedWidth) / 2)
+                    anchors.horizontalCenter: parent.horizontalCenter
                     spacing: UiScale.px(36)
 
                     SpeedMetric {
