@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and builds Pelmox, starts the demo server (service backend and provider server on
 # 127.0.0.1, a free port) in the background, runs the program against it and stops the server when
-# the program exits. Extra arguments go to the program.
+# the program exits. Extra arguments go to the program. The connection test of the settings measures
+# against the server's speed-test services: PELMOX_DEMO_SPEED_RATE limits them (Mbit/s, default 40) and
+# PELMOX_DEMO_FAST_FAILS=1 makes the first service refuse (403), so the second one answers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -18,7 +20,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$server" --port 0 >"$work/out" 2>"$work/err" &
+server_args=(--port 0 --speed-rate "${PELMOX_DEMO_SPEED_RATE:-40}")
+if [[ "${PELMOX_DEMO_FAST_FAILS:-0}" == 1 ]]; then
+  server_args+=(--fault '{"path": "/netflix/", "fault": "status", "status": 403}')
+fi
+"$server" "${server_args[@]}" >"$work/out" 2>"$work/err" &
 server_pid=$!
 
 port=""
@@ -38,4 +44,6 @@ fi
 
 echo "Servidor de demonstração em http://127.0.0.1:$port"
 echo "Entre com demo / demo"
-PELMOX_BACKEND_URL="http://127.0.0.1:$port/api" "$root/build/bin/pelmox" "$@"
+origin="http://127.0.0.1:$port"
+PELMOX_BACKEND_URL="$origin/api" PELMOX_FAST_WEB_URL="$origin/fast/" PELMOX_FAST_API_URL="$origin" \
+  PELMOX_CLOUDFLARE_SPEED_URL="$origin" "$root/build/bin/pelmox" "$@"

@@ -119,9 +119,24 @@ Rectangle {
                 onGenerationChanged: { active = false; active = true }
                 anchors.fill: parent
                 visible: root.shell.currentSection === index
-                sourceComponent: SectionPlaceholder {
-                    section: sectionLoader.index
-                    visibleSection: sectionLoader.visible
+                sourceComponent: index === ShellController.Settings ? settingsSection : placeholderSection
+
+                Component {
+                    id: placeholderSection
+                    SectionPlaceholder {
+                        section: sectionLoader.index
+                        visibleSection: sectionLoader.visible
+                    }
+                }
+                Component {
+                    id: settingsSection
+                    SettingsPage {
+                        visibleSection: sectionLoader.visible
+                        // The catalogs reload and the home page shows.
+                        onRefreshRequested: root.shell.refreshCatalogs(true)
+                        onSignOutRequested: root.askSignOut()
+                        Component.onCompleted: root.shell.adoptSettings(controller)
+                    }
                 }
             }
         }

@@ -74,7 +74,17 @@ void ShellController::rebuildSections()
     Q_EMIT changeCounterChanged();
 }
 
-void ShellController::refreshCatalogs()
+void ShellController::adoptSettings(SettingsController *settings)
+{
+    if (!settings)
+        return;
+    connect(settings, &SettingsController::credentialsChosen, this, [this](const ServerCredentials &credentials) {
+        AppRoot::instance().setCredentials(credentials);
+        rebuildSections();
+    });
+}
+
+void ShellController::refreshCatalogs(bool thenHome)
 {
     if (m_refreshing || !m_scope)
         return;
@@ -82,7 +92,7 @@ void ShellController::refreshCatalogs()
     Q_EMIT refreshingChanged();
     setRefreshError({});
 
-    [](QPointer<ShellController> self, QPointer<CatalogStore> store) -> QCoro::Task<void> {
+    [](QPointer<ShellController> self, QPointer<CatalogStore> store, bool thenHome) -> QCoro::Task<void> {
         int failed = 0;
         if (store) {
             // A forced load replaces a catalog and its cache file only once the new one has arrived,
@@ -99,7 +109,9 @@ void ShellController::refreshCatalogs()
         if (failed > 0)
             self->setRefreshError(refreshFailedMessage.toString());
         Q_EMIT self->refreshFinished();
-    }(this, m_scope->store());
+        if (thenHome)
+            self->selectSection(Home);
+    }(this, m_scope->store(), thenHome);
 }
 
 void ShellController::dismissRefreshError()

@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "core/AppRoot.h"
+#include "settings/SettingsController.h"
 
 /// The main screen's state: which of the five sections shows, when their contents are rebuilt, and
 /// the catalog refresh. One per main screen; the QML draws it.
@@ -41,14 +42,16 @@ public:
 
     /// Closes adult content and every pushed page, then shows the section.
     Q_INVOKABLE void selectSection(int index);
-    /// Loads all three catalogs again from the provider, then rebuilds the sections. A catalog that
-    /// fails keeps its previous version (and cache file) and sets `refreshError`. Ignored while a
-    /// refresh runs.
-    Q_INVOKABLE void refreshCatalogs();
+    /// Loads all three catalogs again from the provider, then rebuilds the sections (and, with
+    /// `thenHome`, shows the home section). A catalog that fails keeps its previous version (and cache
+    /// file) and sets `refreshError`. Ignored while a refresh runs.
+    Q_INVOKABLE void refreshCatalogs(bool thenHome = false);
     Q_INVOKABLE void dismissRefreshError();
 
     static constexpr QStringView refreshFailedMessage = u"Não foi possível baixar a lista do provedor.";
     Q_INVOKABLE void rebuildSections();
+    /// Puts the addresses chosen in the settings in force: new credentials, then rebuilt sections.
+    Q_INVOKABLE void adoptSettings(SettingsController *settings);
 
     /// Runs once when the main screen first opens: the account status query (its answer is kept by
     /// the client for the panels), the account's title details file and the stored favourites.

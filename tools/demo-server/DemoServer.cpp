@@ -133,6 +133,7 @@ DemoServer::DemoServer(ServerSettings settings, QObject *parent)
         return o;
     }())
 {
+    m_speedTest.setRateMbps(m_settings.speedRateMbps);
     connect(&m_closer, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *s = m_closer.nextPendingConnection()) {
             s->abort();
@@ -178,6 +179,7 @@ bool DemoServer::start(quint16 port, QString *error)
         return false;
     }
     m_deadPort = m_closer.serverPort();
+    m_speedTest.setPort(m_port);
     const QByteArray origin = "http://127.0.0.1:" + QByteArray::number(m_port);
     m_catalogs = new CatalogCache(origin, m_settings.seed, this);
     DemoCatalog::Options lookup = m_lookup.options();
@@ -337,6 +339,20 @@ void DemoServer::control(const ExchangePtr &exchange)
         exchange->send(HttpReply::json(QJsonDocument(list).toJson(QJsonDocument::Compact)));
         return;
     }
+    if (what == u"speedtest") {
+        if (r.method == "POST") {
+            QString error;
+            if (!m_speedTest.configure(QJsonDocument::fromJson(r.body).object(), &error)) {
+                exchange->send(HttpReply::message(400, error));
+                return;
+            }
+        } else if (r.method != "GET") {
+            exchange->send(HttpReply::message(405, u"GET or POST"_s));
+            return;
+        }
+        exchange->send(HttpReply::json(QJsonDocument(m_speedTest.state()).toJson(QJsonDocument::Compact)));
+        return;
+    }
     if (what == u"requests") {
         if (r.method == "DELETE")
             m_requestLog.clear();
@@ -366,7 +382,7 @@ void DemoServer::dispatch(const ExchangePtr &exchange)
     } else if (r.path == "/") {
         exchange->send(HttpReply::json(
             "{\"name\":\"pelmox-demo-server\",\"backend\":\"/api\",\"player_api\":\"/player_api.php\"}"));
-    } else {
+    } else if (!m_speedTest.handle(exchange)) {
         exchange->send(HttpReply::notFound());
     }
 }

@@ -5,6 +5,7 @@
 #include "Http.h"
 #include "Images.h"
 #include "Media.h"
+#include "SpeedTest.h"
 
 #include <QAbstractHttpServer>
 #include <QHash>
@@ -25,6 +26,7 @@ struct ServerSettings
     quint64 seed = 1;
     QString mediaDirectory;
     bool verbose = false;
+    double speedRateMbps = 0; ///< rate of the speed-test downloads; 0 = no limit
 };
 
 /// Fault rule: which requests it hits and what it does to them.
@@ -108,6 +110,7 @@ private:
     MediaLibrary m_media;
     ImageService m_images;
     CatalogCache *m_catalogs = nullptr;
+    SpeedTestService m_speedTest;
     quint16 m_port = 0;
     quint16 m_deadPort = 0;
     QTcpServer m_closer; ///< a "provider" that accepts connections and closes them at once

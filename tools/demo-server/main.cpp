@@ -91,6 +91,8 @@ int main(int argc, char *argv[])
         {u"media"_s, u"Folder with the demo media (filme.mkv, filme.mp4, live.m3u8 and its segments)."_s, u"dir"_s},
         {u"fault"_s, u"A fault rule as JSON, e.g. {\"path\":\"/player_api.php\",\"action\":\"get_vod_streams\","
                      "\"fault\":\"status\",\"status\":503}. Repeatable."_s, u"json"_s},
+        {u"speed-rate"_s, u"Rate of the speed-test downloads in Mbit/s, shared by all of them (default 0: no limit)."_s,
+         u"mbps"_s, u"0"_s},
         {u"verbose"_s, u"Print every request (passwords hidden) on stderr."_s},
     });
     parser.process(app);
@@ -110,6 +112,11 @@ int main(int argc, char *argv[])
     }
     settings.mediaDirectory = findMediaDirectory(parser.value(u"media"_s));
     settings.verbose = parser.isSet(u"verbose"_s);
+    settings.speedRateMbps = parser.value(u"speed-rate"_s).toDouble(&ok);
+    if (!ok || settings.speedRateMbps < 0 || settings.speedRateMbps > 100000) {
+        std::fprintf(stderr, "pelmox-demo-server: --speed-rate must be a number of Mbit/s from 0 to 100000\n");
+        return 2;
+    }
 
     Demo::DemoServer server(settings);
     for (const QString &rule : parser.values(u"fault"_s)) {

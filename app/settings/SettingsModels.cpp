@@ -1,0 +1,159 @@
+#include "settings/SettingsModels.h"
+
+using namespace Qt::StringLiterals;
+
+// ---- Sections ----
+
+SettingsSectionModel::SettingsSectionModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_sections{
+          {u"conta"_s, u"Conta"_s, u"SESSÃO"_s, u"user"_s, {}},
+          {u"reproducao"_s, u"Pular Intro"_s, u"PLAYER"_s, u"skip-forward"_s, {}},
+          {u"adulto"_s, u"Adulto"_s, u"BLOQUEIO"_s, u"lock"_s, {}},
+          {u"rede"_s, u"Rede"_s, u"CONEXÃO"_s, u"wifi"_s, {}},
+          {u"historico"_s, u"Histórico"_s, u"DADOS LOCAIS"_s, u"clock"_s, {}},
+      }
+{
+}
+
+int SettingsSectionModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_sections.size());
+}
+
+QVariant SettingsSectionModel::data(const QModelIndex &index, int role) const
+{
+    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
+    const Section &s = m_sections.at(index.row());
+    switch (role) {
+    case KeyRole: return s.key;
+    case TitleRole:
+    case Qt::DisplayRole: return s.title;
+    case KickerRole: return s.kicker;
+    case IconRole: return s.icon;
+    case ValueRole: return s.value;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> SettingsSectionModel::roleNames() const
+{
+    return {{KeyRole, "key"}, {TitleRole, "title"}, {KickerRole, "kicker"}, {IconRole, "icon"}, {ValueRole, "value"}};
+}
+
+void SettingsSectionModel::setValue(int row, const QString &value)
+{
+    if (row < 0 || row >= m_sections.size() || m_sections[row].value == value)
+        return;
+    m_sections[row].value = value;
+    const QModelIndex changed = index(row);
+    Q_EMIT dataChanged(changed, changed, {ValueRole});
+}
+
+// ---- Choices ----
+
+ChoiceChipModel::ChoiceChipModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int ChoiceChipModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_choices.size());
+}
+
+QVariant ChoiceChipModel::data(const QModelIndex &index, int role) const
+{
+    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
+    const Choice &c = m_choices.at(index.row());
+    switch (role) {
+    case LabelRole:
+    case Qt::DisplayRole: return c.label;
+    case ValueRole: return c.value;
+    case ChosenRole: return c.chosen;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ChoiceChipModel::roleNames() const
+{
+    return {{LabelRole, "label"}, {ValueRole, "value"}, {ChosenRole, "chosen"}};
+}
+
+void ChoiceChipModel::setChoices(QList<Choice> choices)
+{
+    bool sameRows = choices.size() == m_choices.size();
+    for (qsizetype i = 0; sameRows && i < choices.size(); ++i)
+        sameRows = choices[i].label == m_choices[i].label && choices[i].value == m_choices[i].value;
+    if (!sameRows) {
+        beginResetModel();
+        m_choices = std::move(choices);
+        endResetModel();
+        return;
+    }
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        if (choices[i] == m_choices[i])
+            continue;
+        m_choices[i] = choices[i];
+        const QModelIndex changed = index(int(i));
+        Q_EMIT dataChanged(changed, changed, {ChosenRole});
+    }
+}
+
+// ---- History tiles ----
+
+HistoryTileModel::HistoryTileModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_tiles{
+          {u"atualizar"_s, u"refresh"_s, u"Atualizar catálogo"_s, u"Remove dados temporários e recarrega o conteúdo"_s},
+          {u"filmes"_s, u"movie"_s, {}, {}},
+          {u"series"_s, u"series"_s, {}, {}},
+          {u"tudo"_s, u"trash"_s, {}, u"Remove filmes e séries de 'Continuar Assistindo'"_s},
+      }
+{
+    update(0, 0, {});
+}
+
+int HistoryTileModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_tiles.size());
+}
+
+QVariant HistoryTileModel::data(const QModelIndex &index, int role) const
+{
+    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
+    const Tile &t = m_tiles.at(index.row());
+    switch (role) {
+    case ActionRole: return t.action;
+    case IconRole: return t.icon;
+    case TitleRole:
+    case Qt::DisplayRole: return t.title;
+    case SubtitleRole: return t.subtitle;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> HistoryTileModel::roleNames() const
+{
+    return {{ActionRole, "action"}, {IconRole, "icon"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}};
+}
+
+void HistoryTileModel::update(qsizetype movies, qsizetype episodes, const QString &justCleared)
+{
+    auto countLine = [](qsizetype count) {
+        return count > 0 ? QString::number(count) + u" em andamento"_s : u"Nada pra limpar"_s;
+    };
+    QList<Tile> tiles = m_tiles;
+    tiles[1].title = justCleared == u"filmes" ? u"Histórico de filmes limpo!"_s : u"Limpar histórico de filmes"_s;
+    tiles[1].subtitle = countLine(movies);
+    tiles[2].title = justCleared == u"series" ? u"Histórico de séries limpo!"_s : u"Limpar histórico de séries"_s;
+    tiles[2].subtitle = countLine(episodes);
+    tiles[3].title = justCleared == u"tudo" ? u"Histórico limpo!"_s : u"Limpar todo o histórico"_s;
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        if (tiles[i] == m_tiles[i])
+            continue;
+        m_tiles[i] = tiles[i];
+        const QModelIndex changed = index(int(i));
+        Q_EMIT dataChanged(changed, changed, {TitleRole, SubtitleRole});
+    }
+}

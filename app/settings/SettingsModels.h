@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+/// The settings menu: the five sections in menu order with their value lines.
+class SettingsSectionModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by SettingsController")
+
+public:
+    struct Section
+    {
+        QString key;    ///< "conta", "reproducao", "adulto", "rede", "historico"
+        QString title;
+        QString kicker;
+        QString icon;
+        QString value;  ///< the value line (drawn in upper case by the menu)
+    };
+
+    enum Roles { KeyRole = Qt::UserRole, TitleRole, KickerRole, IconRole, ValueRole };
+    Q_ENUM(Roles)
+
+    explicit SettingsSectionModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const Section &at(int row) const { return m_sections.at(row); }
+    void setValue(int row, const QString &value);
+
+private:
+    QList<Section> m_sections;
+};
+
+/// Chips of one settings choice: the intro-skip values, or the account's server addresses. `chosen`
+/// marks the current value (for addresses: the one in use).
+class ChoiceChipModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by SettingsController")
+
+public:
+    struct Choice
+    {
+        QString label;
+        int value = 0;
+        bool chosen = false;
+        bool operator==(const Choice &) const = default;
+    };
+
+    enum Roles { LabelRole = Qt::UserRole, ValueRole, ChosenRole };
+    Q_ENUM(Roles)
+
+    explicit ChoiceChipModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Choice> &choices() const { return m_choices; }
+    /// Replaces the list: a reset when the labels change, else dataChanged for the rows that moved.
+    void setChoices(QList<Choice> choices);
+
+private:
+    QList<Choice> m_choices;
+};
+
+/// The four tiles of the history section: the catalog refresh and the three clearings.
+class HistoryTileModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by SettingsController")
+
+public:
+    struct Tile
+    {
+        QString action; ///< "atualizar", "filmes", "series" or "tudo"
+        QString icon;
+        QString title;
+        QString subtitle;
+        bool operator==(const Tile &) const = default;
+    };
+
+    enum Roles { ActionRole = Qt::UserRole, IconRole, TitleRole, SubtitleRole };
+    Q_ENUM(Roles)
+
+    explicit HistoryTileModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const Tile &at(int row) const { return m_tiles.at(row); }
+    /// Updates the tiles' texts from the counts and the last clearing ("" for none).
+    void update(qsizetype movies, qsizetype episodes, const QString &justCleared);
+
+private:
+    QList<Tile> m_tiles;
+};

@@ -1,0 +1,14 @@
+import QtQuick
+import Pelmox
+
+DesignCanvas {
+    Rectangle {
+        anchors.fill: parent
+        gradient: AppPalette.pageGradient
+        SettingsPage {
+            objectName: "page"
+            anchors.fill: parent
+            visibleSection: true
+        }
+    }
+}
