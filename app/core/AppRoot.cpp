@@ -28,6 +28,10 @@ void AppRoot::setCredentials(std::optional<ServerCredentials> credentials)
     const bool wasSignedIn = signedIn();
     AppScope *old = m_scope;
     m_scope = credentials ? new AppScope(std::move(*credentials), this) : nullptr;
+    if (m_scope) {
+        connect(m_scope, &AppScope::credentialsRequested, this,
+                [this](const ServerCredentials &changed) { setCredentials(changed); });
+    }
     if (wasSignedIn != signedIn() || previousUser != username()) {
         ++m_identity;
         Q_EMIT identityChanged();
