@@ -3,13 +3,18 @@ import QtQuick
 import QtQuick.Templates as T
 import Pelmox
 
-// The root screen while no account is signed in.
+// The root screen while no account is signed in. Whoever shows it puts the new account in force when
+// `signedIn` arrives (the credentials are already saved).
 Item {
     id: root
     objectName: "loginScreen"
 
+    signal signedIn(var credentials)
+
     LoginController {
         id: login
+        objectName: "loginController"
+        onSignedIn: (credentials) => root.signedIn(credentials)
     }
 
     AssetImage {
@@ -116,7 +121,8 @@ Item {
                         rightPadding: UiScale.px(44)
                         echoMode: login.showPassword ? TextInput.Normal : TextInput.Password
                         passwordCharacter: "•"
-                        onAccepted: root.submit()
+                        // With the server field open and empty, Enter goes on to it.
+                        onAccepted: login.ownServer && serverField.text.trim().length === 0 ? serverField.forceActiveFocus() : root.submit()
                         AppIcon { key: "lock"; size: UiScale.px(16); colour: AppPalette.inputHint; x: UiScale.px(14); anchors.verticalCenter: parent.verticalCenter }
                         FocusTile {
                             objectName: "eyeButton"
@@ -133,9 +139,11 @@ Item {
                         message: login.error
                     }
 
-                    // Beyond the backend: a provider server of the user's own.
+                    // Beyond the backend: a provider server of the user's own. Without a backend it is the
+                    // only way in, so it stays open.
                     FocusTile {
                         objectName: "ownServerToggle"
+                        enabled: login.hasBackend
                         inset: UiScale.px(4)
                         onTapped: login.ownServer = !login.ownServer
                         Row {

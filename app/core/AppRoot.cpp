@@ -42,6 +42,15 @@ void AppRoot::setCredentials(std::optional<ServerCredentials> credentials)
         old->deleteLater();
 }
 
+void AppRoot::acceptSignIn(const QVariant &credentials)
+{
+    if (!credentials.canConvert<ServerCredentials>()) {
+        qWarning().noquote() << u"[shell] sign-in handed over without credentials"_s;
+        return;
+    }
+    setCredentials(credentials.value<ServerCredentials>());
+}
+
 void AppRoot::switchFullScreen(bool on)
 {
     if (on == m_fullScreen)

@@ -171,7 +171,7 @@ private Q_SLOTS:
         QFETCH(bool, ownServer);
         QFETCH(QString, peer);
         QFETCH(QString, message);
-        LoopbackHttpServer silent([](const auto &) { return Response{200, {}, {}, 0, true}; });
+        LoopbackHttpServer silent([](const auto &) { return Response::never(); });
         LoopbackHttpServer refusing([](const auto &request) {
             return request.path == "/player_api.php" ? Response::json(providerAnswer("{\"auth\":0}"))
                                                      : Response::json("<html>", 500);
