@@ -6,13 +6,15 @@ Column {
     id: root
     objectName: "accountPanel"
 
+    required property AppScope scope
+
     signal closeRequested
 
     spacing: 0
 
-    AccountPanelModel {
-        id: model
-        scope: AppRoot.scope
+    AccountPanelController {
+        id: controller
+        scope: root.scope
     }
 
     UiText {
@@ -24,32 +26,32 @@ Column {
 
     LabelValueRow {
         width: root.width
-        visible: model.hasInfo
+        visible: controller.hasInfo
         label: "Usuário"
-        value: model.username
+        value: controller.username
     }
     LabelValueRow {
         width: root.width
-        visible: model.hasInfo
+        visible: controller.hasInfo
         label: "Status"
-        value: model.statusLabel
-        valueColour: model.active ? AppPalette.statusActive : AppPalette.error
+        value: controller.statusLabel
+        valueColour: controller.active ? AppPalette.statusActive : AppPalette.error
     }
     LabelValueRow {
         width: root.width
-        visible: model.hasInfo
+        visible: controller.hasInfo
         label: "Vencimento"
-        value: model.expiryLabel
+        value: controller.expiryLabel
     }
     Item {
         width: root.width
         height: UiScale.px(40)
-        visible: !model.hasInfo && !model.failed
-        Spinner { anchors.centerIn: parent; width: 22; height: 22 }
+        visible: !controller.hasInfo && !controller.failed
+        Spinner { anchors.centerIn: parent; size: 22; width: implicitWidth; height: implicitHeight }
     }
     LabelValueRow {
         width: root.width
-        visible: !model.hasInfo && model.failed
+        visible: !controller.hasInfo && controller.failed
         label: "Status"
         value: "Não foi possível consultar"
         valueColour: AppPalette.error

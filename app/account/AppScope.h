@@ -10,7 +10,8 @@ class TitleDetailsService;
 class PlayerApiClient;
 
 /// What every screen below the root gets while an account is signed in: its credentials and its
-/// services. Replaced as a whole on every change of credentials.
+/// services. Replaced as a whole on every change of credentials, which screens ask for through
+/// requestCredentials (the root listens).
 class AppScope : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,13 @@ public:
     CatalogStore *store() const { return m_store; }
     /// The account's title details (its details file is loaded when the main screen opens).
     TitleDetailsService *titleDetails() const { return m_details; }
+
+    /// Asks for `credentials` to be put in force (an address change): the root answers by replacing
+    /// this scope.
+    void requestCredentials(const ServerCredentials &credentials) { Q_EMIT credentialsRequested(credentials); }
+
+Q_SIGNALS:
+    void credentialsRequested(const ServerCredentials &credentials);
 
 private:
     ServerCredentials m_credentials;

@@ -4,16 +4,28 @@
 #include "base/JsonText.h"
 #include "storage/PreferencesStore.h"
 
+#include <QDebug>
+
 using namespace Qt::StringLiterals;
 
 namespace CredentialsStore {
 
-QCoro::Task<void> save(const ServerCredentials &credentials, PreferencesStore &store)
+QCoro::Task<bool> save(const ServerCredentials &credentials, PreferencesStore &store)
 {
     const ServerCredentials copy = credentials; // the caller's object may go away while we wait
     const auto secret = co_await SecretStore::writePassword(copy.username(), copy.password());
     const auto &object = secret.status == SecretStore::Status::Ok ? copy.objectWithoutPassword() : copy.object();
-    store.writeText(preferencesKey.toString(), QString::fromUtf8(JsonText::compact(object)));
+    const QString key = preferencesKey.toString();
+    const std::optional<QString> previous = store.readText(key);
+    if (store.writeText(key, QString::fromUtf8(JsonText::compact(object))))
+        co_return true;
+    qWarning().noquote() << u"[login] the account could not be saved"_s;
+    // The store keeps a failed value in memory and would write it with the next change of any key.
+    if (previous)
+        store.writeText(key, *previous);
+    else
+        store.removeKey(key);
+    co_return false;
 }
 
 QCoro::Task<std::optional<ServerCredentials>> restore(PreferencesStore &store)
@@ -40,11 +52,12 @@ QCoro::Task<void> remove(const ServerCredentials &credentials, PreferencesStore 
     co_await SecretStore::deletePassword(username);
 }
 
-QCoro::Task<ServerCredentials> saveWithAddress(const ServerCredentials &credentials, const ServerAddress &address,
-                                               PreferencesStore &store)
+QCoro::Task<std::optional<ServerCredentials>> saveWithAddress(const ServerCredentials &credentials,
+                                                              const ServerAddress &address, PreferencesStore &store)
 {
     ServerCredentials changed = credentials.withAddress(address);
-    co_await save(changed, store);
+    if (!co_await save(changed, store))
+        co_return std::nullopt;
     co_return changed;
 }
 

@@ -15,7 +15,9 @@ namespace CredentialsStore {
 
 inline constexpr QStringView preferencesKey = u"xtream_credentials";
 
-QCoro::Task<void> save(const ServerCredentials &credentials, PreferencesStore &store);
+/// True when written. On false the preferences keep (in memory too) the account saved before, so a
+/// later write of another key cannot store this one behind the caller's back.
+QCoro::Task<bool> save(const ServerCredentials &credentials, PreferencesStore &store);
 
 /// The saved account, or nullopt when none is saved, the saved text is not a JSON object, or the
 /// password is in neither the object nor the secret store. The stored text is never changed here.
@@ -24,8 +26,9 @@ QCoro::Task<std::optional<ServerCredentials>> restore(PreferencesStore &store);
 /// Removes the saved account and its secret.
 QCoro::Task<void> remove(const ServerCredentials &credentials, PreferencesStore &store);
 
-/// Saves the copy that uses `address` and returns it.
-QCoro::Task<ServerCredentials> saveWithAddress(const ServerCredentials &credentials, const ServerAddress &address,
-                                               PreferencesStore &store);
+/// Saves the copy that uses `address` and returns it; nullopt when it could not be saved (the
+/// account saved before stays).
+QCoro::Task<std::optional<ServerCredentials>> saveWithAddress(const ServerCredentials &credentials,
+                                                              const ServerAddress &address, PreferencesStore &store);
 
 } // namespace CredentialsStore

@@ -3,13 +3,18 @@ import QtQuick
 import QtQuick.Templates as T
 import Pelmox
 
-// The root screen while no account is signed in.
+// The root screen while no account is signed in. Whoever shows it puts the new account in force when
+// `signedIn` arrives (the credentials are already saved).
 Item {
     id: root
     objectName: "loginScreen"
 
+    signal signedIn(var credentials)
+
     LoginController {
         id: login
+        objectName: "loginController"
+        onSignedIn: (credentials) => root.signedIn(credentials)
     }
 
     AssetImage {
@@ -25,6 +30,7 @@ Item {
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
         width: parent.width * 0.42
         AssetImage {
+            id: mascot
             path: "mascote.png"
             height: parent.height * 0.8
             width: parent.width
@@ -35,7 +41,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             transform: Translate {
                 x: {
-                    const painted = Math.min(leftArea.width, leftArea.height * 0.8 * (parent.implicitWidth > 0 ? parent.implicitWidth / parent.implicitHeight : 1))
+                    const painted = Math.min(leftArea.width, leftArea.height * 0.8 * (mascot.implicitWidth > 0 ? mascot.implicitWidth / mascot.implicitHeight : 1))
                     return -(leftArea.width - painted) * 0.2
                 }
             }
@@ -72,7 +78,7 @@ Item {
                 height: cardColumn.height + 2 * UiScale.px(28)
                 color: AppPalette.loginBackground
                 radius: UiScale.px(14)
-                border.width: 1.5
+                border.width: UiScale.px(1.5)
                 border.color: AppPalette.withAlpha(AppPalette.accent, 0.75)
 
                 Column {
@@ -116,7 +122,8 @@ Item {
                         rightPadding: UiScale.px(44)
                         echoMode: login.showPassword ? TextInput.Normal : TextInput.Password
                         passwordCharacter: "•"
-                        onAccepted: root.submit()
+                        // With the server field open and empty, Enter goes on to it.
+                        onAccepted: login.ownServer && serverField.text.trim().length === 0 ? serverField.forceActiveFocus() : root.submit()
                         AppIcon { key: "lock"; size: UiScale.px(16); colour: AppPalette.inputHint; x: UiScale.px(14); anchors.verticalCenter: parent.verticalCenter }
                         FocusTile {
                             objectName: "eyeButton"
@@ -128,14 +135,17 @@ Item {
                     }
 
                     ErrorBubble {
+                        objectName: "errorBubble"
                         width: parent.width
                         visible: login.error.length > 0
                         message: login.error
                     }
 
-                    // Beyond the backend: a provider server of the user's own.
+                    // Beyond the backend: a provider server of the user's own. Without a backend it is the
+                    // only way in, so it stays open.
                     FocusTile {
                         objectName: "ownServerToggle"
+                        enabled: login.hasBackend
                         inset: UiScale.px(4)
                         onTapped: login.ownServer = !login.ownServer
                         Row {
@@ -161,6 +171,7 @@ Item {
                     FocusTile {
                         id: button
                         objectName: "signInButton"
+                        enabled: !login.busy
                         width: parent.width
                         height: UiScale.px(50)
                         radius: UiScale.px(12)
@@ -180,9 +191,14 @@ Item {
                                 weight: Typography.bold
                             }
                             Spinner {
+                                objectName: "signInSpinner"
                                 anchors.centerIn: parent
                                 visible: login.busy
-                                width: UiScale.px(22); height: width
+                                size: 22
+                                width: implicitWidth; height: implicitHeight
+                                // white on the accent fill, where an accent ring would vanish
+                                colour: AppPalette.white(1)
+                                trackColour: AppPalette.white(0.25)
                             }
                         }
                     }
@@ -206,14 +222,29 @@ Item {
         color: AppPalette.loginLabel
         size: UiScale.px(11)
         weight: Typography.semiBold
-        font.letterSpacing: 1.3
+        font.letterSpacing: UiScale.px(1.3)
     }
 
     component ErrorBubble: Item {
         id: bubble
         property string message
-        height: visible ? box.height + caret.height / 2 : 0
+        height: visible ? box.y + box.height : 0
 
+        // A soft shadow: translucent rounded layers spreading out and down from the box.
+        Repeater {
+            model: 4
+            Rectangle {
+                required property int index
+                readonly property real spread: (index + 1) * UiScale.px(1.5)
+                objectName: "errorBubbleShadow"
+                x: box.x - spread
+                y: box.y - spread + UiScale.px(2)
+                width: box.width + 2 * spread
+                height: box.height + 2 * spread
+                radius: box.radius + spread
+                color: AppPalette.black(0.09)
+            }
+        }
         Rectangle {
             id: caret
             x: UiScale.px(18); y: 0
@@ -227,7 +258,7 @@ Item {
             y: caret.height / 2
             width: parent.width
             height: bubbleRow.height + 2 * UiScale.px(10)
-            radius: 6
+            radius: UiScale.px(6)
             color: AppPalette.bubbleFill
             border.color: AppPalette.bubbleBorder
             Row {
@@ -252,8 +283,8 @@ Item {
         }
         // the caret's top half sits above the box border
         Rectangle {
-            x: caret.x - 1; y: caret.height / 2
-            width: caret.width + 2; height: caret.height / 2 + 1
+            x: caret.x - UiScale.px(1); y: caret.height / 2
+            width: caret.width + UiScale.px(2); height: caret.height / 2 + UiScale.px(1)
             color: AppPalette.bubbleFill
         }
     }

@@ -24,8 +24,9 @@ ServerAddress parseServer(const QString &typed)
     return {url, QString()};
 }
 
-QCoro::Task<ServerCredentials> signIn(QString server, QString username, QString password)
+QCoro::Task<ServerCredentials> signIn(QString server, QString username, QString password, SignIn::Options options)
 {
+    PreferencesStore &store = options.store ? *options.store : PreferencesStore::instance();
     const ServerAddress address = parseServer(server);
     json object = json::object();
     object["server_url"] = address.url.toStdString();
@@ -36,13 +37,14 @@ QCoro::Task<ServerCredentials> signIn(QString server, QString username, QString 
     if (credentials.baseUrl().isEmpty())
         throw SignInError(SignIn::invalidMessage);
 
-    const SignIn::Options options;
     const SignIn::ProviderTest test =
         co_await SignIn::testProviderServer(credentials.baseUrl(), username, password, options.timeout);
+    if (!test.answered)
+        throw SignInError(SignIn::unreachableMessage);
     if (!test.accepted)
         throw SignInError(SignIn::invalidMessage);
     SignIn::checkAccountStatus(test.userInfo);
-    co_await CredentialsStore::save(credentials, PreferencesStore::instance());
+    co_await CredentialsStore::save(credentials, store);
     co_return credentials;
 }
 

@@ -7,16 +7,18 @@ Column {
     id: root
     objectName: "serverPanel"
 
+    required property AppScope scope
+    // A switch is being saved: the host keeps the panel open so its outcome is seen.
+    readonly property bool busy: controller.changing
+
     signal closeRequested
-    signal switched
 
     spacing: UiScale.px(6)
 
-    ServerPanelModel {
-        id: model
-        scope: AppRoot.scope
+    ServerPanelController {
+        id: controller
+        scope: root.scope
         onCloseRequested: root.closeRequested()
-        onSwitched: root.switched()
     }
 
     UiText {
@@ -27,18 +29,19 @@ Column {
     }
 
     UiText {
-        visible: model.labels.length === 0
+        visible: rows.count === 0
         text: "Nenhum servidor cadastrado."
         color: AppPalette.textMuted
     }
 
     Repeater {
-        model: model.labels
+        id: rows
+        model: controller.addresses
         delegate: FocusTile {
             id: row
-            required property string modelData
+            required property string label
+            required property bool inUse
             required property int index
-            readonly property bool inUse: index === model.currentIndex
             objectName: "serverRow" + index
             width: root.width
             selected: inUse
@@ -47,13 +50,13 @@ Column {
             insetRight: UiScale.px(12)
             insetTop: UiScale.px(10)
             insetBottom: UiScale.px(10)
-            onTapped: model.choose(index)
+            onTapped: controller.choose(index)
 
             Row {
                 spacing: UiScale.px(8)
                 AppIcon { key: "globe"; size: UiScale.px(16); anchors.verticalCenter: parent.verticalCenter }
                 UiText {
-                    text: row.modelData
+                    text: row.label
                     weight: Typography.semiBold
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -66,5 +69,14 @@ Column {
                 }
             }
         }
+    }
+
+    UiText {
+        objectName: "serverPanelError"
+        width: root.width
+        visible: controller.error.length > 0
+        text: controller.error
+        color: AppPalette.error
+        wrapMode: Text.Wrap
     }
 }

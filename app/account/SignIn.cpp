@@ -84,6 +84,7 @@ QCoro::Task<ProviderTest> testProviderServer(QString baseUrl, QString username, 
     try {
         const QString url = PlayerApiClient::buildUrl(baseUrl, username, password, QString());
         const JsonAnswer answer = co_await get(HttpFetch::providerRequest(url), timeout);
+        result.answered = true;
         const json *info =
             answer.status == 200 && !answer.value.is_discarded() ? JsonText::member(answer.value, "user_info") : nullptr;
         if (info && info->is_object() && JsonText::memberText(*info, "auth") == u"1"_s) {
@@ -117,6 +118,14 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
     const QString backend = options.backendUrl.isEmpty() ? Config::instance().backendUrl : options.backendUrl;
     const auto timeout = options.timeout;
     const QString mac = DeviceIdentity::deviceMac(store, options.machineIdPath);
+    if (backend.isEmpty()) {
+        qInfo().noquote() << u"[login] no service backend is configured"_s;
+        throw SignInError(unreachableMessage);
+    }
+
+    // Whether any server gave any answer: without one, the account was never checked, and saying the
+    // password is wrong would send the user looking in the wrong place.
+    bool answered = false;
 
     // 1. The backend's own login.
     std::optional<QString> fallbackMessage;
@@ -127,6 +136,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
         body["password"] = password.toStdString();
         body["mac"] = mac.toStdString();
         const JsonAnswer answer = co_await postJson(backend + u"/auth/player/login"_s, std::move(body), timeout);
+        answered = true;
         delivered = credentialsOf(answer);
         if (!delivered && !answer.value.is_discarded() && answer.value.is_object()) {
             const json *tryDirect = JsonText::member(answer.value, "try_direct");
@@ -148,6 +158,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
     QList<json> servers;
     try {
         const JsonAnswer answer = co_await get(HttpFetch::plainRequest(backend + u"/servers/direct/list"_s), timeout);
+        answered = true;
         if (answer.status == 200 && !answer.value.is_discarded() && answer.value.is_array()) {
             for (const json &entry : answer.value) {
                 if (!entry.is_object()) {
@@ -174,6 +185,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
         }
 
         const ProviderTest test = co_await testProviderServer(baseUrl, username, password, timeout);
+        answered = answered || test.answered;
         if (!test.accepted) {
             logSkip(i, u"the account is not accepted there"_s);
             continue;
@@ -193,6 +205,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
             body["is_trial"] = memberOrNull(userInfo, "is_trial");
             const JsonAnswer answer =
                 co_await postJson(backend + u"/auth/player/register-direct"_s, std::move(body), timeout);
+            answered = true;
             registered = credentialsOf(answer);
             if (!registered)
                 logSkip(i, u"registration refused (status %1)"_s.arg(answer.status));
@@ -206,6 +219,8 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
         }
     }
 
+    if (!answered)
+        throw SignInError(unreachableMessage);
     throw SignInError(fallbackMessage.value_or(invalidMessage));
 }
 

@@ -28,6 +28,8 @@ namespace SignIn {
 
 inline const QString expiredMessage = QStringLiteral("Seu acesso expirou ou está inativo. Contate o suporte.");
 inline const QString invalidMessage = QStringLiteral("Usuário ou senha inválidos.");
+/// No server answered at all (refused, timed out, name not resolved): the account was never checked.
+inline const QString unreachableMessage = QStringLiteral("Não foi possível conectar ao servidor. Verifique sua conexão.");
 
 /// Where and how the sign-in talks (defaults: the configured backend, 25 s per request, the
 /// process-wide preferences, /etc/machine-id).
@@ -41,9 +43,9 @@ struct Options
 
 /// Turns a user name and password into saved ServerCredentials: the backend's login first; when it
 /// delivers none, each direct provider server in turn (tested with the account, checked for an active
-/// account, then registered with the backend). Fails with SignInError carrying the user-facing message,
-/// or with another error when the preferences cannot be used. The caller passes trimmed, non-empty
-/// texts and runs one sign-in at a time.
+/// account, then registered with the backend). Fails with SignInError carrying the user-facing message
+/// (unreachableMessage when no server gave any answer), or with another error when the preferences
+/// cannot be used. The caller passes trimmed, non-empty texts and runs one sign-in at a time.
 QCoro::Task<ServerCredentials> signIn(QString username, QString password, Options options);
 
 /// The same with the default options. Not a default argument: GCC 12 destroys a coroutine's default
@@ -56,6 +58,7 @@ inline QCoro::Task<ServerCredentials> signIn(QString username, QString password)
 /// What a provider server says about an account.
 struct ProviderTest
 {
+    bool answered = false;           ///< an HTTP answer came, whatever its status or body
     bool accepted = false;           ///< status 200, an object "user_info" whose "auth" reads "1"
     nlohmann::ordered_json userInfo; ///< that "user_info" when accepted
 };

@@ -4,8 +4,9 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_SOURCES
   account/AppScope.h account/AppScope.cpp
-  account/AccountPanelModel.h account/AccountPanelModel.cpp
-  account/ServerPanelModel.h account/ServerPanelModel.cpp
+  account/AccountPanelController.h account/AccountPanelController.cpp
+  account/ServerAddressModel.h account/ServerAddressModel.cpp
+  account/ServerPanelController.h account/ServerPanelController.cpp
 )
 list(APPEND APP_QML_FILES
   account/AccountPanel.qml

@@ -18,7 +18,7 @@ PlayerApiClient::PlayerApiClient(ServerCredentials credentials, QObject *parent)
 
 PlayerApiClient::~PlayerApiClient() = default;
 
-QByteArray PlayerApiClient::encodeComponent(const QString &text)
+QByteArray PlayerApiClient::encodeQueryComponent(const QString &text)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
@@ -45,12 +45,12 @@ QByteArray PlayerApiClient::encodeComponent(const QString &text)
 QString PlayerApiClient::buildUrl(const QString &baseUrl, const QString &username, const QString &password,
                                   const QString &action, const Parameters &parameters)
 {
-    QString url = baseUrl + u"/player_api.php?username="_s + QString::fromLatin1(encodeComponent(username))
-        + u"&password="_s + QString::fromLatin1(encodeComponent(password));
+    QString url = baseUrl + u"/player_api.php?username="_s + QString::fromLatin1(encodeQueryComponent(username))
+        + u"&password="_s + QString::fromLatin1(encodeQueryComponent(password));
     if (!action.isEmpty())
         url += u"&action="_s + action;
     for (const auto &[key, value] : parameters)
-        url += u'&' + key + u'=' + QString::fromLatin1(encodeComponent(value));
+        url += u'&' + key + u'=' + QString::fromLatin1(encodeQueryComponent(value));
     return url;
 }
 

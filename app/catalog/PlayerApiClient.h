@@ -44,7 +44,7 @@ public:
                             const QString &action, const Parameters &parameters = {});
     /// A query component: UTF-8; letters, digits and - _ . ! ~ * ' ( ) kept, space as "+", every other
     /// byte as %XX (upper-case hex).
-    static QByteArray encodeComponent(const QString &text);
+    static QByteArray encodeQueryComponent(const QString &text);
 
     /// The body as text (UTF-8, invalid sequences replaced by U+FFFD).
     QCoro::Task<QString> request(QString action, Parameters parameters = {},

@@ -28,6 +28,10 @@ void AppRoot::setCredentials(std::optional<ServerCredentials> credentials)
     const bool wasSignedIn = signedIn();
     AppScope *old = m_scope;
     m_scope = credentials ? new AppScope(std::move(*credentials), this) : nullptr;
+    if (m_scope) {
+        connect(m_scope, &AppScope::credentialsRequested, this,
+                [this](const ServerCredentials &changed) { setCredentials(changed); });
+    }
     if (wasSignedIn != signedIn() || previousUser != username()) {
         ++m_identity;
         Q_EMIT identityChanged();
@@ -36,6 +40,15 @@ void AppRoot::setCredentials(std::optional<ServerCredentials> credentials)
     // Screens may still hold the old scope during this event; let them let go first.
     if (old)
         old->deleteLater();
+}
+
+void AppRoot::acceptSignIn(const QVariant &credentials)
+{
+    if (!credentials.canConvert<ServerCredentials>()) {
+        qWarning().noquote() << u"[shell] sign-in handed over without credentials"_s;
+        return;
+    }
+    setCredentials(credentials.value<ServerCredentials>());
 }
 
 void AppRoot::switchFullScreen(bool on)

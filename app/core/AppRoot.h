@@ -40,6 +40,9 @@ public:
 
     /// Stores the credentials and makes fresh services for them (none: signed out).
     void setCredentials(std::optional<ServerCredentials> credentials);
+    /// The login screen's new account (the ServerCredentials of LoginController::signedIn, as QML
+    /// hands it on). Anything else is ignored.
+    Q_INVOKABLE void acceptSignIn(const QVariant &credentials);
 
     void setWindow(QWindow *window) { m_window = window; }
     /// Enters or leaves full screen when `on` differs from the current state.

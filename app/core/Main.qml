@@ -29,7 +29,9 @@ WindowFrame {
 
     Component {
         id: loginComponent
-        LoginScreen {}
+        LoginScreen {
+            onSignedIn: (credentials) => AppRoot.acceptSignIn(credentials)
+        }
     }
     Component {
         id: signedInComponent

@@ -208,13 +208,26 @@ Rectangle {
 
     Component {
         id: accountPanel
-        AccountPanel { onCloseRequested: panels.close() }
+        AccountPanel {
+            scope: AppRoot.scope
+            onCloseRequested: panels.close()
+        }
     }
     Component {
         id: serverPanel
         ServerPanel {
+            scope: AppRoot.scope
             onCloseRequested: panels.close()
-            onSwitched: root.shell.rebuildSections()
+        }
+    }
+
+    // A new scope for the same user is an address change (another user rebuilds this whole screen):
+    // the sections reload from the new address.
+    Connections {
+        target: AppRoot
+        function onScopeChanged() {
+            if (AppRoot.signedIn)
+                root.shell.rebuildSections()
         }
     }
 

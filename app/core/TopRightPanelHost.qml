@@ -8,6 +8,8 @@ Item {
 
     property Component content: null
     readonly property bool opened: content !== null
+    // The panel is finishing something whose outcome it must show (a server switch being saved).
+    readonly property bool busy: loader.item !== null && loader.item.busy === true
 
     function open(component) { content = component }
     function close() { content = null }
@@ -21,7 +23,7 @@ Item {
         opacity: root.opened ? 0.55 : 0
         Behavior on opacity { NumberAnimation { duration: 110 } }
         Accessible.name: "fechar"
-        MouseArea { anchors.fill: parent; onClicked: root.close() }
+        MouseArea { anchors.fill: parent; onClicked: if (!root.busy) root.close() }
     }
 
     Rectangle {

@@ -175,7 +175,8 @@ std::optional<QList<TitleLine>> MetadataService::cachedSimilarTitles(const QStri
 QCoro::Task<std::optional<QString>> MetadataService::titleLogo(QString title, QString year, bool isSeries)
 {
     const QString t = title.trimmed();
-    if (t.isEmpty())
+    // Without a backend there is nobody to ask: the title simply has no logo.
+    if (t.isEmpty() || m_backendUrl.isEmpty())
         co_return QString();
     const QString key = t + u'|' + year + u'|' + (isSeries ? u"true"_s : u"false"_s);
     if (const auto it = m_logos.constFind(key); it != m_logos.cend())
@@ -211,7 +212,7 @@ QCoro::Task<std::optional<QString>> MetadataService::titleLogo(QString title, QS
 QCoro::Task<QList<TitleLine>> MetadataService::similarTitles(QString title, QString year)
 {
     const QString t = title.trimmed();
-    if (t.isEmpty())
+    if (t.isEmpty() || m_backendUrl.isEmpty())
         co_return QList<TitleLine>();
     const QString key = similarKey(t, year);
     if (const auto it = m_similar.constFind(key); it != m_similar.cend())

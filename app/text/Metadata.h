@@ -51,7 +51,8 @@ QList<ResolvedTitle> filterResolvedTitles(const QList<ResolvedTitle> &titles, QS
 
 /// Title logos and similar titles from the service backend's TMDB-based metadata, with their
 /// process-wide caches (memory only, never expiring, shared by all accounts). A failed request leaves
-/// nothing behind, so the next asker asks again. UI thread only.
+/// nothing behind, so the next asker asks again. Without a backend (an empty URL) every answer is the
+/// empty one, given at once. UI thread only.
 class MetadataService
 {
 public:
@@ -60,7 +61,7 @@ public:
 
     /// The process-wide service, talking to the configured backend.
     static MetadataService &instance();
-    /// A service with its own caches over `backendUrl` (ending in "/api").
+    /// A service with its own caches over `backendUrl` (ending in "/api"; empty: no backend).
     explicit MetadataService(QString backendUrl);
 
     /// The logo address of a title (callers pass stripYearSuffix of the catalog name and the details'

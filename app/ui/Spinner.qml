@@ -7,6 +7,9 @@ Item {
     id: root
 
     property real size: 46
+    // The arc and the faint circle under it; on an accent fill draw them white.
+    property color colour: AppPalette.accent
+    property color trackColour: AppPalette.white(0.10)
 
     implicitWidth: UiScale.px(size)
     implicitHeight: implicitWidth
@@ -16,8 +19,8 @@ Item {
         anchors.centerIn: parent
         width: Math.min(root.width, root.height)
         height: width
-        colour: AppPalette.accent
-        trackColour: AppPalette.white(0.10)
+        colour: root.colour
+        trackColour: root.trackColour
         strokeFraction: 0.09
         sweep: 90
 

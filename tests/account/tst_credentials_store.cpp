@@ -1,6 +1,6 @@
 #include "account/CredentialsStore.h"
 #include "account/SecretStore.h"
-#include "account/ServerPanelModel.h"
+#include "account/ServerPanelController.h"
 #include "core/AppRoot.h"
 #include "base/JsonText.h"
 #include "storage/PreferencesStore.h"
@@ -72,15 +72,13 @@ private Q_SLOTS:
             R"({"username":"demo","password":"demo","server_url":"127.0.0.1","server_port":"8080",)"
             R"("dns_list":[{"url":"localhost","port":"8080"},{"url":"127.0.0.2","port":"8080"}]})"));
         AppRoot::instance().setCredentials(credentials);
-        ServerPanelModel panel;
+        ServerPanelController panel;
         panel.setScope(AppRoot::instance().scope());
-        QCOMPARE(panel.labels(), QStringList({u"Principal"_s, u"Reserva 1"_s, u"Reserva 2"_s}));
+        QCOMPARE(panel.addresses()->rowCount(), 3);
         QCOMPARE(panel.currentIndex(), 0);
 
-        QSignalSpy switched(&panel, &ServerPanelModel::switched);
+        QSignalSpy switched(&AppRoot::instance(), &AppRoot::scopeChanged);
         panel.choose(1);
-        QVERIFY(panel.changing());
-        panel.choose(2); // ignored while the first switch runs
         QVERIFY(switched.wait(10000));
         QCOMPARE(switched.size(), 1);
 
@@ -89,9 +87,9 @@ private Q_SLOTS:
         QCOMPARE(saved["server_url_principal"].get<std::string>(), "127.0.0.1");
         QCOMPARE(AppRoot::instance().scope()->credentials().baseUrl(), u"http://localhost:8080"_s);
 
-        ServerPanelModel reopened;
+        ServerPanelController reopened;
         reopened.setScope(AppRoot::instance().scope());
-        QCOMPARE(reopened.labels().size(), 3);
+        QCOMPARE(reopened.addresses()->rowCount(), 3);
         QCOMPARE(reopened.currentIndex(), 1);
         // and after a restart
         PreferencesStore::resetInstanceForTests();

@@ -1,4 +1,5 @@
 #include "account/DeviceIdentity.h"
+#include "account/OwnServerSignIn.h"
 #include "account/SignIn.h"
 #include "base/JsonText.h"
 #include "storage/PreferencesStore.h"
@@ -149,16 +150,65 @@ private Q_SLOTS:
         QCOMPARE(failureOf(u"ana"_s, u"x"_s), message);
     }
 
-    void unreachableBackend()
+    // Only when no server answered at all is the failure a connection problem; any answer, even an
+    // error status, keeps the account messages.
+    void noAnswerAtAll_data()
     {
-        SignIn::Options o = options();
-        o.backendUrl = u"http://127.0.0.1:1/api"_s;
+        QTest::addColumn<bool>("ownServer");
+        QTest::addColumn<QString>("peer"); // "refused", "silent" or "refusing-account"
+        QTest::addColumn<QString>("message");
+        const QString unreachable = u"Não foi possível conectar ao servidor. Verifique sua conexão."_s;
+        QTest::addRow("backend refused") << false << u"refused"_s << unreachable;
+        QTest::addRow("backend timed out") << false << u"silent"_s << unreachable;
+        QTest::addRow("backend answered 500") << false << u"refusing-account"_s << u"Usuário ou senha inválidos."_s;
+        QTest::addRow("own server refused") << true << u"refused"_s << unreachable;
+        QTest::addRow("own server timed out") << true << u"silent"_s << unreachable;
+        QTest::addRow("own server refused the account") << true << u"refusing-account"_s
+                                                        << u"Usuário ou senha inválidos."_s;
+    }
+    void noAnswerAtAll()
+    {
+        QFETCH(bool, ownServer);
+        QFETCH(QString, peer);
+        QFETCH(QString, message);
+        LoopbackHttpServer silent([](const auto &) { return Response::never(); });
+        LoopbackHttpServer refusing([](const auto &request) {
+            return request.path == "/player_api.php" ? Response::json(providerAnswer("{\"auth\":0}"))
+                                                     : Response::json("<html>", 500);
+        });
+        QString url = u"http://127.0.0.1:1"_s; // nothing listens on port 1
+        if (peer == u"silent"_s)
+            url = silent.url();
+        else if (peer == u"refusing-account"_s)
+            url = refusing.url();
+        SignIn::Options o = options(300ms);
+        o.backendUrl = url + u"/api"_s;
+        QString failure;
         try {
-            awaitTask(SignIn::signIn(u"ana"_s, u"x"_s, o));
+            if (ownServer)
+                awaitTask(OwnServerSignIn::signIn(url, u"ana"_s, u"x"_s, o));
+            else
+                awaitTask(SignIn::signIn(u"ana"_s, u"x"_s, o));
             QFAIL("no failure");
         } catch (const SignInError &error) {
-            QCOMPARE(error.message(), u"Usuário ou senha inválidos."_s);
+            failure = error.message();
         }
+        QCOMPARE(failure, message);
+        QVERIFY(!m_store->readText(u"xtream_credentials"_s));
+    }
+
+    void ownServerSignInSavesWhatWasTyped()
+    {
+        LoopbackHttpServer provider([](const auto &) {
+            return Response::json(providerAnswer("{\"auth\":1,\"status\":\"Active\"}"));
+        });
+        const ServerCredentials result =
+            awaitTask(OwnServerSignIn::signIn(u"127.0.0.1:"_s + QString::number(provider.port()) + u"/"_s,
+                                              u"ana"_s, u"x"_s, options()));
+        QCOMPARE(result.baseUrl(), provider.url());
+        QCOMPARE(provider.requests().size(), 1);
+        QCOMPARE(m_backend.requests().size(), 0); // the backend is never asked
+        QVERIFY(m_store->readText(u"xtream_credentials"_s));
     }
 
     void directServerRegistration()

@@ -3,7 +3,8 @@
 # own message), demo/demo through the catalog preparation to the main screen with the catalog cache
 # files written, then a restart that goes straight to the main screen with the saved account, where
 # signing out answered "Não" changes nothing and "Sim" returns to the login screen without the
-# account's files. F11 switches full screen on the login screen. Screenshots go to $PELMOX_E2E_OUT.
+# account's files; then, without a backend, a sign-in straight against the demo provider. F11 switches
+# full screen on the login screen. Screenshots go to $PELMOX_E2E_OUT.
 set -euo pipefail
 pelmox="$1"
 server_bin="$2"
@@ -132,5 +133,17 @@ done
 grep -q '"kestrel.xtream_credentials"' "$files/preferencias.json" && fail "credentials kept after signing out"
 grep -q '"kestrel.device_key"' "$files/preferencias.json" || fail "the preferences file lost its other keys"
 shot signed-out
+stop_app
+
+# without a service backend: the server field is open from the start, Enter in the password field
+# goes on to it, and the sign-in goes straight to the server typed there
+export PELMOX_BACKEND_URL=""
+start_app login-flow-4 "\[login\] screen ready (own server only)"
+shot login-own-server
+xdotool type --delay 30 "demo"; xdotool key Return; xdotool type --delay 30 "demo"; xdotool key Return
+xdotool type --delay 30 "127.0.0.1:$port"; xdotool key Return
+wait_log "$log" "\[shell\] main screen for demo" 120 || fail "no main screen after the own-server sign-in"
+grep -q "\[login\] shown:" "$log" && fail "the own-server sign-in showed a message"
+grep -q '"kestrel.xtream_credentials"' "$files/preferencias.json" || fail "own-server credentials not saved"
 stop_app
 echo "login flow passed"

@@ -213,6 +213,18 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    // Without a backend the logo and similar titles answer empty at once, without trying a request.
+    void noBackendAnswersEmptyAtOnce()
+    {
+        MetadataService service{QString()};
+        auto logo = service.titleLogo(u"Duna"_s, u"2021"_s, false);
+        auto similar = service.similarTitles(u"Duna"_s, u"2021"_s);
+        QVERIFY(logo.isReady());
+        QVERIFY(similar.isReady());
+        QCOMPARE(QCoro::waitFor(logo), std::optional<QString>(QString()));
+        QCOMPARE(QCoro::waitFor(similar), QStringList());
+    }
+
     void slowAnswersGiveUpWithoutCaching()
     {
         LoopbackHttpServer server([](const LoopbackHttpServer::Request &) {

@@ -9,11 +9,11 @@
 
 #include <optional>
 
-#include "core/AppRoot.h"
+#include "account/AppScope.h"
 
 /// The "Conta" panel: the account's user name, status and expiry as the provider server reports them.
 /// Shows the value the client already holds at once and replaces it when a fresh answer arrives.
-class AccountPanelModel : public QObject
+class AccountPanelController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -26,7 +26,7 @@ class AccountPanelModel : public QObject
     Q_PROPERTY(QString expiryLabel READ expiryLabel NOTIFY changed)
 
 public:
-    explicit AccountPanelModel(QObject *parent = nullptr);
+    explicit AccountPanelController(QObject *parent = nullptr);
 
     AppScope *scope() const { return m_scope; }
     /// Setting the scope opens the panel's query.

@@ -1,21 +1,21 @@
-#include "account/AccountPanelModel.h"
+#include "account/AccountPanelController.h"
 
 #include "catalog/PlayerApiClient.h"
-#include "core/AppRoot.h"
+#include "account/AppScope.h"
 
 #include <QCoroTask>
 
-AccountPanelModel::AccountPanelModel(QObject *parent)
+AccountPanelController::AccountPanelController(QObject *parent)
     : QObject(parent)
 {
 }
 
-QString AccountPanelModel::username() const
+QString AccountPanelController::username() const
 {
     return m_scope ? m_scope->username() : QString();
 }
 
-void AccountPanelModel::setScope(AppScope *scope)
+void AccountPanelController::setScope(AppScope *scope)
 {
     if (m_scope == scope)
         return;
@@ -26,7 +26,7 @@ void AccountPanelModel::setScope(AppScope *scope)
     PlayerApiClient *client = m_scope->client();
     m_info = client->heldAccountInfo();
     Q_EMIT changed();
-    [](QPointer<AccountPanelModel> self, QPointer<PlayerApiClient> client, bool refresh) -> QCoro::Task<void> {
+    [](QPointer<AccountPanelController> self, QPointer<PlayerApiClient> client, bool refresh) -> QCoro::Task<void> {
         try {
             AccountInfo info = co_await client->accountInfo(refresh);
             if (self) {

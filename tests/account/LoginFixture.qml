@@ -1,0 +1,7 @@
+import QtQuick
+import Pelmox
+
+LoginScreen {
+    width: 1500
+    height: 880
+}

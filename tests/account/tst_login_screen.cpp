@@ -1,0 +1,110 @@
+// The login screen in a real Qt Quick window: the button while a sign-in runs (disabled, a white
+// spinner that shows on the accent fill) and the error bubble with its shadow. Screenshots of both
+// states are kept in the build folder.
+
+#include "account/LoginController.h"
+#include "storage/PreferencesStore.h"
+
+#include "LoopbackHttpServer.h"
+#include "TempDataHome.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using Response = LoopbackHttpServer::Response;
+
+void qml_register_types_Pelmox();
+
+namespace {
+
+QPointF centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+void saveShot(QQuickWindow *window, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(PELMOX_SCREENSHOT_DIR));
+    window->grabWindow().convertToFormat(QImage::Format_RGB32).save(QStringLiteral(PELMOX_SCREENSHOT_DIR) + u'/' + name + u".png"_s);
+}
+
+} // namespace
+
+class TestLoginScreen : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase() { qml_register_types_Pelmox(); }
+
+    void busyButtonAndErrorBubble()
+    {
+        QVERIFY(m_dir.isValid());
+        TempDataHome home; // the screen reads the device key before it is told where to sign in
+        PreferencesStore store(m_dir.filePath(u"prefs.json"_s));
+        // A backend that never answers: the sign-in stays busy until its time limit.
+        LoopbackHttpServer silent([](const auto &) { return Response::never(); });
+
+        QQuickView view;
+        view.engine()->addImportPath(u"qrc:/"_s);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1500, 880);
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(PELMOX_ACCOUNT_FIXTURES "/LoginFixture.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QQuickItem *root = view.rootObject();
+        auto *login = root->findChild<LoginController *>(u"loginController"_s);
+        QVERIFY(login);
+        SignIn::Options options;
+        options.backendUrl = silent.url() + u"/api"_s;
+        options.timeout = 1500ms;
+        options.store = &store;
+        options.machineIdPath = m_dir.filePath(u"machine-id"_s);
+        login->setSignInOptions(options);
+
+        auto *button = root->findChild<QQuickItem *>(u"signInButton"_s);
+        auto *spinner = root->findChild<QQuickItem *>(u"signInSpinner"_s);
+        QVERIFY(button && spinner);
+        root->findChild<QQuickItem *>(u"userField"_s)->setProperty("text", u"demo"_s);
+        root->findChild<QQuickItem *>(u"passwordField"_s)->setProperty("text", u"demo"_s);
+
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centreOf(button).toPoint());
+        QVERIFY(login->busy());
+        QVERIFY(!button->isEnabled());
+        QVERIFY(spinner->isVisible());
+        QCOMPARE(spinner->property("colour").value<QColor>(), QColor(Qt::white));
+        QTest::qWait(400); // let the spinner turn a little for the picture
+        saveShot(&view, u"login-busy"_s);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centreOf(button).toPoint());
+        QTest::qWait(100);
+        QCOMPARE(silent.countPath("/api/auth/player/login"), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!login->busy(), 10000);
+        QVERIFY(button->isEnabled());
+        auto *bubble = root->findChild<QQuickItem *>(u"errorBubble"_s);
+        QVERIFY(bubble && bubble->isVisible());
+        QCOMPARE(root->findChild<QQuickItem *>(u"errorText"_s)->property("text").toString(),
+                 u"Não foi possível conectar ao servidor. Verifique sua conexão."_s);
+        int shadowLayers = 0;
+        for (QQuickItem *layer : bubble->childItems()) {
+            if (layer->objectName() != u"errorBubbleShadow"_s)
+                continue;
+            ++shadowLayers;
+            QVERIFY(layer->isVisible() && layer->width() > bubble->width());
+        }
+        QVERIFY(shadowLayers > 0);
+        saveShot(&view, u"login-error"_s);
+    }
+};
+
+QTEST_MAIN(TestLoginScreen)
+#include "tst_login_screen.moc"
