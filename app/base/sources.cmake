@@ -8,6 +8,7 @@ list(APPEND APP_SOURCES
   base/JsonText.h base/JsonText.cpp
   base/LeadingElements.h base/LeadingElements.cpp
   base/RequestError.h
+  base/SecretRedaction.h base/SecretRedaction.cpp
   base/ServerCredentials.h base/ServerCredentials.cpp
   base/SharedTask.h
   base/Timeouts.h

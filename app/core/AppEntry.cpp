@@ -5,6 +5,7 @@
 #include "core/StartupPreload.h"
 #include "core/WindowChrome.h"
 #include "core/WindowShaper.h"
+#include "playback/MediaPlayer.h"
 #include "playback/MpvLibrary.h"
 #include "storage/PreferencesStore.h"
 #include "ui/MemoryImageCache.h"
@@ -55,6 +56,8 @@ QCoro::Task<bool> startApp(HostContext context)
 
     if (!MpvLibrary::load())
         co_return false;
+    // Before any player: libavformat reports to the first libmpv instance of the process for good.
+    MediaPlayer::startLogSink();
 
     MemoryImageCache::instance().setLimits(imageCacheMaxImages, imageCacheMaxBytes);
 

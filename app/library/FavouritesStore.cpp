@@ -14,7 +14,7 @@ using json = nlohmann::ordered_json;
 
 FavouritesStore &FavouritesStore::instance()
 {
-    static FavouritesStore *store = new FavouritesStore();
+    static FavouritesStore *store = new FavouritesStore(nullptr);
     return *store;
 }
 

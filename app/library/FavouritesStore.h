@@ -32,8 +32,10 @@ public:
     static FavouritesStore &instance();
     static FavouritesStore *create(QQmlEngine *, QJSEngine *);
 
-    /// A store over `preferences` (nullptr: the process-wide preferences at each use).
-    explicit FavouritesStore(PreferencesStore *preferences = nullptr, QObject *parent = nullptr);
+    /// A store over `preferences` (nullptr: the process-wide preferences at each use). Not default
+    /// constructible on purpose: QML would then make a second store of its own instead of calling
+    /// create().
+    explicit FavouritesStore(PreferencesStore *preferences, QObject *parent = nullptr);
 
     /// Reads the stored list once; later calls do nothing. Tells the listeners when done.
     QCoro::Task<void> load();

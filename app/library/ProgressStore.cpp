@@ -77,7 +77,7 @@ json entryToJson(const ProgressEntry &entry)
 
 ProgressStore &ProgressStore::instance()
 {
-    static ProgressStore *store = new ProgressStore();
+    static ProgressStore *store = new ProgressStore(nullptr);
     return *store;
 }
 

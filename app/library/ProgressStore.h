@@ -81,8 +81,10 @@ public:
     static ProgressStore &instance();
     static ProgressStore *create(QQmlEngine *, QJSEngine *);
 
-    /// A store over `preferences` (nullptr: the process-wide preferences at each use).
-    explicit ProgressStore(PreferencesStore *preferences = nullptr, QObject *parent = nullptr);
+    /// A store over `preferences` (nullptr: the process-wide preferences at each use). Not default
+    /// constructible on purpose: QML would then make a second store of its own instead of calling
+    /// create().
+    explicit ProgressStore(PreferencesStore *preferences, QObject *parent = nullptr);
 
     /// Records a position (whole seconds). Nothing happens without a key or with a duration of 0.
     /// A position under 60 s or within 120 s of the end removes the title's entry instead.

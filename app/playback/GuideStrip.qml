@@ -6,6 +6,7 @@ Column {
     id: root
 
     property alias streamId: strip.streamId
+    property alias scope: strip.scope
     readonly property alias hasContent: strip.hasContent
 
     visible: strip.hasContent

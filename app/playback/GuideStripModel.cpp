@@ -1,20 +1,25 @@
 #include "playback/GuideStripModel.h"
 
-#include "core/AppRoot.h"
 
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QCoro::Task<QList<GuideEntry>> guideOf(QPointer<AppScope> scope, QString streamId)
+{
+    if (!scope)
+        co_return QList<GuideEntry>();
+    co_return co_await fetchShortGuide(scope->client(), streamId);
+}
+
+} // namespace
+
 GuideStripModel::GuideStripModel(QObject *parent) : QObject(parent)
 {
     m_now = [] { return QDateTime::currentDateTime(); };
-    m_fetch = [](QString streamId) -> QCoro::Task<QList<GuideEntry>> {
-        AppScope *scope = AppRoot::instance().scope();
-        if (!scope)
-            co_return QList<GuideEntry>();
-        co_return co_await fetchShortGuide(scope->client(), streamId);
-    };
+    m_fetch = [this](QString streamId) { return guideOf(m_scope, std::move(streamId)); };
     // The clock moves the bar and the current programme; no new request is made.
     m_redraw.setInterval(30'000);
     connect(&m_redraw, &QTimer::timeout, this, &GuideStripModel::changed);
@@ -28,6 +33,16 @@ void GuideStripModel::setStreamId(const QString &streamId)
     m_redraw.start();
     Q_EMIT changed();
     load();
+}
+
+void GuideStripModel::setScope(AppScope *scope)
+{
+    if (m_scope == scope)
+        return;
+    m_scope = scope;
+    Q_EMIT changed();
+    if (!m_streamId.isEmpty() && m_entries.isEmpty())
+        load();
 }
 
 QCoro::Task<void> GuideStripModel::load()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "account/AppScope.h"
 #include "live/GuideCache.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,6 +19,8 @@ class GuideStripModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString streamId READ streamId WRITE setStreamId NOTIFY changed)
+    /// The signed-in account whose server gives the guide.
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY changed)
     Q_PROPERTY(bool hasContent READ hasContent NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY changed)
@@ -36,6 +40,9 @@ public:
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
     QString streamId() const { return m_streamId; }
+    AppScope *scope() const { return m_scope; }
+    /// Fetches the guide when the channel was set before the account arrived.
+    void setScope(AppScope *scope);
     /// Starts the strip for a channel (once; later values are ignored).
     void setStreamId(const QString &streamId);
 
@@ -55,6 +62,7 @@ private:
     QCoro::Task<void> load();
 
     QString m_streamId;
+    QPointer<AppScope> m_scope;
     QList<GuideEntry> m_entries;
     QTimer m_redraw;
     Fetcher m_fetch;

@@ -4,6 +4,7 @@
 #include "playback/MpvLibrary.h"
 #include "playback/MpvNode.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
@@ -113,19 +114,22 @@ PlayerTrack trackFromMap(const QVariantMap &map)
 /// libavformat logs through the libmpv instance that initialised it first; once that instance is
 /// destroyed, libmpv hands every later libavformat message straight to stderr, unfiltered, addresses
 /// with user names and passwords included. One idle instance that lives as long as the process keeps
-/// that from happening; it asks for no log messages, so they go nowhere.
+/// that from happening: it is created before any player and never destroyed.
 ///
-/// A consequence: no player receives libavformat's own messages (the "[ffmpeg] tcp: ..." errors), as
-/// with any second libmpv instance. A failed connection still reaches the player as the error of its
-/// "stream" module. Passing the sink's messages on was tried and dropped: they cannot be told apart
-/// by player or by attempt, and a late one would end a retry that is going well.
+/// Every libavformat message of every player therefore arrives here, and only here (the "[ffmpeg] tcp:
+/// ..." failures of a stream that dies mid-play among them). The sink takes the error-level ones and
+/// hands them to every player that has media loaded: a message cannot be told apart by player, and
+/// the program plays one stream at a time (the preview is stopped while another page plays, and a
+/// handed-over player is the same one). A player ignores them while an open of its own is still on the
+/// way, as it does its own messages, so the tail of a failure does not end the retry it caused.
+/// Nothing is printed here; the players' error handlers redact what they write.
 class FfmpegLogSink
 {
 public:
     static void ensure()
     {
-        static FfmpegLogSink sink;
-        Q_UNUSED(sink);
+        if (!s_instance)
+            s_instance = new FfmpegLogSink; // never deleted, see above
     }
 
 private:
@@ -145,10 +149,51 @@ private:
         if (mpv.initialize(m_handle) < 0) {
             mpv.terminate_destroy(m_handle);
             m_handle = nullptr;
+            return;
+        }
+        mpv.request_log_messages(m_handle, "error");
+        mpv.set_wakeup_callback(m_handle, &FfmpegLogSink::wakeup, this);
+        // Once the application object is gone there is no event loop to drain into; messages stay
+        // queued inside libmpv, which still keeps them off stderr.
+        qAddPostRoutine([] {
+            if (s_instance && s_instance->m_handle)
+                MpvLibrary::api().set_wakeup_callback(s_instance->m_handle, nullptr, nullptr);
+        });
+    }
+
+    static void wakeup(void *context)
+    {
+        // Runs on a libmpv thread: only queue one drain on the thread that made the sink.
+        auto *sink = static_cast<FfmpegLogSink *>(context);
+        if (sink->m_drainScheduled.exchange(true))
+            return;
+        QMetaObject::invokeMethod(&sink->m_context, [sink] { sink->drain(); }, Qt::QueuedConnection);
+    }
+
+    void drain()
+    {
+        m_drainScheduled = false;
+        const auto &mpv = MpvLibrary::api();
+        while (m_handle) {
+            mpv_event *event = mpv.wait_event(m_handle, 0);
+            if (!event || event->event_id == MPV_EVENT_NONE)
+                break;
+            if (event->event_id != MPV_EVENT_LOG_MESSAGE)
+                continue;
+            const auto *message = static_cast<const mpv_event_log_message *>(event->data);
+            QString text = QString::fromUtf8(message->text);
+            while (text.endsWith(u'\n'))
+                text.chop(1);
+            MediaPlayer::deliverSharedLogMessage(QString::fromUtf8(message->prefix),
+                                                 QString::fromUtf8(message->level), text);
         }
     }
 
     mpv_handle *m_handle = nullptr;
+    QObject m_context; ///< lives on the thread that made the sink; drains run there
+    std::atomic_bool m_drainScheduled = false;
+
+    static inline FfmpegLogSink *s_instance = nullptr;
 };
 
 MediaRequest MediaRequest::withBrowserAgent(QString url, std::optional<double> startSeconds)
@@ -203,13 +248,42 @@ MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
     return player;
 }
 
+namespace {
+
+/// Every player that exists, for the log messages libmpv reports through the sink.
+QList<MediaPlayer *> &allPlayers()
+{
+    static QList<MediaPlayer *> players;
+    return players;
+}
+
+} // namespace
+
+void MediaPlayer::startLogSink()
+{
+    if (MpvLibrary::load())
+        FfmpegLogSink::ensure();
+}
+
+void MediaPlayer::deliverSharedLogMessage(const QString &prefix, const QString &level, const QString &text)
+{
+    // A handler may dispose or delete players: go over a copy and re-check each one.
+    const QList<QPointer<MediaPlayer>> players(allPlayers().cbegin(), allPlayers().cend());
+    for (const QPointer<MediaPlayer> &player : players) {
+        if (player && player->m_core && player->m_hasMedia)
+            player->handleLogMessage(prefix, level, text);
+    }
+}
+
 MediaPlayer::MediaPlayer(std::shared_ptr<mpv_handle> core, QObject *parent)
     : QObject(parent), m_core(std::move(core))
 {
+    allPlayers().append(this);
 }
 
 MediaPlayer::~MediaPlayer()
 {
+    allPlayers().removeOne(this);
     dispose();
 }
 
@@ -312,6 +386,27 @@ void MediaPlayer::drainEvents()
             break;
         handleEvent(*event);
     }
+    if (m_endCheckPending) {
+        m_endCheckPending = false;
+        checkEarlyEnd();
+    }
+}
+
+void MediaPlayer::checkEarlyEnd()
+{
+    // With keep-open a stream whose connection dies just ends: libmpv shows its last frame, pauses,
+    // and reports no error (libavformat may have tried to reconnect, quietly). An endless live stream
+    // never ends and a file ends at its duration, so an end anywhere else is a failure. (A live stream
+    // cannot be seeked; the duration libmpv gives it is only what has arrived so far.)
+    constexpr double endMargin = 5.0; // seconds; the last frame's time sits a little below the duration
+    if (!m_core || !m_state.eofReached || !m_hasMedia || m_pendingStarts > 0)
+        return;
+    const double duration = m_state.duration;
+    const bool seekable = propertyText("seekable") == u"yes";
+    if (seekable && duration > 0 && m_state.position >= duration - endMargin)
+        return;
+    Q_EMIT errorOccurred(u"stream ended early at %1 s of %2 s"_s.arg(m_state.position, 0, 'f', 1)
+                             .arg(duration, 0, 'f', 1));
 }
 
 void MediaPlayer::handleEvent(const mpv_event &event)
@@ -347,6 +442,7 @@ void MediaPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_START_FILE:
         if (m_pendingStarts > 0)
             --m_pendingStarts;
+        m_hasMedia = true;
         m_loadingFile = true;
         updateBuffering();
         Q_EMIT fileStarted();
@@ -358,6 +454,9 @@ void MediaPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE:
     case MPV_EVENT_IDLE:
+        // The end of a file being replaced is followed by the start of the next one.
+        if (m_pendingStarts == 0)
+            m_hasMedia = false;
         m_loadingFile = false;
         updateBuffering();
         break;
@@ -423,6 +522,8 @@ void MediaPlayer::handlePropertyChange(const char *name, int format, void *data)
         if (eof == m_state.eofReached)
             return;
         m_state.eofReached = eof;
+        if (eof)
+            m_endCheckPending = true;
         Q_EMIT eofReachedChanged();
     } else if (std::strcmp(name, "volume") == 0) {
         m_state.volume = number(m_state.volume);
@@ -572,7 +673,9 @@ bool MediaPlayer::playOrPause()
         command({u"seek"_s, 0, u"absolute"_s});
         setProperty("pause", false);
     } else {
-        setProperty("pause", m_state.playing);
+        // Relative to libmpv's own state, so two toggles in a row cancel out even before libmpv has
+        // reported the first (a double click on the picture takes back its first click).
+        command({u"cycle"_s, u"pause"_s});
     }
     return true;
 }

@@ -81,6 +81,9 @@ public:
     /// `level` ("error" or "v"). Null when libmpv is not loaded or refuses to start.
     static MediaPlayer *createPlayer(LogLevel level, QObject *parent = nullptr);
     ~MediaPlayer() override;
+    /// Makes the process-wide instance that takes libavformat's messages (see MediaPlayer.cpp); it
+    /// must be the first libmpv instance of the process. createPlayer() makes it too when needed.
+    static void startLogSink();
 
     // --- Observed values --------------------------------------------------------------------------
     bool playing() const { return m_state.playing; }
@@ -149,7 +152,9 @@ Q_SIGNALS:
     void subTextChanged();
     void secondarySubTextChanged();
     void disposedChanged();
-    /// A playback error: the text of a libmpv error message from the modules that report failures.
+    /// A playback error: the text of a libmpv error message from the modules that report failures
+    /// (libavformat's "tcp:" failures included), or a stream that ended before its end (a live stream
+    /// has none; a file's is its duration).
     void errorOccurred(const QString &message);
     /// Every libmpv log message at the player's log level.
     void logMessage(const QString &prefix, const QString &level, const QString &text);
@@ -159,7 +164,11 @@ Q_SIGNALS:
     void fileStarted();
 
 private:
+    friend class FfmpegLogSink;
+
     explicit MediaPlayer(std::shared_ptr<mpv_handle> core, QObject *parent);
+    /// A libavformat message: handled by every player with media loaded.
+    static void deliverSharedLogMessage(const QString &prefix, const QString &level, const QString &text);
 
     struct Operation
     {
@@ -182,6 +191,7 @@ private:
     void handleLogMessage(const QString &prefix, const QString &level, const QString &text);
     void updateBuffering();
     void setPosition(double seconds);
+    void checkEarlyEnd();
 
     std::shared_ptr<mpv_handle> m_core;
     PlayerState m_state;
@@ -199,6 +209,10 @@ private:
     /// belong to what played before.
     int m_pendingStarts = 0;
     bool m_loadingFile = false;
+    /// A file is loaded (started and not ended or stopped).
+    bool m_hasMedia = false;
+    /// The end was reached during this drain; judged once the drain's other values are in.
+    bool m_endCheckPending = false;
     bool m_pausedForCache = false;
     /// One-shot waits of applyStreamOptions that are armed and not yet fired.
     int m_armedCacheWaits = 0;

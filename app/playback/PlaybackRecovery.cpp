@@ -1,55 +1,21 @@
 #include "playback/PlaybackRecovery.h"
 
-#include "core/AppRoot.h"
+#include "base/SecretRedaction.h"
 #include "playback/MediaPlayer.h"
 #include "playback/RedirectCache.h"
-#include "playback/StreamAddress.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void replaceSecret(QString &text, const QString &secret)
+void logPlayerError(const QString &message, const QStringList &secrets)
 {
-    // Very short values would blank out ordinary words; addresses are covered by the patterns.
-    if (secret.size() < 3)
-        return;
-    text.replace(secret, u"***"_s);
-    const QString encoded = encodeUriComponent(secret);
-    if (encoded != secret)
-        text.replace(encoded, u"***"_s, Qt::CaseInsensitive);
+    qWarning().noquote() << u"[player] erro: "_s + redactSecrets(message, secrets);
 }
 
-} // namespace
-
-QString redactSecrets(QStringView input)
+void logPreviewError(const QString &message, const QStringList &secrets)
 {
-    static const QRegularExpression streamPath(u"/(live|movie|series|timeshift)/[^/\\s]+/[^/\\s]+/"_s);
-    static const QRegularExpression userInfo(u"(://)[^/@\\s]+@"_s);
-    static const QRegularExpression queryValue(u"([?&](?:username|password)=)[^&\\s'\"]*"_s,
-                                               QRegularExpression::CaseInsensitiveOption);
-    QString text = input.toString();
-    text.replace(streamPath, u"/\\1/***/***/"_s);
-    text.replace(userInfo, u"\\1***@"_s);
-    text.replace(queryValue, u"\\1***"_s);
-    if (const AppScope *scope = AppRoot::instance().scope()) {
-        replaceSecret(text, scope->credentials().password());
-        replaceSecret(text, scope->credentials().username());
-    }
-    return text;
-}
-
-void logPlayerError(const QString &message)
-{
-    qWarning().noquote() << u"[player] erro: "_s + redactSecrets(message);
-}
-
-void logPreviewError(const QString &message)
-{
-    qWarning().noquote() << u"[previa] erro: "_s + redactSecrets(message);
+    qWarning().noquote() << u"[previa] erro: "_s + redactSecrets(message, secrets);
 }
 
 QString m3u8Variant(const QString &url)

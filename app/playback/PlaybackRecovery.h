@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
+#include <QStringList>
 
 class MediaPlayer;
 
@@ -17,15 +17,11 @@ struct LiveRecoveryFlags
     bool m3u8Tried = false;
 };
 
-/// `text` with the user name and password taken out of every address in it (Xtream paths
-/// /live|movie|series/<user>/<password>/, user info before "@", username= and password= query values),
-/// and the signed-in account's own user name and password wherever they appear.
-QString redactSecrets(QStringView text);
-
-/// "[player] erro: " + message, redacted, to the diagnostic output.
-void logPlayerError(const QString &message);
-/// "[previa] erro: " + message, redacted, to the diagnostic output.
-void logPreviewError(const QString &message);
+/// "[player] erro: " + message to the diagnostic output, with addresses and `secrets` (the account's
+/// user name and password) redacted.
+void logPlayerError(const QString &message, const QStringList &secrets);
+/// "[previa] erro: " + message, redacted the same way.
+void logPreviewError(const QString &message, const QStringList &secrets);
 
 /// `url` with ".ts" at its end replaced by ".m3u8"; empty when it does not end with ".ts".
 QString m3u8Variant(const QString &url);

@@ -27,6 +27,9 @@ FocusScope {
     PlayerScreenModel {
         id: screen
         request: root.request
+        scope: AppRoot.scope
+        fullScreen: AppRoot.fullScreen
+        onFullScreenSwitchRequested: (on) => AppRoot.switchFullScreen(on)
         onCloseRequested: root.leavePage()
         onReplaceRequested: (next) => root.replacePage(next)
     }
@@ -60,12 +63,16 @@ FocusScope {
         root.forceActiveFocus()
     }
     Component.onDestruction: {
+        // While the shell can still hear it: the page may have to leave full screen.
+        screen.release()
         if (root.borrowedSurface && root.borrowedSurfaceParent) {
             root.borrowedSurface.parent = root.borrowedSurfaceParent
             root.borrowedSurface.anchors.fill = root.borrowedSurfaceParent
         }
     }
 
+    // The page's keys go ahead of the window's shortcuts (the shell's F11 among them).
+    Keys.onShortcutOverride: (event) => event.accepted = screen.handlesKey(event.key, event.modifiers)
     Keys.onPressed: (event) => {
         if (screen.handleKey(event.key, event.modifiers))
             event.accepted = true
@@ -111,19 +118,10 @@ FocusScope {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
         cursorShape: screen.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
-        // A click waits out the double-click time, so a double click toggles full screen without
-        // also pausing.
-        onClicked: clickWait.restart()
-        onDoubleClicked: {
-            clickWait.stop()
-            screen.pictureDoubleClicked()
-        }
+        // A click acts at once; the double click that may follow takes its play/pause back.
+        onClicked: screen.pictureClicked()
+        onDoubleClicked: screen.pictureDoubleClicked()
         onWheel: (wheel) => screen.wheel(wheel.angleDelta.y)
-    }
-    Timer {
-        id: clickWait
-        interval: Qt.styleHints.mouseDoubleClickInterval
-        onTriggered: screen.pictureClicked()
     }
     HoverHandler {
         id: hover
@@ -358,6 +356,7 @@ FocusScope {
             GuideStrip {
                 visible: screen.isLive && hasContent
                 width: parent.width
+                scope: screen.scope
                 streamId: root.request && screen.isLive ? root.request.channelId : ""
             }
 

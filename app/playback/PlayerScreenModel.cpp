@@ -1,6 +1,5 @@
 #include "playback/PlayerScreenModel.h"
 
-#include "core/AppRoot.h"
 #include "base/Timeouts.h"
 #include "playback/PlayerText.h"
 #include "settings/SkipIntroSetting.h"
@@ -45,21 +44,23 @@ QVariantMap entry(const QString &label, bool marked)
     return {{u"label"_s, label}, {u"marked"_s, marked}};
 }
 
-PlayerScreenModel::Dependencies defaultDependencies()
+QCoro::Task<SeriesInfo> seriesInfoOf(QPointer<AppScope> scope, QString seriesId)
+{
+    if (!scope)
+        throw std::runtime_error("signed out");
+    auto asking = scope->titleDetails()->seriesInfo(seriesId);
+    co_return co_await std::move(asking);
+}
+
+PlayerScreenModel::Dependencies defaultDependencies(PlayerScreenModel *model)
 {
     PlayerScreenModel::Dependencies deps;
-    deps.credentials = []() -> std::optional<ServerCredentials> {
-        if (AppScope *scope = AppRoot::instance().scope())
+    deps.credentials = [model]() -> std::optional<ServerCredentials> {
+        if (AppScope *scope = model->scope())
             return scope->credentials();
         return std::nullopt;
     };
-    deps.seriesInfo = [](QString seriesId) -> QCoro::Task<SeriesInfo> {
-        AppScope *scope = AppRoot::instance().scope();
-        if (!scope)
-            throw std::runtime_error("signed out");
-        auto asking = scope->titleDetails()->seriesInfo(seriesId);
-        co_return co_await std::move(asking);
-    };
+    deps.seriesInfo = [model](QString seriesId) { return seriesInfoOf(model->scope(), std::move(seriesId)); };
     deps.warmUpStills = [](QStringList stills, std::chrono::milliseconds limit,
                            QPointer<QObject> context) -> QCoro::Task<void> {
         QList<CoverRequest> pairs;
@@ -76,7 +77,7 @@ PlayerScreenModel::Dependencies defaultDependencies()
 
 } // namespace
 
-PlayerScreenModel::PlayerScreenModel(QObject *parent) : QObject(parent), m_deps(defaultDependencies())
+PlayerScreenModel::PlayerScreenModel(QObject *parent) : QObject(parent), m_deps(defaultDependencies(this))
 {
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(defaultHideDelay);
@@ -90,11 +91,18 @@ PlayerScreenModel::PlayerScreenModel(QObject *parent) : QObject(parent), m_deps(
         Q_EMIT changed();
     });
     connect(&m_progressTimer, &QTimer::timeout, this, &PlayerScreenModel::saveProgress);
-    connect(&AppRoot::instance(), &AppRoot::fullScreenChanged, this, &PlayerScreenModel::changed);
 }
 
 PlayerScreenModel::~PlayerScreenModel()
 {
+    release();
+}
+
+void PlayerScreenModel::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
     m_progressTimer.stop();
     m_hideTimer.stop();
     m_labelTimer.stop();
@@ -112,7 +120,7 @@ PlayerScreenModel::~PlayerScreenModel()
 
 void PlayerScreenModel::setDependencies(Dependencies dependencies)
 {
-    const Dependencies defaults = defaultDependencies();
+    const Dependencies defaults = defaultDependencies(this);
     m_deps = std::move(dependencies);
     if (!m_deps.credentials)
         m_deps.credentials = defaults.credentials;
@@ -145,11 +153,26 @@ void PlayerScreenModel::setRequest(const PlayerRequest &request)
     Q_EMIT changed();
 }
 
+void PlayerScreenModel::setScope(AppScope *scope)
+{
+    if (m_scope == scope)
+        return;
+    m_scope = scope;
+    Q_EMIT scopeChanged();
+}
+
+QStringList PlayerScreenModel::secrets() const
+{
+    if (!m_scope)
+        return {};
+    return {m_scope->credentials().username(), m_scope->credentials().password()};
+}
+
 // --- Start and mirroring ---------------------------------------------------------------------------
 
 void PlayerScreenModel::start()
 {
-    if (m_started)
+    if (m_started || m_released)
         return;
     m_started = true;
     if (m_request.handedPlayer && !m_request.handedPlayer->isDisposed()) {
@@ -225,7 +248,7 @@ void PlayerScreenModel::subscribe()
 
 void PlayerScreenModel::onPlayerError(const QString &message)
 {
-    logPlayerError(message);
+    logPlayerError(message, secrets());
     if (!m_player || m_exiting)
         return;
     if (retryFullScreen(*m_player, m_flags, m_request.isLive, m_request.url))
@@ -293,14 +316,17 @@ void PlayerScreenModel::closePlayer()
         switchFullScreen(false);
 }
 
-bool PlayerScreenModel::fullScreen() const
+void PlayerScreenModel::setFullScreen(bool fullScreen)
 {
-    return AppRoot::instance().fullScreen();
+    if (m_fullScreen == fullScreen)
+        return;
+    m_fullScreen = fullScreen;
+    Q_EMIT changed();
 }
 
 void PlayerScreenModel::switchFullScreen(bool on)
 {
-    AppRoot::instance().switchFullScreen(on);
+    Q_EMIT fullScreenSwitchRequested(on);
 }
 
 void PlayerScreenModel::backAction()
@@ -338,9 +364,30 @@ void PlayerScreenModel::toggleFullScreen()
     switchFullScreen(!fullScreen());
 }
 
-bool PlayerScreenModel::handleKey(int key, int modifiers)
+bool PlayerScreenModel::handlesKey(int key, int modifiers) const
 {
     if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_Backspace:
+    case Qt::Key_Space:
+    case Qt::Key_F11:
+    case Qt::Key_F:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_M:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PlayerScreenModel::handleKey(int key, int modifiers)
+{
+    if (!handlesKey(key, modifiers))
         return false;
     switch (key) {
     case Qt::Key_Escape:
@@ -381,6 +428,7 @@ void PlayerScreenModel::wheel(double verticalDelta)
 
 void PlayerScreenModel::pictureClicked()
 {
+    m_clickToggledPlayback = false;
     if (m_episodesOpen) {
         m_episodesOpen = false;
         Q_EMIT changed();
@@ -391,7 +439,16 @@ void PlayerScreenModel::pictureClicked()
         showControls();
     } else {
         togglePlayPause();
+        m_clickToggledPlayback = true;
     }
+}
+
+void PlayerScreenModel::pictureDoubleClicked()
+{
+    if (m_clickToggledPlayback && m_player)
+        m_player->playOrPause();
+    m_clickToggledPlayback = false;
+    fullScreenAction();
 }
 
 void PlayerScreenModel::togglePlayPause()

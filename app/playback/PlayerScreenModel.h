@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/AppScope.h"
 #include "playback/MediaPlayer.h"
 #include "playback/PlaybackRecovery.h"
 #include "playback/PlayerRequest.h"
@@ -23,14 +24,20 @@
 /// episode panel. PlayerScreen.qml draws it and forwards input; closing and replacing the page are
 /// signals that the page turns into page-stack operations.
 ///
-/// Lifetime: owned by its page. Destroying it saves progress, drops every subscription and timer,
-/// disposes the player unless it was handed over, and leaves full screen unless the page was already
-/// closing (so an episode switch stays in full screen).
+/// The window's full-screen state comes in through `fullScreen` and changes go out through
+/// `fullScreenSwitchRequested`; the signed-in account's services come in through `scope`. The page binds
+/// all three to the shell.
+///
+/// Lifetime: owned by its page. release() (called by the page while it is destroyed, else by the
+/// destructor) saves progress, drops every subscription and timer, disposes the player unless it was
+/// handed over, and leaves full screen unless the page was already closing (so an episode switch stays
+/// in full screen).
 class PlayerScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(PlayerRequest request READ request WRITE setRequest NOTIFY requestChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(MediaPlayer *player READ player NOTIFY playerChanged)
     Q_PROPERTY(bool handedOver READ handedOver NOTIFY playerChanged)
     Q_PROPERTY(bool isLive READ isLive NOTIFY requestChanged)
@@ -65,7 +72,7 @@ class PlayerScreenModel : public QObject
     Q_PROPERTY(int fitMode READ fitMode NOTIFY changed)
     Q_PROPERTY(double forcedAspect READ forcedAspect NOTIFY changed)
     Q_PROPERTY(bool subtitlesActive READ subtitlesActive NOTIFY changed)
-    Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY changed)
+    Q_PROPERTY(bool fullScreen READ fullScreen WRITE setFullScreen NOTIFY changed)
 
     // Menus.
     Q_PROPERTY(QString openMenu READ openMenu NOTIFY changed)
@@ -88,7 +95,8 @@ class PlayerScreenModel : public QObject
     Q_PROPERTY(QString selectedVariantId READ selectedVariantId NOTIFY changed)
 
 public:
-    /// What the screen needs from the rest of the program; defaults use the process-wide services.
+    /// What the screen needs from the rest of the program; unset members use `scope` and the
+    /// process-wide services.
     struct Dependencies
     {
         /// The signed-in account (for episode addresses).
@@ -113,6 +121,9 @@ public:
 
     const PlayerRequest &request() const { return m_request; }
     void setRequest(const PlayerRequest &request);
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
 
     MediaPlayer *player() const { return m_player; }
     bool handedOver() const { return m_handedOver; }
@@ -145,7 +156,9 @@ public:
     int fitMode() const;
     double forcedAspect() const;
     bool subtitlesActive() const { return m_subtitleTrack.isReal(); }
-    bool fullScreen() const;
+    /// The window's full-screen state, as the shell reports it.
+    bool fullScreen() const { return m_fullScreen; }
+    void setFullScreen(bool fullScreen);
 
     QString openMenu() const { return m_openMenu; }
     QString menuTitle() const;
@@ -175,6 +188,8 @@ public:
     // --- Operations --------------------------------------------------------------------------------
     /// Starts playback (or takes over the handed player); runs once.
     Q_INVOKABLE void start();
+    /// Ends the page's playback (see the class comment); runs once.
+    Q_INVOKABLE void release();
     Q_INVOKABLE void closePlayer();
     Q_INVOKABLE void showControls();
     /// Records the position under the request's progress key (when the duration is known).
@@ -187,10 +202,15 @@ public:
     Q_INVOKABLE void toggleFullScreen();
     /// A key press; true when it was handled.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
+    /// Whether handleKey takes this key: the page claims it ahead of the window's shortcuts (the
+    /// shell's F11 must not toggle full screen under a player that closes on F11).
+    Q_INVOKABLE bool handlesKey(int key, int modifiers) const;
     Q_INVOKABLE void pointerMoved() { showControls(); }
     Q_INVOKABLE void wheel(double verticalDelta);
+    /// Acts at once; a double click that follows takes back what the click did to playback.
     Q_INVOKABLE void pictureClicked();
-    Q_INVOKABLE void pictureDoubleClicked() { fullScreenAction(); }
+    /// The F11 action, after undoing the play/pause of the double click's first click.
+    Q_INVOKABLE void pictureDoubleClicked();
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void seekBy(double seconds);
     Q_INVOKABLE void setVolumeLevel(double level);
@@ -220,6 +240,7 @@ public:
 
 Q_SIGNALS:
     void requestChanged();
+    void scopeChanged();
     void playerChanged();
     void changed();
     void positionChanged();
@@ -227,6 +248,8 @@ Q_SIGNALS:
     void closeRequested();
     /// The page should be replaced by a player page for `request` (the next episode).
     void replaceRequested(const PlayerRequest &request);
+    /// The window should enter (true) or leave full screen.
+    void fullScreenSwitchRequested(bool on);
 
 private:
     void subscribe();
@@ -243,10 +266,14 @@ private:
     std::optional<Episode> currentEpisode() const;
     QString currentEpisodeId() const;
     std::optional<ServerCredentials> credentials() const;
+    QStringList secrets() const;
     void switchFullScreen(bool on);
 
     Dependencies m_deps;
     PlayerRequest m_request;
+    QPointer<AppScope> m_scope;
+    bool m_fullScreen = false;
+    bool m_released = false;
     QPointer<MediaPlayer> m_player;
     bool m_handedOver = false;
     bool m_started = false;
@@ -273,6 +300,8 @@ private:
     QString m_openMenu;
     bool m_episodesOpen = false;
     bool m_skipIntroUsed = false;
+    /// The last click on the picture toggled play/pause.
+    bool m_clickToggledPlayback = false;
     std::optional<double> m_dragFraction;
     QList<Episode> m_episodes;
     int m_currentSeason = 0;

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void faults_data();
     void faults();
     void faultRuleRunsOut();
+    void cutStreamsDieMidBody();
     void mediaDecodes_data();
     void mediaDecodes();
 
@@ -464,6 +465,26 @@ void TestDemoServer::faultRuleRunsOut()
     QCOMPARE(last.value(u"action"_s).toString(), u"get_series"_s);
     QVERIFY(!last.value(u"target"_s).toString().contains(u"password=teste"));
     QCOMPARE(post(m_base + u"/_control/faults"_s, "{\"fault\":\"bogus\"}").status, 400);
+}
+
+void TestDemoServer::cutStreamsDieMidBody()
+{
+    // A movie (paced) and a live stream (endless, after its redirect) both start as usual and end in a
+    // reset after 600 ms.
+    const QByteArray rule = "{\"path\":\"/live-play/\",\"fault\":\"cut\",\"after_ms\":600,\"times\":1}";
+    QCOMPARE(post(m_base + u"/_control/faults"_s, rule).status, 200);
+    const QStringList paths = {u"/movie/demo/demo/100001.mkv?_fault=cut&_after=600"_s, u"/live/demo/demo/1001.ts"_s};
+    for (const QString &path : paths) {
+        QElapsedTimer timer;
+        timer.start();
+        const Answer a = get(m_base + path, {}, true);
+        QVERIFY2(timer.elapsed() >= 550, qPrintable(path));
+        QCOMPARE(a.status, 200);
+        QVERIFY2(a.error != QNetworkReply::NoError, qPrintable(path));
+        QVERIFY2(a.body.size() > 1000, qPrintable(path));
+        if (path.startsWith(u"/movie/"))
+            QVERIFY(a.body.size() < 200'000); // of 1.8 MB
+    }
 }
 
 void TestDemoServer::mediaDecodes_data()

@@ -4,6 +4,9 @@
 #include "TempDataHome.h"
 
 #include <QSignalSpy>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -168,9 +171,25 @@ private Q_SLOTS:
         QVERIFY(preferences.readText(u"favoritos"_s)->contains(u"\"i\":\"1\""_s));
     }
 
-    void processStoreUsesTheSharedPreferences()
+    void qmlSeesTheProcessStoreAndLeavesItAlive()
     {
-        QVERIFY(&FavouritesStore::instance() == FavouritesStore::create(nullptr, nullptr));
+        // QML gets the store C++ uses and does not own it: it outlives the engine, and it keeps
+        // writing through the process-wide preferences.
+        QPointer<FavouritesStore> store = &FavouritesStore::instance();
+        {
+            QQmlEngine engine;
+            engine.addImportPath(u"qrc:/"_s);
+            QQmlComponent component(&engine);
+            component.setData("import QtQml\nimport Pelmox\nQtObject { property QtObject store: FavouritesStore }\n",
+                              QUrl(u"qrc:/store-test.qml"_s));
+            std::unique_ptr<QObject> object(component.create());
+            QVERIFY2(object, qPrintable(component.errorString()));
+            QCOMPARE(object->property("store").value<QObject *>(), store.data());
+        }
+        QVERIFY(store);
+        store->toggle(item(CatalogKind::filmes, u"77"_s));
+        const std::optional<QString> saved = PreferencesStore::instance().readText(u"favoritos"_s);
+        QVERIFY(saved && saved->contains(u"\"i\":\"77\""_s));
     }
 
 private:

@@ -4,6 +4,9 @@
 #include "TempDataHome.h"
 
 #include <QSignalSpy>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -237,9 +240,25 @@ private Q_SLOTS:
         QCOMPARE(ProgressStore::lastWatched({episode(u"b"_s), episode(u"a"_s)}, map)->id, u"b"_s);
     }
 
-    void processStoreIsTheQmlSingleton()
+    void qmlSeesTheProcessStoreAndLeavesItAlive()
     {
-        QVERIFY(&ProgressStore::instance() == ProgressStore::create(nullptr, nullptr));
+        // QML gets the store C++ uses and does not own it: it outlives the engine, and it keeps
+        // writing through the process-wide preferences.
+        QPointer<ProgressStore> store = &ProgressStore::instance();
+        {
+            QQmlEngine engine;
+            engine.addImportPath(u"qrc:/"_s);
+            QQmlComponent component(&engine);
+            component.setData("import QtQml\nimport Pelmox\nQtObject { property QtObject store: ProgressStore }\n",
+                              QUrl(u"qrc:/store-test.qml"_s));
+            std::unique_ptr<QObject> object(component.create());
+            QVERIFY2(object, qPrintable(component.errorString()));
+            QCOMPARE(object->property("store").value<QObject *>(), store.data());
+        }
+        QVERIFY(store);
+        store->recordProgress(u"filmes:77"_s, u"Filme"_s, u"u"_s, 600, 5400);
+        const std::optional<QString> saved = PreferencesStore::instance().readText(u"progresso"_s);
+        QVERIFY(saved && saved->contains(u"filmes:77"_s));
     }
 };
 

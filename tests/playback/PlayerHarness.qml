@@ -34,6 +34,13 @@ Rectangle {
         }
     }
 
+    // Stands in for the shell's window-wide F11, which toggles full screen everywhere.
+    Shortcut {
+        sequence: "F11"
+        context: Qt.ApplicationShortcut
+        onActivated: AppRoot.switchFullScreen(!AppRoot.fullScreen)
+    }
+
     // Back to the empty first page.
     function closeAll() {
         stack.pop(stack.get(0), StackView.Immediate)

@@ -5,11 +5,16 @@
 #include "core/AppEntry.h"
 #include "playback/MediaPlayer.h"
 #include "playback/PlaybackRecovery.h"
+#include "playback/RedirectCache.h"
 #include "playback/ScreenSaverInhibitor.h"
+#include "playback/StreamAddress.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QCoroTask>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -172,7 +177,7 @@ private Q_SLOTS:
         QStringList shown;
         const QString url = liveTsUrl();
         connect(player, &MediaPlayer::errorOccurred, this, [&](const QString &message) {
-            logPlayerError(message);
+            logPlayerError(message, {});
             if (!retryFullScreen(*player, flags, true, url))
                 shown << message;
         });
@@ -221,8 +226,10 @@ private Q_SLOTS:
         QStringList errors;
         connect(player, &MediaPlayer::errorOccurred, this, [&](const QString &message) { errors << message; });
         player->open(MediaRequest::withBrowserAgent(u"http://127.0.0.1:%1/live/a/b/1.ts"_s.arg(closedPort)));
-        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 15000);
-        QVERIFY2(errors.first().startsWith(u"Failed to open"_s), qPrintable(errors.join(u" | "_s)));
+        const auto failedToOpen = [&] {
+            return std::any_of(errors.cbegin(), errors.cend(), [](const QString &e) { return e.startsWith(u"Failed to open"); });
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(failedToOpen(), qPrintable(errors.join(u" | "_s)), 15000);
     }
 
     void movieErrorIsNotRetried()
@@ -251,7 +258,119 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(firstFrame, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->litFraction() > 0.2, 10000);
         player->stop();
-        QTRY_VERIFY(player->currentState().duration == 0 || !player->playing());
+        // Stopped: nothing loaded any more, and the player is still usable.
+        QTRY_COMPARE(player->propertyText("idle-active"), u"yes"_s);
+        QTRY_COMPARE(player->duration(), 0.0);
+        QVERIFY(!player->isDisposed());
+    }
+
+    void midPlayConnectionFailureIsAnError()
+    {
+        // libavformat's own failures ("tcp: ...") reach the player through the process-wide log sink:
+        // a movie whose server goes away mid-play reports them.
+        const QByteArray movie = DemoControl::call(movieUrl(u"mp4"_s), "GET");
+        QVERIFY(movie.size() > 1'000'000);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QList<QPointer<QTcpSocket>> connections;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                connections << socket;
+                auto request = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, request, &movie] {
+                    request->append(socket->readAll());
+                    if (!request->contains("\r\n\r\n"))
+                        return;
+                    qsizetype from = 0;
+                    if (const qsizetype at = request->indexOf("Range: bytes="); at >= 0)
+                        from = request->mid(at + 13, request->indexOf('-', at + 13) - at - 13).toLongLong();
+                    request->clear();
+                    QByteArray head = from > 0 ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes "
+                                                     + QByteArray::number(from) + '-' + QByteArray::number(movie.size() - 1)
+                                                     + '/' + QByteArray::number(movie.size()) + "\r\n"
+                                               : QByteArray("HTTP/1.1 200 OK\r\n");
+                    head += "Content-Type: video/mp4\r\nAccept-Ranges: bytes\r\nContent-Length: "
+                            + QByteArray::number(movie.size() - from) + "\r\n\r\n";
+                    // From the start only the first 300 kB come, then the connection idles.
+                    socket->write(head + movie.mid(from, from == 0 ? 300'000 : -1));
+                });
+            }
+        });
+        MediaPlayer *player = newShownPlayer();
+        QVERIFY(player);
+        QStringList errors;
+        connect(player, &MediaPlayer::errorOccurred, this, [&](const QString &message) { errors << message; });
+        player->open(MediaRequest::withBrowserAgent(u"http://127.0.0.1:%1/movie/a/b/1.mp4"_s.arg(server.serverPort())));
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 2, 15000);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u" | "_s)));
+
+        server.close();
+        for (const QPointer<QTcpSocket> &connection : std::as_const(connections)) {
+            if (connection)
+                connection->abort();
+        }
+        const auto tcpError = [&] {
+            return std::any_of(errors.cbegin(), errors.cend(), [](const QString &e) { return e.startsWith(u"tcp:"); });
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(tcpError(), qPrintable(errors.join(u" | "_s)), 15000);
+    }
+
+    void previewRecoveryChain_data()
+    {
+        QTest::addColumn<int>("failingOpens"); ///< of: the cached redirect target, the plain ".ts", its ".m3u8"
+        QTest::addColumn<QString>("playsOn");  ///< the address that plays in the end; empty: unavailable
+        QTest::addRow("cached target fails: plain address") << 1 << u"ts"_s;
+        QTest::addRow("plain fails too: .m3u8") << 2 << u"m3u8"_s;
+        QTest::addRow("all fail: unavailable") << 3 << QString();
+    }
+    void previewRecoveryChain()
+    {
+        QFETCH(int, failingOpens);
+        QFETCH(QString, playsOn);
+        const QString id = u"1007"_s;
+        const QUrl provider(m_server.providerUrl());
+        const ServerCredentials account = DemoControl::credentials(quint16(provider.port()));
+        const CatalogItem channel(CatalogKind::canais, id, u"Canal Sete"_s);
+        const QString plainUrl = streamUrl(channel, account);
+
+        RedirectCache::instance().clear();
+        QCoro::waitFor(resolveLiveRedirect(id, account));
+        const PickedLiveUrl picked = pickLiveUrl(channel, account);
+        QVERIFY(picked.usedResolvedUrl);
+        QVERIFY(picked.url.contains(u"/live-play/"_s));
+
+        // The cached target and the plain address's own redirect both land on /live-play/.
+        QVERIFY(DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/live-play/"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}, {u"times"_s, qMin(failingOpens, 2)}}));
+        if (failingOpens == 3)
+            QVERIFY(DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/live/demo/demo/1007.m3u8"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}}));
+
+        MediaPlayer *player = newShownPlayer(MediaPlayer::LogLevel::Verbose);
+        QVERIFY(player);
+        LiveRecoveryFlags flags;
+        flags.usedResolvedUrl = picked.usedResolvedUrl;
+        int retries = 0;
+        int unavailable = 0;
+        connect(player, &MediaPlayer::errorOccurred, this, [&](const QString &message) {
+            logPreviewError(message, {});
+            if (retryPreview(*player, flags, id, plainUrl) == PreviewRecovery::Retried)
+                ++retries;
+            else
+                ++unavailable;
+        });
+        player->open(MediaRequest::withBrowserAgent(picked.url));
+
+        if (playsOn.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(unavailable > 0, 30000);
+            QCOMPARE(retries, 2);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 1, 30000);
+            QCOMPARE(unavailable, 0);
+            QCOMPARE(retries, failingOpens);
+            QCOMPARE(player->propertyText("path"), playsOn == u"ts" ? plainUrl : m3u8Variant(plainUrl));
+        }
+        QVERIFY(!flags.usedResolvedUrl);
+        QCOMPARE(flags.m3u8Tried, failingOpens >= 2);
+        QVERIFY(!RedirectCache::instance().freshLocation(id)); // the failed target is forgotten
     }
 };
 

@@ -3,7 +3,6 @@
 #include "TempDataHome.h"
 
 #include "core/AppEntry.h"
-#include "core/AppRoot.h"
 #include "library/ProgressStore.h"
 #include "playback/PlayerScreenModel.h"
 #include "settings/SkipIntroSetting.h"
@@ -47,6 +46,14 @@ class TestPlayerScreenModel : public QObject
 
     DemoServerProcess m_server;
     std::unique_ptr<TempDataHome> m_home;
+    /// The window's full-screen state, as the shell keeps it and the page binds it.
+    bool m_fullScreen = false;
+
+    void setFullScreen(PlayerScreenModel *model, bool on)
+    {
+        m_fullScreen = on;
+        model->setFullScreen(on);
+    }
 
     ServerCredentials account() const
     {
@@ -76,6 +83,9 @@ class TestPlayerScreenModel : public QObject
         };
         model->setDependencies(std::move(deps));
         model->setRequest(request);
+        model->setFullScreen(m_fullScreen);
+        connect(model.get(), &PlayerScreenModel::fullScreenSwitchRequested, model.get(),
+                [this, m = model.get()](bool on) { setFullScreen(m, on); });
         return model;
     }
 
@@ -98,7 +108,7 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TempDataHome>();
-        AppRoot::instance().switchFullScreen(false);
+        m_fullScreen = false;
         SkipIntroSetting::instance().apply(30);
     }
     void cleanup()
@@ -303,6 +313,61 @@ private Q_SLOTS:
         QCOMPARE(failing->errorText(), u"Canal indisponível no momento."_s);
     }
 
+    void streamDyingMidPlay_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<bool>("nothingElsePlays"); ///< movie: reconnects refused; live: ".m3u8" fails too
+        QTest::addRow("movie, reconnect answered") << false << false;
+        QTest::addRow("movie, reconnects refused") << false << true;
+        QTest::addRow("live, .m3u8 plays") << true << false;
+        QTest::addRow("live, .m3u8 fails") << true << true;
+    }
+    void streamDyingMidPlay()
+    {
+        // The connection of a playing stream is reset after 5 s. The page plays on or shows its error
+        // panel; it never sits on a frozen picture.
+        QFETCH(bool, live);
+        QFETCH(bool, nothingElsePlays);
+        const QString provider = m_server.providerUrl();
+        PlayerRequest request = movieRequest();
+        // The MP4 file is read front to back on one connection: the reset hits the one that plays.
+        request.url = movieUrl().chopped(3) + u"mp4"_s;
+        QString streamPath = u"/movie/"_s;
+        if (live) {
+            request = PlayerRequest();
+            request.isLive = true;
+            request.title = u"Canal"_s;
+            request.url = provider + u"/live/demo/demo/1004.ts"_s;
+            streamPath = u"/live-play/"_s; // where the ".ts" address redirects
+        }
+        QVERIFY(DemoControl::addFault(provider, QJsonObject{{u"path"_s, streamPath}, {u"fault"_s, u"cut"_s}, {u"after_ms"_s, 5000}, {u"times"_s, 1}}));
+        if (nothingElsePlays) {
+            const QString next = live ? u"/live/demo/demo/1004.m3u8"_s : u"/movie/"_s;
+            QVERIFY(DemoControl::addFault(provider, QJsonObject{{u"path"_s, next}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}}));
+        }
+
+        auto model = makeModel(request);
+        model->start();
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && model->position() > 1, 15000);
+        if (!live)
+            model->player()->setRate(2.0); // through the 19 s the paced answer gives before its reset
+
+        if (nothingElsePlays) {
+            QTRY_VERIFY_WITH_TIMEOUT(model->hasError(), 40000);
+            QCOMPARE(model->errorText(), live ? u"Canal indisponível no momento."_s : u"Não foi possível reproduzir agora."_s);
+            QCOMPARE(model->recoveryFlags().m3u8Tried, live);
+            return;
+        }
+        // Past the reset: the movie well beyond what came before it, the live channel on its ".m3u8".
+        if (live)
+            QTRY_VERIFY_WITH_TIMEOUT(model->recoveryFlags().m3u8Tried, 30000);
+        const double from = live ? 0.0 : 25.0;
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && model->position() > from + 1, 40000);
+        const double reached = model->position();
+        QTRY_VERIFY_WITH_TIMEOUT(model->position() > reached + 1, 10000);
+        QVERIFY(!model->hasError());
+    }
+
     void controlsHideOnlyWhilePlayingUndisturbed()
     {
         auto model = makeModel(movieRequest());
@@ -428,7 +493,7 @@ private Q_SLOTS:
         request.url = m_server.providerUrl() + u"/series/demo/demo/12.mkv"_s;
         auto model = makeModel(request, true);
         QCOMPARE(model->titleLine(), u"Série Demo · T1 E2"_s);
-        AppRoot::instance().switchFullScreen(true);
+        setFullScreen(model.get(), true);
         model->start();
         QTRY_VERIFY(model->showEpisodesButton());
         QCOMPARE(model->currentSeason(), 1);
@@ -463,12 +528,12 @@ private Q_SLOTS:
         QSignalSpy closed(model.get(), &PlayerScreenModel::closeRequested);
         model->handleKey(Qt::Key_Escape, Qt::NoModifier);
         QVERIFY(!model->episodesOpen());
-        QVERIFY(AppRoot::instance().fullScreen());
+        QVERIFY(m_fullScreen);
         model->handleKey(Qt::Key_Escape, Qt::NoModifier);
-        QVERIFY(!AppRoot::instance().fullScreen());
+        QVERIFY(!m_fullScreen);
         QCOMPARE(closed.count(), 0);
 
-        AppRoot::instance().switchFullScreen(true);
+        setFullScreen(model.get(), true);
         QSignalSpy replaced(model.get(), &PlayerScreenModel::replaceRequested);
         model->playNextEpisode();
         QCOMPARE(replaced.count(), 1);
@@ -481,8 +546,7 @@ private Q_SLOTS:
         QCOMPARE(next.seriesId, u"700001"_s);
         QVERIFY(model->exiting());
         model.reset();
-        QVERIFY(AppRoot::instance().fullScreen()); // the next episode's page keeps full screen
-        AppRoot::instance().switchFullScreen(false);
+        QVERIFY(m_fullScreen); // the next episode's page keeps full screen
     }
 
     void lastEpisodeHasNoNext()
@@ -528,7 +592,7 @@ private Q_SLOTS:
         preview->open(MediaRequest::withBrowserAgent(request.url));
         QTRY_VERIFY_WITH_TIMEOUT(preview->playing() && !preview->buffering(), 15000);
         request.handedPlayer = preview.get();
-        AppRoot::instance().switchFullScreen(true);
+        m_fullScreen = true;
 
         auto model = makeModel(request);
         model->start();
@@ -540,7 +604,7 @@ private Q_SLOTS:
         QSignalSpy closed(model.get(), &PlayerScreenModel::closeRequested);
         model->handleKey(Qt::Key_Escape, Qt::NoModifier); // full screen stays: the live screen's way out
         QCOMPARE(closed.count(), 1);
-        QVERIFY(!AppRoot::instance().fullScreen()); // closePlayer leaves full screen
+        QVERIFY(!m_fullScreen); // closePlayer leaves full screen
         model->handleKey(Qt::Key_F11, Qt::NoModifier);
         QCOMPARE(closed.count(), 1); // closing twice does nothing
         model.reset();

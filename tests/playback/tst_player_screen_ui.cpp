@@ -15,6 +15,7 @@
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +187,12 @@ private Q_SLOTS:
         QTest::keyClick(m_view.get(), Qt::Key_Escape); // leaves full screen first
         QTRY_VERIFY(!AppRoot::instance().fullScreen());
         QCOMPARE(stack()->property("depth").toInt(), 2);
+
+        // A page that goes away without closing itself still leaves full screen.
+        QTest::keyClick(m_view.get(), Qt::Key_F11);
+        QTRY_VERIFY(AppRoot::instance().fullScreen());
+        closeAll();
+        QTRY_VERIFY(!AppRoot::instance().fullScreen());
     }
 
     void episodePanelAndNextEpisode()
@@ -258,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(model->playing());
         shoot(u"player-handed-over"_s);
 
-        // F11 from the live flow closes the page and leaves full screen; the preview plays on.
+        // F11 from the live flow closes the page and leaves full screen, although the window has its
+        // own F11 shortcut; the preview plays on.
         QTest::keyClick(m_view.get(), Qt::Key_F11);
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
         QVERIFY(!AppRoot::instance().fullScreen());
@@ -284,6 +292,38 @@ private Q_SLOTS:
         QCOMPARE(model->aspectMode(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"guideCurrentTitle"_s), 10000);
         shoot(u"player-live"_s);
+    }
+
+    // Last: the double clicks below would pair with the next test's first click.
+    void clicksOnThePicture()
+    {
+        // A click pauses at once, however long the desktop's double-click time is.
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(4000);
+        const CatalogItem movie(CatalogKind::filmes, u"100001"_s, u"Filme"_s, std::nullopt, u"mp4"_s);
+        PlayerScreenModel *model = modelOf(openPlayer(PlayerRequest::forMovie(movie, account(), 0)));
+        QVERIFY(model);
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && !model->buffering(), 15000);
+        const QPoint picture(683, 300);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, picture);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->playing(), 1500);
+        hints->setMouseDoubleClickInterval(interval);
+        QTest::qWait(interval + 100);
+
+        // A double click toggles full screen and leaves playback as it was.
+        QTest::mouseDClick(m_view.get(), Qt::LeftButton, {}, picture);
+        QTRY_VERIFY(AppRoot::instance().fullScreen());
+        QTest::qWait(500);
+        QVERIFY(!model->playing());
+        QCOMPARE(stack()->property("depth").toInt(), 2);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, picture);
+        QTRY_VERIFY(model->playing());
+        QTest::qWait(interval + 100);
+        QTest::mouseDClick(m_view.get(), Qt::LeftButton, {}, picture);
+        QTRY_VERIFY(!AppRoot::instance().fullScreen());
+        QTest::qWait(500);
+        QVERIFY(model->playing());
     }
 };
 

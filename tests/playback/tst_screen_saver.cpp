@@ -1,6 +1,7 @@
 #include "playback/ScreenSaverInhibitor.h"
 
 #include <QDBusConnection>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +69,9 @@ private Q_SLOTS:
 
     void missingServiceIsIgnored()
     {
+        // Nothing is reported (any warning fails the test), and once a service answers again the
+        // inhibitor works as before: the failed call left nothing stuck.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
         ScreenSaverInhibitor &inhibitor = ScreenSaverInhibitor::instance();
         inhibitor.setServiceName(u"org.pelmox.NobodyHome"_s);
         int a = 0;
@@ -77,6 +81,13 @@ private Q_SLOTS:
         inhibitor.setHeld(&a, false);
         QVERIFY(!inhibitor.isInhibiting());
         QTest::qWait(200);
+
+        m_service.calls.clear();
+        inhibitor.setServiceName(u"org.pelmox.TestScreenSaver"_s);
+        inhibitor.setHeld(&a, true);
+        QTRY_COMPARE(m_service.calls, QStringList{u"Inhibit Pelmox / Reproduzindo vídeo"_s});
+        inhibitor.setHeld(&a, false);
+        QTRY_COMPARE(m_service.calls.last(), u"UnInhibit 41"_s);
     }
 };
 

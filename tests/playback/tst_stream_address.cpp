@@ -1,3 +1,4 @@
+#include "base/SecretRedaction.h"
 #include "playback/PlaybackRecovery.h"
 #include "playback/PlayerTrack.h"
 #include "playback/StreamAddress.h"
@@ -87,20 +88,31 @@ private Q_SLOTS:
     void redaction_data()
     {
         QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("secrets");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("xtream path") << u"Failed to open http://h:8080/live/ana/s3cr3t/77.ts."_s
+        QTest::addRow("xtream path") << u"Failed to open http://h:8080/live/ana/s3cr3t/77.ts."_s << QStringList()
                                      << u"Failed to open http://h:8080/live/***/***/77.ts."_s;
-        QTest::addRow("movie path") << u"http://h/movie/a%20b/p%40q/9.mkv"_s << u"http://h/movie/***/***/9.mkv"_s;
-        QTest::addRow("user info") << u"tcp: http://ana:s3cr3t@h/x failed"_s << u"tcp: http://***@h/x failed"_s;
-        QTest::addRow("query") << u"GET /player_api.php?username=ana&password=s3cr3t&action=x"_s
+        QTest::addRow("movie path") << u"http://h/movie/a%20b/p%40q/9.mkv"_s << QStringList()
+                                    << u"http://h/movie/***/***/9.mkv"_s;
+        QTest::addRow("user info") << u"tcp: http://ana:s3cr3t@h/x failed"_s << QStringList()
+                                   << u"tcp: http://***@h/x failed"_s;
+        QTest::addRow("query") << u"GET /player_api.php?username=ana&password=s3cr3t&action=x"_s << QStringList()
                                << u"GET /player_api.php?username=***&password=***&action=x"_s;
-        QTest::addRow("no address") << u"tcp: Connection refused"_s << u"tcp: Connection refused"_s;
+        QTest::addRow("no address") << u"tcp: Connection refused"_s << QStringList() << u"tcp: Connection refused"_s;
+        // Outside any address pattern only the secrets the caller names are found.
+        QTest::addRow("given secrets") << u"hls: segment /hls/maria silva/s3nha&é.ts gone"_s
+                                       << QStringList{u"maria silva"_s, u"s3nha&é"_s}
+                                       << u"hls: segment /hls/***/***.ts gone"_s;
+        QTest::addRow("encoded secret") << u"open /x/maria%20silva/s3nha%26%C3%A9"_s
+                                        << QStringList{u"maria silva"_s, u"s3nha&é"_s} << u"open /x/***/***"_s;
+        QTest::addRow("short secrets kept") << u"ab cd"_s << QStringList{u"ab"_s} << u"ab cd"_s;
     }
     void redaction()
     {
         QFETCH(QString, input);
+        QFETCH(QStringList, secrets);
         QFETCH(QString, expected);
-        QCOMPARE(redactSecrets(input), expected);
+        QCOMPARE(redactSecrets(input, secrets), expected);
     }
 
     void trackLabels_data()

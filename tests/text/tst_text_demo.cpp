@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -193,9 +196,30 @@ private Q_SLOTS:
 
         const auto logo = QCoro::waitFor(service.titleLogo(title, QString::number(movie.year), false));
         QVERIFY(logo);
-        QVERIFY(logo->isEmpty() || logo->startsWith(u"http"));
         QCoro::waitFor(service.titleLogo(title, QString::number(movie.year), false));
         QCOMPARE(DemoControl::requestCount(m_server.providerUrl(), u"/api/tmdb/meta"_s), 1);
+
+        // The logo is the backend's own address when it is absolute, and "" when the backend gives a
+        // relative one or none; a dozen titles meet both kinds.
+        int absolute = 0;
+        int none = 0;
+        for (int i = 0; i < 12; ++i) {
+            const DemoCatalog::ItemInfo other = generator.item(DemoCatalog::Kind::Movie, 40 + i);
+            const QString name = stripYearSuffix(other.name.trimmed());
+            const QString year = QString::number(other.year);
+            QUrlQuery query;
+            query.addQueryItem(u"name"_s, QString::fromLatin1(QUrl::toPercentEncoding(name)));
+            query.addQueryItem(u"year"_s, year);
+            query.addQueryItem(u"series"_s, u"0"_s);
+            const QString given = QJsonDocument::fromJson(DemoControl::call(
+                m_server.backendUrl() + u"/tmdb/meta?"_s + query.toString(QUrl::FullyEncoded), "GET"))
+                                      .object().value(u"logo"_s).toString();
+            const QString expected = given.startsWith(u"http://") ? given : QString();
+            QCOMPARE(QCoro::waitFor(service.titleLogo(name, year, false)), std::optional<QString>(expected));
+            ++(expected.isEmpty() ? none : absolute);
+        }
+        QVERIFY(absolute > 0);
+        QVERIFY(none > 0);
     }
 };
 

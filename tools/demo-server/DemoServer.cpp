@@ -78,6 +78,8 @@ QJsonObject FaultRule::toJson() const
 {
     QJsonObject o{{u"id"_s, id}, {u"fault"_s, faultKindName(fault.kind)}, {u"delay_ms"_s, fault.delayMs},
                   {u"times"_s, remaining}};
+    if (fault.kind == FaultKind::Cut)
+        o.insert(u"after_ms"_s, fault.afterMs);
     if (!path.isEmpty())
         o.insert(u"path"_s, path);
     if (!anyAction)
@@ -110,6 +112,7 @@ bool FaultRule::fromJson(const QJsonObject &o, FaultRule *rule, QString *error)
         return false;
     }
     r.fault.delayMs = qBound(0, o.value(u"delay_ms"_s).toInt(0), 600000);
+    r.fault.afterMs = qBound(0, o.value(u"after_ms"_s).toInt(5000), 600000);
     r.remaining = o.value(u"times"_s).toInt(-1);
     if (r.remaining == 0) {
         *error = u"times must be positive or -1"_s;
@@ -251,6 +254,8 @@ Fault DemoServer::faultFor(const HttpRequest &request, QString *user)
             fault.kind = FaultKind::None;
         fault.status = qBound(100, request.hasQuery(u"_status") ? request.queryValue(u"_status").toInt() : 500, 599);
         fault.delayMs = qBound(0, request.queryValue(u"_delay").toInt(), 600000);
+        if (request.hasQuery(u"_after"))
+            fault.afterMs = qBound(0, request.queryValue(u"_after").toInt(), 600000);
         return fault;
     }
     const QString path = QString::fromUtf8(request.path);

@@ -49,6 +49,43 @@ const QByteArray kHtmlPage =
     "<body><h1>Erro 502</h1><p>O servidor de origem n\xc3\xa3o respondeu. Tente novamente em instantes.</p>"
     "<hr><address>demo-proxy</address></body></html>\n";
 
+/// Writes a body at about 48 KiB/s, so a client is still reading it when the connection is cut (the
+/// demo movie plays at about 12 KiB/s). Lives as a child of the socket and ends with it.
+class PacedBody : public QObject
+{
+public:
+    PacedBody(QTcpSocket *socket, QByteArray body) : QObject(socket), m_socket(socket), m_body(std::move(body))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &PacedBody::pump);
+        m_timer.start(100);
+        pump();
+    }
+
+private:
+    void pump()
+    {
+        constexpr qsizetype chunk = 4915; // per 100 ms
+        if (m_sent >= m_body.size()) {
+            m_timer.stop();
+            return;
+        }
+        const qsizetype n = qMin(chunk, m_body.size() - m_sent);
+        m_socket->write(m_body.constData() + m_sent, n);
+        m_sent += n;
+    }
+
+    QTcpSocket *m_socket;
+    QByteArray m_body;
+    qsizetype m_sent = 0;
+    QTimer m_timer;
+};
+
+/// Resets the connection `afterMs` from now, whatever is still being written.
+void resetLater(QTcpSocket *socket, int afterMs)
+{
+    QTimer::singleShot(afterMs, socket, [socket] { socket->abort(); });
+}
+
 } // namespace
 
 QString percentDecode(QByteArrayView text, bool plusIsSpace)
@@ -218,7 +255,7 @@ FaultKind faultKindFromName(QStringView name, bool *ok)
         {u"status"_s, FaultKind::Status},   {u"notjson"_s, FaultKind::NotJson},
         {u"html"_s, FaultKind::Html},       {u"truncate"_s, FaultKind::Truncate},
         {u"drop"_s, FaultKind::Drop},       {u"redirectloop"_s, FaultKind::RedirectLoop},
-        {u"hang"_s, FaultKind::Hang},
+        {u"hang"_s, FaultKind::Hang},       {u"cut"_s, FaultKind::Cut},
     };
     for (const auto &[n, k] : table) {
         if (name.compare(n, Qt::CaseInsensitive) == 0) {
@@ -241,6 +278,7 @@ QString faultKindName(FaultKind kind)
     case FaultKind::Drop: return u"drop"_s;
     case FaultKind::RedirectLoop: return u"redirectloop"_s;
     case FaultKind::Hang: return u"hang"_s;
+    case FaultKind::Cut: return u"cut"_s;
     }
     return u"none"_s;
 }
@@ -307,9 +345,11 @@ void Exchange::stream(std::function<void(QTcpSocket *)> start)
     afterDelay([self, start = std::move(start)] {
         if (!self->connected())
             return;
-        if (self->m_fault.kind == FaultKind::None) {
+        if (self->m_fault.kind == FaultKind::None || self->m_fault.kind == FaultKind::Cut) {
             if (self->onAnswered)
                 self->onAnswered(200);
+            if (self->m_fault.kind == FaultKind::Cut)
+                resetLater(self->m_socket.data(), self->m_fault.afterMs);
             start(self->m_socket.data());
             return;
         }
@@ -377,6 +417,19 @@ void Exchange::deliver(HttpReply reply)
     case FaultKind::Hang:
         status = 0;
         break;
+    case FaultKind::Cut: {
+        QByteArray headBytes = statusLine(reply.status);
+        if (!reply.contentType.isEmpty())
+            headBytes += "Content-Type: " + reply.contentType + "\r\n";
+        headBytes += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        for (const auto &[name, value] : reply.headers)
+            headBytes += name + ": " + value + "\r\n";
+        socket->write(headBytes + "\r\n");
+        if (!head)
+            new PacedBody(socket, reply.body);
+        resetLater(socket, m_fault.afterMs);
+        break;
+    }
     }
     if (onAnswered)
         onAnswered(status);

@@ -63,6 +63,7 @@ enum class FaultKind {
     Drop,         ///< the connection is closed without an answer
     RedirectLoop, ///< 302 to the same address, forever
     Hang,         ///< no answer at all; the connection stays open until the client gives up
+    Cut,          ///< the answer starts as usual (a file's body paced), and the connection is reset after `afterMs`
 };
 
 struct Fault
@@ -70,6 +71,7 @@ struct Fault
     FaultKind kind = FaultKind::None;
     int status = 500;
     int delayMs = 0;
+    int afterMs = 5000; ///< Cut: how long the answer flows before the connection is reset
     bool active() const { return kind != FaultKind::None || delayMs > 0; }
 };
 
