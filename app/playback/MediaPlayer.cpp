@@ -1,6 +1,5 @@
 #include "playback/MediaPlayer.h"
 
-#include "base/BrowserUserAgent.h"
 #include "playback/MpvLibrary.h"
 #include "playback/MpvNode.h"
 
@@ -151,15 +150,6 @@ private:
     mpv_handle *m_handle = nullptr;
 };
 
-MediaRequest MediaRequest::withBrowserAgent(QString url, std::optional<double> startSeconds)
-{
-    MediaRequest request;
-    request.url = std::move(url);
-    request.headers = {{QByteArrayLiteral("User-Agent"), browserUserAgent()}};
-    request.startSeconds = startSeconds;
-    return request;
-}
-
 MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
 {
     if (!MpvLibrary::load())
@@ -204,7 +194,7 @@ MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
 }
 
 MediaPlayer::MediaPlayer(std::shared_ptr<mpv_handle> core, QObject *parent)
-    : QObject(parent), m_core(std::move(core))
+    : AbstractMediaPlayer(parent), m_core(std::move(core))
 {
 }
 
