@@ -16,12 +16,12 @@ TileSurface {
     // -1: no progress entry; else 0..1.
     property real progress: -1
 
-    implicitWidth: 258.44
-    implicitHeight: 147.9975
+    implicitWidth: UiScale.px(182)
+    implicitHeight: UiScale.px(104.2236)
 
     Rectangle {
         anchors.fill: parent
-        radius: 14.2
+        radius: UiScale.px(10)
         color: AppPalette.surface
     }
 
@@ -35,30 +35,30 @@ TileSurface {
             anchors.fill: parent
             url: root.seriesCover
             decodeWidth: 400
-            radius: 11.2
+            radius: UiScale.px(10) - 3
         }
         CoverImage {
             anchors.fill: parent
             visible: root.still.length > 0
             url: root.still
             decodeWidth: 400
-            radius: 11.2
+            radius: UiScale.px(10) - 3
         }
 
         Rectangle {
             anchors.left: parent.left
             anchors.top: parent.top
-            anchors.margins: 8.52 - 3
-            width: numberLabel.implicitWidth + 11.36
-            height: numberLabel.implicitHeight + 4.26
-            radius: 5.68
+            anchors.margins: UiScale.px(6) - 3
+            width: numberLabel.implicitWidth + UiScale.px(8)
+            height: numberLabel.implicitHeight + UiScale.px(3)
+            radius: UiScale.px(4)
             color: AppPalette.accent
 
             UiText {
                 id: numberLabel
                 anchors.centerIn: parent
                 text: root.number
-                size: 14.2
+                size: UiScale.px(10)
                 weight: Typography.extraBold
                 color: AppPalette.onLight
             }
@@ -67,10 +67,10 @@ TileSurface {
             visible: root.duration.length > 0
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.margins: 8.52 - 3
-            width: durationLabel.implicitWidth + 11.36
-            height: durationLabel.implicitHeight + 4.26
-            radius: 5.68
+            anchors.margins: UiScale.px(6) - 3
+            width: durationLabel.implicitWidth + UiScale.px(8)
+            height: durationLabel.implicitHeight + UiScale.px(3)
+            radius: UiScale.px(4)
             color: AppPalette.black(0.75)
 
             UiText {
@@ -86,11 +86,11 @@ TileSurface {
             anchors.fill: parent
             visible: root.playing
             color: AppPalette.black(0.45)
-            radius: 11.2
+            radius: UiScale.px(10) - 3
 
             Rectangle {
                 anchors.centerIn: parent
-                width: 48.28
+                width: UiScale.px(34)
                 height: width
                 radius: width / 2
                 color: AppPalette.accent
@@ -98,7 +98,7 @@ TileSurface {
                 AppIcon {
                     anchors.centerIn: parent
                     key: "play"
-                    size: 22.72
+                    size: UiScale.px(16)
                 }
             }
         }
@@ -107,7 +107,7 @@ TileSurface {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: bottomColumn.implicitHeight + 2 * 7.1
+            height: bottomColumn.implicitHeight + 2 * UiScale.px(5)
             color: AppPalette.black(0.72)
 
             Column {
@@ -115,9 +115,9 @@ TileSurface {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.leftMargin: 9.94
-                anchors.rightMargin: 9.94
-                spacing: 5.68
+                anchors.leftMargin: UiScale.px(7)
+                anchors.rightMargin: UiScale.px(7)
+                spacing: UiScale.px(4)
 
                 UiText {
                     width: parent.width
@@ -146,9 +146,9 @@ TileSurface {
 
     Rectangle {
         anchors.fill: parent
-        radius: 14.2
-        color: "transparent"
+        radius: UiScale.px(10)
+        color: AppPalette.transparent
         border.width: 3
-        border.color: root.hovered ? AppPalette.accent : "transparent"
+        border.color: root.hovered ? AppPalette.accent : AppPalette.transparent
     }
 }

@@ -10,7 +10,7 @@ Item {
     required property PlayerScreenModel model
     property string seriesCover
 
-    implicitHeight: column.implicitHeight + 34.08 + 31.24
+    implicitHeight: column.implicitHeight + UiScale.px(24) + UiScale.px(22)
 
     // Clicks on the panel stay on it.
     MouseArea {
@@ -29,9 +29,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 56.8
-        anchors.rightMargin: 56.8
-        anchors.topMargin: 34.08
+        anchors.leftMargin: UiScale.px(40)
+        anchors.rightMargin: UiScale.px(40)
+        anchors.topMargin: UiScale.px(24)
         spacing: 0
 
         HorizontalRail {
@@ -39,13 +39,13 @@ Item {
             objectName: "seasonRail"
             visible: root.model.seasons.length > 0
             width: parent.width
-            height: 65.32
-            spacing: 8.52
+            height: UiScale.px(46)
+            spacing: UiScale.px(6)
             model: root.model.seasons
             delegate: SeasonChip {
                 required property var modelData
                 season: modelData
-                height: 65.32
+                height: UiScale.px(46)
                 chosen: modelData === root.model.chosenSeason
                 onTapped: root.model.chooseSeason(modelData)
             }
@@ -53,12 +53,12 @@ Item {
         Item {
             visible: seasonRail.visible
             width: 1
-            height: 17.04
+            height: UiScale.px(12)
         }
 
         Item {
             width: parent.width
-            height: 147.9975
+            height: UiScale.px(104.2236)
 
             Repeater {
                 // Keyed by the season: a new rail, at its start, for every season shown.
@@ -69,13 +69,13 @@ Item {
                     required property var modelData
                     width: parent.width
                     height: parent.height
-                    spacing: 14.2
+                    spacing: UiScale.px(10)
                     visible: root.model.episodeCards.length > 0
                     model: root.model.episodeCards
                     delegate: EpisodeCard {
                         required property var modelData
                         required property int index
-                        height: 147.9975
+                        height: UiScale.px(104.2236)
                         seriesCover: root.seriesCover
                         still: modelData.still
                         number: modelData.number
@@ -101,10 +101,10 @@ Item {
     TileSurface {
         id: closeButton
         objectName: "episodePanelClose"
-        width: 51.12
-        height: 51.12
+        width: UiScale.px(36)
+        height: UiScale.px(36)
         anchors.horizontalCenter: parent.horizontalCenter
-        y: -height / 2 - 22.72
+        y: -height / 2 - UiScale.px(16)
         onTapped: root.model.backAction()
 
         Rectangle {
@@ -112,12 +112,12 @@ Item {
             radius: width / 2
             color: AppPalette.black(closeButton.hovered ? 0.85 : 0.60)
             border.width: 1
-            border.color: "white"
+            border.color: AppPalette.white(1)
         }
         AppIcon {
             anchors.centerIn: parent
             key: "x"
-            size: 21.3
+            size: UiScale.px(15)
         }
         AppToolTip {
             text: "Fechar (Esc)"

@@ -10,7 +10,7 @@ Column {
     readonly property alias hasContent: strip.hasContent
 
     visible: strip.hasContent
-    spacing: 8.52
+    spacing: UiScale.px(6)
 
     GuideStripModel {
         id: strip
@@ -18,8 +18,8 @@ Column {
 
     component GuideBadge: Rectangle {
         property alias text: badgeText.text
-        implicitWidth: badgeText.implicitWidth + 2 * 11.36
-        implicitHeight: badgeText.implicitHeight + 2 * 2.84
+        implicitWidth: badgeText.implicitWidth + 2 * UiScale.px(8)
+        implicitHeight: badgeText.implicitHeight + 2 * UiScale.px(2)
         radius: height / 2
 
         UiText {
@@ -32,7 +32,7 @@ Column {
 
     Rectangle {
         width: parent.width
-        height: 5.68
+        height: UiScale.px(4)
         radius: height / 2
         color: AppPalette.white(0.20)
 
@@ -46,7 +46,7 @@ Column {
 
     Row {
         width: parent.width
-        spacing: 11.36
+        spacing: UiScale.px(8)
 
         GuideBadge {
             text: "LIVE"

@@ -1,6 +1,5 @@
 #include "playback/MediaPlayer.h"
 
-#include "base/BrowserUserAgent.h"
 #include "playback/MpvLibrary.h"
 #include "playback/MpvNode.h"
 
@@ -196,15 +195,6 @@ private:
     static inline FfmpegLogSink *s_instance = nullptr;
 };
 
-MediaRequest MediaRequest::withBrowserAgent(QString url, std::optional<double> startSeconds)
-{
-    MediaRequest request;
-    request.url = std::move(url);
-    request.headers = {{QByteArrayLiteral("User-Agent"), browserUserAgent()}};
-    request.startSeconds = startSeconds;
-    return request;
-}
-
 MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
 {
     if (!MpvLibrary::load())
@@ -276,7 +266,7 @@ void MediaPlayer::deliverSharedLogMessage(const QString &prefix, const QString &
 }
 
 MediaPlayer::MediaPlayer(std::shared_ptr<mpv_handle> core, QObject *parent)
-    : QObject(parent), m_core(std::move(core))
+    : AbstractMediaPlayer(parent), m_core(std::move(core))
 {
     allPlayers().append(this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/PlayerTrack.h"
+#include "playback/AbstractMediaPlayer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,34 +19,6 @@
 struct mpv_handle;
 struct mpv_event;
 
-/// What `open` is given: the address, its HTTP request headers and an optional start position.
-struct MediaRequest
-{
-    QString url;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    std::optional<double> startSeconds;
-
-    /// The request every stream of the program uses: `User-Agent` = BrowserUserAgent, and the start
-    /// position when one is given.
-    static MediaRequest withBrowserAgent(QString url, std::optional<double> startSeconds = std::nullopt);
-};
-
-/// The latest values a player reported, readable at any time (a screen that takes over a running
-/// player copies them).
-struct PlayerState
-{
-    bool playing = false;
-    double position = 0;  ///< seconds
-    double duration = 0;  ///< seconds; 0 while unknown
-    bool buffering = true;
-    PlayerTrackLists tracks;
-    PlayerTrack audioTrack;    ///< null until the media's track list is known
-    PlayerTrack subtitleTrack; ///< null until known; "no" when no subtitle is selected
-    bool eofReached = false;
-    double volume = 100;
-    double rate = 1.0;
-};
-
 /// One libmpv instance: created with the program's base options, driven through a few operations and
 /// observed through Qt signals.
 ///
@@ -59,19 +31,14 @@ struct PlayerState
 /// libmpv events reach the UI thread through its wakeup callback and a queued drain. Lives on the UI
 /// thread; the libmpv core is shared with the video surface's render thread through a shared_ptr, so
 /// the render context can be freed there before the core goes.
-class MediaPlayer : public QObject
+class MediaPlayer : public AbstractMediaPlayer
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Players are created by the screens that own them")
-    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
-    Q_PROPERTY(double position READ position NOTIFY positionChanged)
-    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
-    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
     Q_PROPERTY(bool eofReached READ eofReached NOTIFY eofReachedChanged)
     Q_PROPERTY(QString subText READ subText NOTIFY subTextChanged)
     Q_PROPERTY(QString secondarySubText READ secondarySubText NOTIFY secondarySubTextChanged)
-    Q_PROPERTY(bool disposed READ isDisposed NOTIFY disposedChanged)
 
 public:
     enum class LogLevel { Error, Verbose };
@@ -86,41 +53,27 @@ public:
     static void startLogSink();
 
     // --- Observed values --------------------------------------------------------------------------
-    bool playing() const { return m_state.playing; }
-    double position() const { return m_state.position; }
-    double duration() const { return m_state.duration; }
-    bool buffering() const { return m_state.buffering; }
     bool eofReached() const { return m_state.eofReached; }
-    const PlayerTrackLists &tracks() const { return m_state.tracks; }
-    PlayerTrack audioTrack() const { return m_state.audioTrack; }
-    PlayerTrack subtitleTrack() const { return m_state.subtitleTrack; }
     QString subText() const { return m_subText; }
     QString secondarySubText() const { return m_secondarySubText; }
-    /// The latest values of everything above.
-    const PlayerState &currentState() const { return m_state; }
-    bool isDisposed() const { return !m_core; }
+    /// The latest values of everything the player observes.
+    const PlayerState &currentState() const override { return m_state; }
+    bool isDisposed() const override { return !m_core; }
 
     // --- Operations (false when the player was disposed) ------------------------------------------
-    /// Short probing, no cache pauses until the stream has played more than 5 s.
-    bool applyStreamOptions();
-    bool disableHardwareDecoding();
-    /// Loads the address with its headers and start position and starts playing. An unreachable
-    /// address does not fail here; it shows up as error events.
-    bool open(const MediaRequest &request);
-    /// Toggles pause; a stream that played to its end starts again from the beginning.
-    bool playOrPause();
-    /// Absolute seek, whole milliseconds.
-    bool seek(qint64 positionMs);
-    /// 0 to 100.
-    bool setVolume(double volume);
-    bool setRate(double rate);
-    bool setAudioTrack(const PlayerTrack &track);
-    /// "no" switches subtitles off.
-    bool setSubtitleTrack(const PlayerTrack &track);
+    bool applyStreamOptions() override;
+    bool disableHardwareDecoding() override;
+    bool open(const MediaRequest &request) override;
+    bool playOrPause() override;
+    bool seek(qint64 positionMs) override;
+    bool setVolume(double volume) override;
+    bool setRate(double rate) override;
+    bool setAudioTrack(const PlayerTrack &track) override;
+    bool setSubtitleTrack(const PlayerTrack &track) override;
     /// Stops playback; the player can open something else later.
     bool stop();
     /// Ends the libmpv instance. Later calls fail. Idempotent.
-    void dispose();
+    void dispose() override;
 
     // --- The video surface side -------------------------------------------------------------------
     /// The core, for the surface's render context; null after dispose.
@@ -142,20 +95,9 @@ public:
     int pendingOperationCount() const { return int(m_queue.size()) + (m_inFlight ? 1 : 0); }
 
 Q_SIGNALS:
-    void playingChanged();
-    void positionChanged();
-    void durationChanged();
-    void bufferingChanged();
     void eofReachedChanged();
-    void tracksChanged();
-    void currentTracksChanged();
     void subTextChanged();
     void secondarySubTextChanged();
-    void disposedChanged();
-    /// A playback error: the text of a libmpv error message from the modules that report failures
-    /// (libavformat's "tcp:" failures included), or a stream that ended before its end (a live stream
-    /// has none; a file's is its duration).
-    void errorOccurred(const QString &message);
     /// Every libmpv log message at the player's log level.
     void logMessage(const QString &prefix, const QString &level, const QString &text);
     /// A video frame became visible after a file start or seek (libmpv's playback restart).

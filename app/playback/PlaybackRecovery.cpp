@@ -1,7 +1,7 @@
 #include "playback/PlaybackRecovery.h"
 
 #include "base/SecretRedaction.h"
-#include "playback/MediaPlayer.h"
+#include "playback/AbstractMediaPlayer.h"
 #include "playback/RedirectCache.h"
 
 #include <QDebug>
@@ -25,7 +25,7 @@ QString m3u8Variant(const QString &url)
     return url.chopped(3) + u".m3u8";
 }
 
-bool retryFullScreen(MediaPlayer &player, LiveRecoveryFlags &flags, bool isLive, const QString &url)
+bool retryFullScreen(AbstractMediaPlayer &player, LiveRecoveryFlags &flags, bool isLive, const QString &url)
 {
     if (!isLive || flags.m3u8Tried || !url.endsWith(u".ts"))
         return false;
@@ -35,7 +35,7 @@ bool retryFullScreen(MediaPlayer &player, LiveRecoveryFlags &flags, bool isLive,
     return true;
 }
 
-PreviewRecovery retryPreview(MediaPlayer &player, LiveRecoveryFlags &flags, const QString &streamId,
+PreviewRecovery retryPreview(AbstractMediaPlayer &player, LiveRecoveryFlags &flags, const QString &streamId,
                              const QString &plainUrl)
 {
     if (flags.usedResolvedUrl) {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class MediaPlayer;
+class AbstractMediaPlayer;
 
 /// What a failing stream gets before an error reaches the user, shared by the full-screen player and
 /// the live TV preview, and the diagnostic lines both write.
@@ -29,12 +29,12 @@ QString m3u8Variant(const QString &url);
 /// The full-screen player's answer to an error event once it is logged and the screen still exists:
 /// a live ".ts" address not yet retried is reopened once as ".m3u8" (returns true); otherwise the
 /// caller shows its error panel (returns false).
-bool retryFullScreen(MediaPlayer &player, LiveRecoveryFlags &flags, bool isLive, const QString &url);
+bool retryFullScreen(AbstractMediaPlayer &player, LiveRecoveryFlags &flags, bool isLive, const QString &url);
 
 enum class PreviewRecovery { Retried, Unavailable };
 
 /// The preview's answer to an error event once it is logged and a channel is still being previewed:
 /// a cached redirect target falls back to the plain address, then a ".ts" address to ".m3u8", then the
 /// channel is unavailable.
-PreviewRecovery retryPreview(MediaPlayer &player, LiveRecoveryFlags &flags, const QString &streamId,
+PreviewRecovery retryPreview(AbstractMediaPlayer &player, LiveRecoveryFlags &flags, const QString &streamId,
                              const QString &plainUrl);

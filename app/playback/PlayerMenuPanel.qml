@@ -27,12 +27,12 @@ Item {
         id: panel
         objectName: "menuPanel"
         anchors.centerIn: parent
-        width: 624.8
-        height: Math.min(610.6, header.height + 1 + list.contentHeight + 2 * 14.2 + (note.visible ? note.height + 28.4 : 0))
+        width: UiScale.px(440)
+        height: Math.min(UiScale.px(430), header.height + 1 + list.contentHeight + 2 * UiScale.px(10) + (note.visible ? note.height + UiScale.px(20) : 0))
         color: AppPalette.withAlpha(AppPalette.background, 0.96)
         border.width: 1
         border.color: AppPalette.white(0.10)
-        radius: 22.72
+        radius: UiScale.px(16)
         clip: true
 
         // Clicks inside the panel stay inside.
@@ -45,16 +45,16 @@ Item {
         Item {
             id: header
             width: parent.width
-            height: title.implicitHeight + 2 * 19.88
+            height: title.implicitHeight + 2 * UiScale.px(14)
 
             UiText {
                 id: title
                 objectName: "menuTitle"
                 anchors.left: parent.left
-                anchors.leftMargin: 31.24
+                anchors.leftMargin: UiScale.px(22)
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model.menuTitle
-                size: 22.72
+                size: UiScale.px(16)
                 weight: Typography.bold
                 font.letterSpacing: 0.5
             }
@@ -74,7 +74,7 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 14.2
+            anchors.margins: UiScale.px(10)
             clip: true
             spacing: 4
             boundsBehavior: Flickable.StopAtBounds
@@ -89,11 +89,11 @@ Item {
                 width: ListView.view.width
                 radius: 10
                 borderWidth: 3
-                insetLeft: 19.88
-                insetRight: 19.88
-                insetTop: 17.04
-                insetBottom: 17.04
-                idleFill: marked ? AppPalette.withAlpha(AppPalette.accent, 0.20) : "transparent"
+                insetLeft: UiScale.px(14)
+                insetRight: UiScale.px(14)
+                insetTop: UiScale.px(12)
+                insetBottom: UiScale.px(12)
+                idleFill: marked ? AppPalette.withAlpha(AppPalette.accent, 0.20) : AppPalette.transparent
                 activeFill: marked ? AppPalette.withAlpha(AppPalette.accent, 0.20) : AppPalette.white(0.08)
                 onTapped: root.model.chooseMenuEntry(index)
 
@@ -104,10 +104,10 @@ Item {
                         id: label
                         anchors.left: parent.left
                         anchors.right: check.left
-                        anchors.rightMargin: 11.36
+                        anchors.rightMargin: UiScale.px(8)
                         anchors.verticalCenter: parent.verticalCenter
                         text: entryTile.modelData.label
-                        size: 22.72
+                        size: UiScale.px(16)
                         weight: entryTile.marked ? Typography.bold : 400
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
@@ -118,7 +118,7 @@ Item {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         key: "check"
-                        size: 31.24
+                        size: UiScale.px(22)
                         colour: AppPalette.accent
                         visible: entryTile.marked
                     }
@@ -132,7 +132,7 @@ Item {
             visible: root.model.menuUnavailable
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: line.bottom
-            anchors.topMargin: 28.4
+            anchors.topMargin: UiScale.px(20)
             text: "Indisponível"
             size: Typography.size15
             color: AppPalette.white(0.50)

@@ -85,7 +85,7 @@ FocusScope {
 
         Rectangle {
             anchors.fill: parent
-            color: "black"
+            color: AppPalette.black(1)
         }
         VideoSurface {
             id: ownSurface
@@ -141,7 +141,7 @@ FocusScope {
         objectName: "pausedMark"
         visible: !screen.isLive && !screen.playing && !screen.buffering && !screen.hasError
         anchors.centerIn: parent
-        width: 119.28
+        width: UiScale.px(84)
         height: width
         radius: width / 2
         color: AppPalette.black(0.55)
@@ -149,7 +149,7 @@ FocusScope {
         AppIcon {
             anchors.centerIn: parent
             key: "play-cheio"
-            size: 51.12
+            size: UiScale.px(36)
         }
     }
 
@@ -165,11 +165,11 @@ FocusScope {
         objectName: "transientLabel"
         visible: screen.labelVisible
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 28.4
+        y: UiScale.px(20)
         z: 3
-        width: labelText.implicitWidth + 2 * 22.72
-        height: labelText.implicitHeight + 2 * 11.36
-        radius: 11.36
+        width: labelText.implicitWidth + 2 * UiScale.px(16)
+        height: labelText.implicitHeight + 2 * UiScale.px(8)
+        radius: UiScale.px(8)
         color: AppPalette.black(0.70)
 
         UiText {
@@ -187,7 +187,7 @@ FocusScope {
         objectName: "topBar"
         visible: !screen.isLive
         width: parent.width
-        height: 113.6
+        height: UiScale.px(80)
         y: screen.controlsVisible ? 0 : -height
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
@@ -195,16 +195,16 @@ FocusScope {
             anchors.fill: parent
             gradient: Gradient {
                 GradientStop { position: 0.0; color: AppPalette.black(0.70) }
-                GradientStop { position: 1.0; color: "transparent" }
+                GradientStop { position: 1.0; color: AppPalette.transparent }
             }
         }
         OverlayButton {
             id: backButton
             objectName: "backButton"
             anchors.left: parent.left
-            anchors.leftMargin: 34.08
+            anchors.leftMargin: UiScale.px(24)
             anchors.top: parent.top
-            anchors.topMargin: 22.72
+            anchors.topMargin: UiScale.px(16)
             icon: "arrow-left"
             label: "Voltar"
             onTapped: screen.closePlayer()
@@ -213,7 +213,7 @@ FocusScope {
             objectName: "titleText"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.verticalCenter: backButton.verticalCenter
-            width: Math.min(implicitWidth, parent.width - 2 * (backButton.width + 56.8))
+            width: Math.min(implicitWidth, parent.width - 2 * (backButton.width + UiScale.px(40)))
             horizontalAlignment: Text.AlignHCenter
             text: screen.titleLine
             size: Typography.size18
@@ -230,14 +230,14 @@ FocusScope {
         objectName: "bottomBar"
         readonly property bool hidden: (!screen.controlsVisible && !screen.hasError) || screen.episodesOpen
         width: parent.width
-        height: bottomContent.implicitHeight + 22.72 + 85.2
-        y: parent.height - height + (hidden ? Math.max(312.4, height) : 0)
+        height: bottomContent.implicitHeight + UiScale.px(16) + UiScale.px(60)
+        y: parent.height - height + (hidden ? Math.max(UiScale.px(220), height) : 0)
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 0.0; color: AppPalette.transparent }
                 GradientStop { position: 0.45; color: AppPalette.black(0.55) }
                 GradientStop { position: 1.0; color: AppPalette.black(0.85) }
             }
@@ -246,7 +246,7 @@ FocusScope {
         // Clicks between the controls stay in the bar.
         MouseArea {
             anchors.fill: bottomContent
-            anchors.margins: -11.36
+            anchors.margins: -UiScale.px(8)
         }
 
         Column {
@@ -254,10 +254,10 @@ FocusScope {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 34.08
-            anchors.rightMargin: 34.08
-            anchors.bottomMargin: 22.72
-            spacing: 14.2
+            anchors.leftMargin: UiScale.px(24)
+            anchors.rightMargin: UiScale.px(24)
+            anchors.bottomMargin: UiScale.px(16)
+            spacing: UiScale.px(10)
 
             // The error panel (Algorithm 10 of the page): instead of the message, a fixed text.
             Rectangle {
@@ -265,9 +265,9 @@ FocusScope {
                 objectName: "errorPanel"
                 visible: screen.hasError
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: errorRow.implicitWidth + 2 * 22.72
-                height: errorRow.implicitHeight + 2 * 14.2
-                radius: 14.2
+                width: errorRow.implicitWidth + 2 * UiScale.px(16)
+                height: errorRow.implicitHeight + 2 * UiScale.px(10)
+                radius: UiScale.px(10)
                 color: AppPalette.black(0.70)
                 border.width: 1
                 border.color: AppPalette.withAlpha(AppPalette.error, 0.45)
@@ -275,12 +275,12 @@ FocusScope {
                 Row {
                     id: errorRow
                     anchors.centerIn: parent
-                    spacing: 17.04
+                    spacing: UiScale.px(12)
 
                     AppIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         key: "alert"
-                        size: 31.24
+                        size: UiScale.px(22)
                         colour: AppPalette.error
                     }
                     UiText {
@@ -305,15 +305,15 @@ FocusScope {
                 id: liveRow
                 visible: screen.isLive
                 width: parent.width
-                height: Math.max(42.6, liveTitle.implicitHeight, liveBack.implicitHeight)
+                height: Math.max(UiScale.px(30), liveTitle.implicitHeight, liveBack.implicitHeight)
 
                 CoverImage {
                     id: liveLogo
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 42.6
-                    height: 42.6
-                    radius: 8.52
+                    width: UiScale.px(30)
+                    height: UiScale.px(30)
+                    radius: UiScale.px(6)
                     contain: true
                     decodeWidth: 128
                     url: root.request ? root.request.channelLogo : ""
@@ -322,9 +322,9 @@ FocusScope {
                     id: liveTitle
                     objectName: "liveTitle"
                     anchors.left: liveLogo.right
-                    anchors.leftMargin: 14.2
+                    anchors.leftMargin: UiScale.px(10)
                     anchors.right: quality.visible ? quality.left : liveBack.left
-                    anchors.rightMargin: 17.04
+                    anchors.rightMargin: UiScale.px(12)
                     anchors.verticalCenter: parent.verticalCenter
                     plainText: root.request ? root.request.title : ""
                     size: Typography.size18
@@ -337,7 +337,7 @@ FocusScope {
                     id: quality
                     visible: screen.qualityOptions.length >= 2
                     anchors.right: liveBack.left
-                    anchors.rightMargin: 17.04
+                    anchors.rightMargin: UiScale.px(12)
                     anchors.verticalCenter: parent.verticalCenter
                     options: screen.qualityOptions
                     current: screen.selectedVariantId
@@ -376,7 +376,7 @@ FocusScope {
                     id: leftButtons
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 11.36
+                    spacing: UiScale.px(8)
 
                     OverlayButton {
                         objectName: "subtitlesButton"
@@ -402,7 +402,7 @@ FocusScope {
                 Row {
                     id: centreButtons
                     anchors.centerIn: parent
-                    spacing: 17.04
+                    spacing: UiScale.px(12)
 
                     OverlayButton {
                         anchors.verticalCenter: parent.verticalCenter
@@ -428,7 +428,7 @@ FocusScope {
                     id: rightButtons
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 11.36
+                    spacing: UiScale.px(8)
 
                     OverlayButton {
                         objectName: "nextEpisodeButton"
@@ -468,9 +468,9 @@ FocusScope {
         visible: screen.skipIntroOffered && opacity > 0
         shown: screen.controlsVisible
         anchors.right: parent.right
-        anchors.rightMargin: 34.08
+        anchors.rightMargin: UiScale.px(24)
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 181.76
+        anchors.bottomMargin: UiScale.px(128)
         onTapped: screen.skipIntro()
     }
 
@@ -481,8 +481,8 @@ FocusScope {
         seriesCover: root.request ? root.request.cover : ""
         width: parent.width
         height: implicitHeight
-        y: screen.episodesOpen ? parent.height - height : parent.height + 51.12
-        visible: screen.episodesOpen || y < parent.height + 51.12
+        y: screen.episodesOpen ? parent.height - height : parent.height + UiScale.px(36)
+        visible: screen.episodesOpen || y < parent.height + UiScale.px(36)
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
     }
 

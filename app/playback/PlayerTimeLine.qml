@@ -8,16 +8,16 @@ Item {
     id: root
 
     required property PlayerScreenModel model
-    readonly property real trackMargin: 14.2
+    readonly property real trackMargin: UiScale.px(10)
 
-    implicitHeight: 39.76
+    implicitHeight: UiScale.px(28)
 
     UiText {
         id: positionLabel
         objectName: "positionText"
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        width: 85.2
+        width: UiScale.px(60)
         text: root.model.positionText
         size: Typography.size13
         weight: Typography.semiBold
@@ -40,7 +40,7 @@ Item {
             id: track
             x: root.trackMargin
             width: slider.trackLength
-            height: 5.68
+            height: UiScale.px(4)
             radius: height / 2
             anchors.verticalCenter: parent.verticalCenter
             color: AppPalette.white(0.25)
@@ -55,13 +55,13 @@ Item {
 
         Rectangle {
             id: knob
-            property real diameter: root.model.dragging ? 28.4 : 19.88
+            property real diameter: root.model.dragging ? UiScale.px(20) : UiScale.px(14)
             width: diameter
             height: diameter
             radius: diameter / 2
             x: root.trackMargin + slider.trackLength * root.model.sliderValue - diameter / 2
             anchors.verticalCenter: parent.verticalCenter
-            color: "white"
+            color: AppPalette.white(1)
             Behavior on diameter { NumberAnimation { duration: 120 } }
         }
 
@@ -92,7 +92,7 @@ Item {
         objectName: "durationText"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: 85.2
+        width: UiScale.px(60)
         horizontalAlignment: Text.AlignRight
         text: root.model.durationText
         size: Typography.size13

@@ -8,22 +8,22 @@ TileSurface {
     property int season
     property bool chosen: false
 
-    implicitWidth: label.implicitWidth + 2 * 14.2
-    implicitHeight: 65.32
+    implicitWidth: label.implicitWidth + 2 * UiScale.px(10)
+    implicitHeight: UiScale.px(46)
 
     UiText {
         id: label
         anchors.centerIn: parent
         text: "Temporada " + root.season
-        size: 22.72
+        size: UiScale.px(16)
         weight: Typography.semiBold
-        color: root.chosen || root.hovered ? "white" : AppPalette.white(0.85)
+        color: root.chosen || root.hovered ? AppPalette.white(1) : AppPalette.white(0.85)
         Behavior on color { ColorAnimation { duration: 150 } }
     }
     Rectangle {
         anchors.horizontalCenter: label.horizontalCenter
         anchors.top: label.bottom
-        anchors.topMargin: 5.68
+        anchors.topMargin: UiScale.px(4)
         width: label.width
         height: 3
         radius: 1.5

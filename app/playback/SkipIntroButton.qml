@@ -7,8 +7,8 @@ TileSurface {
 
     property bool shown: true
 
-    implicitWidth: row.implicitWidth + 2 * 28.4
-    implicitHeight: row.implicitHeight + 2 * 14.2
+    implicitWidth: row.implicitWidth + 2 * UiScale.px(20)
+    implicitHeight: row.implicitHeight + 2 * UiScale.px(10)
     opacity: shown ? 1 : 0
     visible: opacity > 0
     enabled: shown
@@ -16,7 +16,7 @@ TileSurface {
 
     Rectangle {
         anchors.fill: parent
-        radius: 11.36
+        radius: UiScale.px(8)
         color: AppPalette.black(root.hovered ? 0.90 : 0.70)
         border.width: 1
         border.color: AppPalette.white(0.30)
@@ -26,7 +26,7 @@ TileSurface {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 11.36
+        spacing: UiScale.px(8)
 
         UiText {
             anchors.verticalCenter: parent.verticalCenter
@@ -37,7 +37,7 @@ TileSurface {
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             key: "skip-forward"
-            size: 22.72
+            size: UiScale.px(16)
         }
     }
 }

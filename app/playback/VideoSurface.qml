@@ -14,7 +14,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: AppPalette.black(1)
     }
 
     MpvVideoItem {
@@ -32,7 +32,7 @@ Item {
         anchors.bottomMargin: 24
         width: subtitle.paintedWidth + 16
         height: subtitle.paintedHeight + 4
-        color: Qt.rgba(0, 0, 0, 0.67)
+        color: AppPalette.black(0.67)
 
         UiText {
             id: subtitle
@@ -44,7 +44,7 @@ Item {
             lineHeightFactor: 1.4
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            color: "white"
+            color: AppPalette.white(1)
         }
     }
 }

@@ -2,6 +2,7 @@ list(APPEND APP_SOURCES
   playback/MpvLibrary.h playback/MpvLibrary.cpp
   playback/MpvNode.h playback/MpvNode.cpp
   playback/PlayerTrack.h playback/PlayerTrack.cpp
+  playback/AbstractMediaPlayer.h playback/AbstractMediaPlayer.cpp
   playback/MediaPlayer.h playback/MediaPlayer.cpp
   playback/MpvVideoItem.h playback/MpvVideoItem.cpp
   playback/ScreenSaverInhibitor.h playback/ScreenSaverInhibitor.cpp
@@ -10,6 +11,10 @@ list(APPEND APP_SOURCES
   playback/PlaybackRecovery.h playback/PlaybackRecovery.cpp
   playback/PlayerText.h playback/PlayerText.cpp
   playback/PlayerRequest.h playback/PlayerRequest.cpp
+  playback/EpisodeCardModel.h playback/EpisodeCardModel.cpp
+  playback/SeasonChipModel.h playback/SeasonChipModel.cpp
+  playback/PlayerMenuModel.h playback/PlayerMenuModel.cpp
+  playback/QualityOptionModel.h playback/QualityOptionModel.cpp
   playback/PlayerScreenModel.h playback/PlayerScreenModel.cpp
 )
 list(APPEND APP_SOURCES

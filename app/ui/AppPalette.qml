@@ -47,6 +47,9 @@ QtObject {
     readonly property color titleBarButtonHover: "#22344A"
     readonly property color titleBarCloseHover: "#C42B1C"
 
+    // Nothing drawn: the end of a fade, a border that only shows under the pointer.
+    readonly property color transparent: "transparent"
+
     function white(opacity) { return Qt.rgba(1, 1, 1, opacity) }
     function black(opacity) { return Qt.rgba(0, 0, 0, opacity) }
     // `colour` with its alpha replaced.

@@ -1,0 +1,12 @@
+#include "playback/AbstractMediaPlayer.h"
+
+#include "base/BrowserUserAgent.h"
+
+MediaRequest MediaRequest::withBrowserAgent(QString url, std::optional<double> startSeconds)
+{
+    MediaRequest request;
+    request.url = std::move(url);
+    request.headers = {{QByteArrayLiteral("User-Agent"), browserUserAgent()}};
+    request.startSeconds = startSeconds;
+    return request;
+}

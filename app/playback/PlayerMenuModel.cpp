@@ -1,0 +1,125 @@
+#include "playback/PlayerMenuModel.h"
+
+#include "playback/PlayerText.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<PlayerTrack> realTracks(const QList<PlayerTrack> &tracks)
+{
+    QList<PlayerTrack> out;
+    std::copy_if(tracks.cbegin(), tracks.cend(), std::back_inserter(out),
+                 [](const PlayerTrack &track) { return track.isReal(); });
+    return out;
+}
+
+} // namespace
+
+int PlayerMenuModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant PlayerMenuModel::data(const QModelIndex &index, int role) const
+{
+    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
+    const PlayerMenuEntry &entry = m_entries.at(index.row());
+    switch (role) {
+    case LabelRole:
+        return entry.label;
+    case MarkedRole:
+        return entry.marked;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> PlayerMenuModel::roleNames() const
+{
+    static const QHash<int, QByteArray> names{{LabelRole, "label"}, {MarkedRole, "marked"}};
+    return names;
+}
+
+std::optional<PlayerMenuEntry> PlayerMenuModel::entryAt(int row) const
+{
+    if (row < 0 || row >= m_entries.size())
+        return std::nullopt;
+    return m_entries.at(row);
+}
+
+QString PlayerMenuModel::titleOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Subtitles:
+        return u"Legendas"_s;
+    case Kind::Audio:
+        return u"Áudio"_s;
+    case Kind::Speed:
+        return u"Velocidade"_s;
+    case Kind::None:
+        break;
+    }
+    return {};
+}
+
+QList<PlayerMenuEntry> PlayerMenuModel::entriesOf(Kind kind, const Source &source)
+{
+    QList<PlayerMenuEntry> entries;
+    switch (kind) {
+    case Kind::Subtitles: {
+        const QList<PlayerTrack> tracks = realTracks(source.tracks.subtitle);
+        if (tracks.isEmpty())
+            break;
+        const bool subtitlesOn = source.subtitleTrack.isReal();
+        entries.append({u"Desligadas"_s, !subtitlesOn, PlayerTrack::noTrack()});
+        for (const PlayerTrack &track : tracks)
+            entries.append({trackLabel(track), subtitlesOn && track == source.subtitleTrack, track});
+        break;
+    }
+    case Kind::Audio:
+        for (const PlayerTrack &track : realTracks(source.tracks.audio))
+            entries.append({trackLabel(track), track == source.audioTrack, track});
+        break;
+    case Kind::Speed:
+        for (double speed : PlayerText::speeds)
+            entries.append({PlayerText::speedLabel(speed), speed == source.rate, {}, speed});
+        break;
+    case Kind::None:
+        break;
+    }
+    return entries;
+}
+
+void PlayerMenuModel::update(Kind kind, const Source &source)
+{
+    QList<PlayerMenuEntry> entries = entriesOf(kind, source);
+    const bool sameLabels =
+        kind == m_kind && entries.size() == m_entries.size()
+        && std::equal(entries.cbegin(), entries.cend(), m_entries.cbegin(),
+                      [](const PlayerMenuEntry &a, const PlayerMenuEntry &b) { return a.label == b.label; });
+    if (sameLabels) {
+        for (qsizetype row = 0; row < entries.size(); ++row) {
+            if (entries.at(row) == m_entries.at(row))
+                continue;
+            m_entries[row] = entries.at(row);
+            const QModelIndex changed = index(int(row));
+            Q_EMIT dataChanged(changed, changed);
+        }
+    } else {
+        beginResetModel();
+        m_entries = std::move(entries);
+        endResetModel();
+    }
+    if (kind != m_kind) {
+        m_kind = kind;
+        Q_EMIT kindChanged();
+    }
+    const bool unavailable = (kind == Kind::Subtitles || kind == Kind::Audio) && m_entries.isEmpty();
+    if (unavailable != m_unavailable) {
+        m_unavailable = unavailable;
+        Q_EMIT unavailableChanged();
+    }
+}
