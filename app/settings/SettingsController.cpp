@@ -293,13 +293,18 @@ void SettingsController::chooseServer(int index)
         return;
     m_switchingServer = true;
     [](QPointer<SettingsController> self, ServerCredentials credentials, ServerAddress address) -> QCoro::Task<void> {
-        ServerCredentials changed =
+        const std::optional<ServerCredentials> changed =
             co_await CredentialsStore::saveWithAddress(credentials, address, PreferencesStore::instance());
         if (!self)
             co_return;
         self->m_switchingServer = false;
-        qInfo().noquote() << kLog << u"server in use:"_s << changed.currentLabel();
-        Q_EMIT self->credentialsChosen(changed);
+        if (!changed) {
+            // The address saved before stays in use; nothing changes on screen.
+            qWarning().noquote() << kLog << u"the new server address could not be saved"_s;
+            co_return;
+        }
+        qInfo().noquote() << kLog << u"server in use:"_s << changed->currentLabel();
+        Q_EMIT self->credentialsChosen(*changed);
     }(this, credentials, addresses.at(index));
 }
 
