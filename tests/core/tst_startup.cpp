@@ -88,7 +88,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addRow("blank keeps the default") << u"    "_s << QString();
         QTest::addRow("digits are trimmed") << u"  1234  "_s << u"1234"_s;
-        QTest::addRow("digest record") << u"pbkdf2-sha256$1$c2FsdA==$ZGlnZXN0"_s << u"pbkdf2-sha256$1$c2FsdA==$ZGlnZXN0"_s;
+        // A SHA-256 digest is 32 bytes; anything else is a damaged record (the default PIN applies).
+        const QString record = u"pbkdf2-sha256$1$c2FsdA==$"_s + QString::fromLatin1(QByteArray(32, 'd').toBase64());
+        QTest::addRow("digest record") << record << record;
     }
     void adultPin()
     {
