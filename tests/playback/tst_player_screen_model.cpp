@@ -5,6 +5,7 @@
 #include "core/AppEntry.h"
 #include "library/ProgressStore.h"
 #include "playback/PlayerScreenModel.h"
+#include "playback/PlayerText.h"
 #include "settings/SkipIntroSetting.h"
 
 #include <QCoroTimer>
@@ -445,12 +446,18 @@ private Q_SLOTS:
     {
         auto model = makeModel(movieRequest());
         model->setTimerIntervals(4500ms, 100ms, 15s);
-        QStringList labels;
+        // What the picture gets at each step: the label, how it fits, and the forced ratio (0: none).
+        QStringList seen;
         for (int i = 0; i < 5; ++i) {
             model->cycleAspect();
-            labels << model->labelText();
+            seen << u"%1 fit=%2 ratio=%3"_s.arg(model->labelText()).arg(model->fitMode()).arg(model->forcedAspect(), 0, 'f', 4);
         }
-        QCOMPARE(labels, (QStringList{u"Preencher"_s, u"Esticar"_s, u"16:9"_s, u"4:3"_s, u"Original"_s}));
+        const auto ratio = [](double r) { return QString::number(r, 'f', 4); };
+        QCOMPARE(seen, (QStringList{u"Preencher fit=%1 ratio=0.0000"_s.arg(int(PlayerText::Fit::Cover)),
+                                    u"Esticar fit=%1 ratio=0.0000"_s.arg(int(PlayerText::Fit::Fill)),
+                                    u"16:9 fit=%1 ratio="_s.arg(int(PlayerText::Fit::Contain)) + ratio(16.0 / 9.0),
+                                    u"4:3 fit=%1 ratio="_s.arg(int(PlayerText::Fit::Contain)) + ratio(4.0 / 3.0),
+                                    u"Original fit=%1 ratio=0.0000"_s.arg(int(PlayerText::Fit::Contain))}));
         QCOMPARE(model->aspectMode(), 0);
         model->setVolumeLevel(50);
         model->cycleAspect(); // the label place shows the newest of the two

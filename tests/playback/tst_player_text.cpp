@@ -75,18 +75,6 @@ private Q_SLOTS:
         QVERIFY(!with([](auto &s) { s.episodesOpen = true; }));
         QVERIFY(!with([](auto &s) { s.playbackError = true; }));
     }
-
-    void aspectTable()
-    {
-        QStringList names;
-        for (const auto &mode : PlayerText::aspectModes)
-            names << QString::fromUtf16(mode.name);
-        QCOMPARE(names, (QStringList{u"Original"_s, u"Preencher"_s, u"Esticar"_s, u"16:9"_s, u"4:3"_s}));
-        QCOMPARE(PlayerText::aspectModes[3].forcedRatio, 1.7777777777777777);
-        QCOMPARE(PlayerText::aspectModes[4].forcedRatio, 1.3333333333333333);
-        QCOMPARE(int(PlayerText::aspectModes[1].fit), int(PlayerText::Fit::Cover));
-        QCOMPARE(int(PlayerText::aspectModes[2].fit), int(PlayerText::Fit::Fill));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPlayerText)
