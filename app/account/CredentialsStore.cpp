@@ -2,6 +2,7 @@
 
 #include "account/SecretStore.h"
 #include "base/JsonText.h"
+#include "base/Logging.h"
 #include "storage/PreferencesStore.h"
 
 #include <QDebug>
@@ -19,7 +20,7 @@ QCoro::Task<bool> save(const ServerCredentials &credentials, PreferencesStore &s
     const std::optional<QString> previous = store.readText(key);
     if (store.writeText(key, QString::fromUtf8(JsonText::compact(object))))
         co_return true;
-    qWarning().noquote() << u"[login] the account could not be saved"_s;
+    qCWarning(lcLogin).noquote() << u"the account could not be saved"_s;
     // The store keeps a failed value in memory and would write it with the next change of any key.
     if (previous)
         store.writeText(key, *previous);

@@ -3,6 +3,7 @@
 #include "account/DeviceIdentity.h"
 #include "account/OwnServerSignIn.h"
 #include "base/Config.h"
+#include "base/Logging.h"
 #include "storage/PreferencesStore.h"
 
 #include <QCoroTask>
@@ -53,7 +54,7 @@ void LoginController::setError(const QString &error)
         return;
     m_error = error;
     if (!error.isEmpty())
-        qInfo().noquote() << u"[login] shown:"_s << error;
+        qCInfo(lcLogin).noquote() << u"shown:"_s << error;
     Q_EMIT errorChanged();
 }
 
@@ -67,7 +68,7 @@ void LoginController::setBusy(bool busy)
 
 void LoginController::markReady()
 {
-    qInfo().noquote() << u"[login] screen ready"_s << (m_hasBackend ? u"(backend)"_s : u"(own server only)"_s);
+    qCInfo(lcLogin).noquote() << u"screen ready"_s << (m_hasBackend ? u"(backend)"_s : u"(own server only)"_s);
 }
 
 void LoginController::submit(const QString &username, const QString &password, const QString &server)
@@ -101,7 +102,7 @@ void LoginController::submit(const QString &username, const QString &password, c
         } catch (const SignInError &failure) {
             error = failure.message();
         } catch (const std::exception &failure) {
-            qWarning().noquote() << u"[login] sign-in failed:"_s << QString::fromUtf8(failure.what());
+            qCWarning(lcLogin).noquote() << u"sign-in failed:"_s << QString::fromUtf8(failure.what());
             error = u"Não foi possível conectar. Tente de novo."_s;
         }
         if (!self)

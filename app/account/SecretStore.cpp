@@ -1,5 +1,6 @@
 #include "account/SecretStore.h"
 
+#include "base/Logging.h"
 #include "base/Timeouts.h"
 #include "storage/AppDataDir.h"
 
@@ -23,7 +24,7 @@ QCoro::Task<Result> run(QKeychain::Job *job)
     job->start();
     const auto finished = co_await qCoro(job, &QKeychain::Job::finished, secretStoreLimit);
     if (!finished) {
-        qWarning().noquote() << u"[segredo] the secret store did not answer in time"_s;
+        qCWarning(lcSecret).noquote() << u"the secret store did not answer in time"_s;
         // The job may still finish later; let it delete itself then.
         job->setAutoDelete(true);
         owner.release();
@@ -39,7 +40,7 @@ QCoro::Task<Result> run(QKeychain::Job *job)
     case QKeychain::EntryNotFound:
         co_return Result{Status::NotFound, {}};
     default:
-        qInfo().noquote() << u"[segredo] secret store unavailable:"_s << job->errorString();
+        qCInfo(lcSecret).noquote() << u"secret store unavailable:"_s << job->errorString();
         co_return Result{Status::Unavailable, {}};
     }
 }

@@ -3,6 +3,7 @@
 #include "account/CredentialsStore.h"
 #include "account/DeviceIdentity.h"
 #include "base/HttpFetch.h"
+#include "base/Logging.h"
 #include "catalog/PlayerApiClient.h"
 #include "base/Config.h"
 #include "base/JsonText.h"
@@ -70,7 +71,7 @@ json memberOrNull(const json &object, const char *key)
 
 void logSkip(int index, const QString &why)
 {
-    qInfo().noquote() << u"[login] direct server %1 skipped: %2"_s.arg(index).arg(why);
+    qCInfo(lcLogin).noquote() << u"direct server %1 skipped: %2"_s.arg(index).arg(why);
 }
 
 } // namespace
@@ -91,10 +92,10 @@ QCoro::Task<ProviderTest> testProviderServer(QString baseUrl, QString username, 
             result.accepted = true;
             result.userInfo = *info;
         } else {
-            qInfo().noquote() << u"[login] the provider server does not accept the account (status %1)"_s.arg(answer.status);
+            qCInfo(lcLogin).noquote() << u"the provider server does not accept the account (status %1)"_s.arg(answer.status);
         }
     } catch (const std::exception &error) {
-        qInfo().noquote() << u"[login] the provider server did not answer: %1"_s.arg(QString::fromUtf8(error.what()));
+        qCInfo(lcLogin).noquote() << u"the provider server did not answer: %1"_s.arg(QString::fromUtf8(error.what()));
     }
     co_return result;
 }
@@ -119,7 +120,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
     const auto timeout = options.timeout;
     const QString mac = DeviceIdentity::deviceMac(store, options.machineIdPath);
     if (backend.isEmpty()) {
-        qInfo().noquote() << u"[login] no service backend is configured"_s;
+        qCInfo(lcLogin).noquote() << u"no service backend is configured"_s;
         throw SignInError(unreachableMessage);
     }
 
@@ -146,7 +147,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
                 fallbackMessage = QString::fromStdString(message->get_ref<const std::string &>());
         }
     } catch (const std::exception &error) {
-        qInfo().noquote() << u"[login] backend login failed: %1"_s.arg(QString::fromUtf8(error.what()));
+        qCInfo(lcLogin).noquote() << u"backend login failed: %1"_s.arg(QString::fromUtf8(error.what()));
     }
     if (delivered) {
         ServerCredentials result(*delivered);
@@ -169,7 +170,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
             }
         }
     } catch (const std::exception &error) {
-        qInfo().noquote() << u"[login] direct server list failed: %1"_s.arg(QString::fromUtf8(error.what()));
+        qCInfo(lcLogin).noquote() << u"direct server list failed: %1"_s.arg(QString::fromUtf8(error.what()));
     }
 
     // 3. Each server in turn; the first that yields credentials ends the search.

@@ -7,6 +7,7 @@ list(APPEND APP_SOURCES
   base/HttpFetch.h base/HttpFetch.cpp
   base/JsonText.h base/JsonText.cpp
   base/LeadingElements.h base/LeadingElements.cpp
+  base/Logging.h base/Logging.cpp
   base/RequestError.h
   base/SecretRedaction.h base/SecretRedaction.cpp
   base/ServerCredentials.h base/ServerCredentials.cpp

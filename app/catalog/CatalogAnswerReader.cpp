@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogJson.h"
 
+#include "base/Logging.h"
 #include "base/RequestError.h"
 #include "catalog/CatalogJsonReading.h"
 
@@ -284,10 +285,9 @@ Catalog parseAnswers(CatalogKind kind, QByteArray categoriesUtf8, QByteArray ite
         skippedCategories = readCategories(doc, categoriesUtf8.constData(), size_t(categoriesUtf8.size()), builder);
     }
     if (skippedItems > 0)
-        qWarning().noquote() << u"[catalogo] %1: %2 malformed item(s) skipped"_s.arg(catalogKindName(kind)).arg(skippedItems);
+        qCWarning(lcCatalog).noquote() << u"%1: %2 malformed item(s) skipped"_s.arg(catalogKindName(kind)).arg(skippedItems);
     if (skippedCategories > 0)
-        qWarning().noquote()
-            << u"[catalogo] %1: %2 malformed category(ies) skipped"_s.arg(catalogKindName(kind)).arg(skippedCategories);
+        qCWarning(lcCatalog).noquote() << u"%1: %2 malformed category(ies) skipped"_s.arg(catalogKindName(kind)).arg(skippedCategories);
     return builder.build(loadedAtMs);
 }
 

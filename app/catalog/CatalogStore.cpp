@@ -1,5 +1,6 @@
 #include "catalog/CatalogStore.h"
 
+#include "base/Logging.h"
 #include "catalog/CatalogJson.h"
 #include "catalog/PlayerApiClient.h"
 #include "base/RequestError.h"
@@ -80,9 +81,9 @@ QCoro::Task<int> CatalogStore::fetchAll(bool force)
             co_await std::move(task);
             co_return true;
         } catch (const std::exception &error) {
-            qWarning().noquote() << u"[catalogo] load failed:"_s << QString::fromUtf8(error.what());
+            qCWarning(lcCatalog).noquote() << u"load failed:"_s << QString::fromUtf8(error.what());
         } catch (...) {
-            qWarning().noquote() << u"[catalogo] load failed"_s;
+            qCWarning(lcCatalog).noquote() << u"load failed"_s;
         }
         co_return false;
     };
@@ -180,7 +181,7 @@ QCoro::Task<void> CatalogStore::backgroundRefresh(CatalogKind kind, quint64 gene
             Q_EMIT self->catalogReplaced(kind);
         }
     } catch (const std::exception &error) {
-        qInfo().noquote() << u"[catalog] background refresh of %1 failed: %2"_s.arg(catalogKindName(kind),
+        qCInfo(lcCatalog).noquote() << u"background refresh of %1 failed: %2"_s.arg(catalogKindName(kind),
                                                                                       QString::fromUtf8(error.what()));
     }
 }

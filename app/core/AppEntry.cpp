@@ -1,6 +1,7 @@
 #include "core/AppEntry.h"
 
 #include "base/AppPaths.h"
+#include "base/Logging.h"
 #include "core/AppRoot.h"
 #include "core/StartupPreload.h"
 #include "core/WindowChrome.h"
@@ -80,7 +81,7 @@ QCoro::Task<bool> startApp(HostContext context)
     if (qEnvironmentVariableIsSet("PELMOX_TRACE_STARTUP")) {
         QObject::connect(
             view, &QQuickWindow::frameSwapped, view,
-            [] { qInfo().noquote() << u"[startup] first frame at"_s << QDateTime::currentMSecsSinceEpoch(); },
+            [] { qCInfo(lcStartup).noquote() << u"first frame at"_s << QDateTime::currentMSecsSinceEpoch(); },
             Qt::SingleShotConnection);
     }
 

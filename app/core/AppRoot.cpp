@@ -1,6 +1,7 @@
 #include "core/AppRoot.h"
 
 #include "account/CredentialsStore.h"
+#include "base/Logging.h"
 #include "catalog/CatalogStore.h"
 #include "storage/PreferencesStore.h"
 
@@ -45,7 +46,7 @@ void AppRoot::setCredentials(std::optional<ServerCredentials> credentials)
 void AppRoot::acceptSignIn(const QVariant &credentials)
 {
     if (!credentials.canConvert<ServerCredentials>()) {
-        qWarning().noquote() << u"[shell] sign-in handed over without credentials"_s;
+        qCWarning(lcShell).noquote() << u"sign-in handed over without credentials"_s;
         return;
     }
     setCredentials(credentials.value<ServerCredentials>());
@@ -56,7 +57,7 @@ void AppRoot::switchFullScreen(bool on)
     if (on == m_fullScreen)
         return;
     m_fullScreen = on;
-    qInfo().noquote() << (on ? u"[shell] full screen on"_s : u"[shell] full screen off"_s);
+    qCInfo(lcShell).noquote() << (on ? u"full screen on"_s : u"full screen off"_s);
     if (m_window) {
         if (on) {
             m_restoreMaximized = m_window->visibility() == QWindow::Maximized;
@@ -77,6 +78,6 @@ void AppRoot::signOut()
     m_scope->store()->clearAll();
     const ServerCredentials credentials = m_scope->credentials();
     CredentialsStore::remove(credentials, PreferencesStore::instance());
-    qInfo().noquote() << u"[shell] signed out"_s;
+    qCInfo(lcShell).noquote() << u"signed out"_s;
     setCredentials(std::nullopt);
 }

@@ -1,5 +1,6 @@
 #include "core/CatalogPreparation.h"
 
+#include "base/Logging.h"
 #include "catalog/CatalogStore.h"
 #include "core/AppRoot.h"
 #include "base/Timeouts.h"
@@ -22,7 +23,7 @@ void CatalogPreparation::setScope(AppScope *scope)
     Q_EMIT scopeChanged();
     if (!m_started && m_scope) {
         m_started = true;
-        qInfo().noquote() << u"[shell] preparing the catalogs"_s;
+        qCInfo(lcShell).noquote() << u"preparing the catalogs"_s;
         prepare(m_scope->store());
     }
 }

@@ -1,5 +1,6 @@
 #include "core/PlaceholderPlayback.h"
 
+#include "base/Logging.h"
 #include "catalog/CatalogStore.h"
 #include "library/ProgressStore.h"
 #include "playback/PlayerRequest.h"
@@ -74,7 +75,7 @@ QCoro::Task<void> PlaceholderPlayback::open(int section)
             }
         }
     } catch (const std::exception &error) {
-        qWarning().noquote() << u"[shell] the placeholder could not open the player:"_s << QString::fromUtf8(error.what());
+        qCWarning(lcShell).noquote() << u"the placeholder could not open the player:"_s << QString::fromUtf8(error.what());
         failure = u"Não foi possível carregar agora."_s;
     }
     if (!self)

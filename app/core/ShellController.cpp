@@ -1,5 +1,6 @@
 #include "core/ShellController.h"
 
+#include "base/Logging.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/PlayerApiClient.h"
 #include "core/AppRoot.h"
@@ -132,7 +133,7 @@ void ShellController::startMainScreen()
     if (m_started || !m_scope)
         return;
     m_started = true;
-    qInfo().noquote() << u"[shell] main screen for"_s << m_scope->username();
+    qCInfo(lcShell).noquote() << u"main screen for"_s << m_scope->username();
     queryAccountQuietly(m_scope->client());
     m_scope->titleDetails()->loadDetailsFile();
     // Before any section draws a heart or a favourites row; the sections redraw on `changed`.

@@ -1,6 +1,7 @@
 #include "library/ProgressStore.h"
 
 #include "base/JsonText.h"
+#include "base/Logging.h"
 #include "storage/PreferencesStore.h"
 
 #include <QDateTime>
@@ -187,9 +188,9 @@ std::optional<ProgressMap> ProgressStore::readStored() const
     if ((!map || skipped > 0) && fingerprint != m_reportedFingerprint) {
         m_reportedFingerprint = fingerprint;
         if (!map)
-            qWarning().noquote() << u"[progresso] the stored progress cannot be read; it is kept as it is"_s;
+            qCWarning(lcProgress).noquote() << u"the stored progress cannot be read; it is kept as it is"_s;
         else
-            qWarning().noquote() << u"[progresso] skipped %1 unreadable entries of the stored progress"_s.arg(skipped);
+            qCWarning(lcProgress).noquote() << u"skipped %1 unreadable entries of the stored progress"_s.arg(skipped);
     }
     return map;
 }
@@ -217,7 +218,7 @@ void ProgressStore::recordProgress(const QString &key, const QString &title, con
     std::optional<ProgressMap> stored = readStored();
     if (!stored) {
         // Writing now would replace the whole history by this one entry.
-        qWarning().noquote() << u"[progresso] not recorded: the stored progress cannot be read"_s;
+        qCWarning(lcProgress).noquote() << u"not recorded: the stored progress cannot be read"_s;
         return;
     }
     ProgressMap map = std::move(*stored);
@@ -335,7 +336,7 @@ void ProgressStore::removeProgress(const QList<ProgressEntry> &entries)
         keys.insert(entry.key);
     std::optional<ProgressMap> stored = readStored();
     if (!stored) {
-        qWarning().noquote() << u"[progresso] not removed: the stored progress cannot be read"_s;
+        qCWarning(lcProgress).noquote() << u"not removed: the stored progress cannot be read"_s;
         return;
     }
     ProgressMap map = std::move(*stored);

@@ -1,5 +1,6 @@
 #include "live/GuideCache.h"
 
+#include "base/Logging.h"
 #include "catalog/PlayerApiClient.h"
 #include "base/JsonText.h"
 
@@ -138,7 +139,7 @@ QCoro::Task<QList<GuideEntry>> fetchShortGuide(PlayerApiClient *client, QString 
             const json answer = co_await guard->requestJson(u"get_short_epg"_s, parameters);
             entries = parseShortGuide(answer);
         } catch (const std::exception &error) {
-            qWarning().noquote() << u"[guia] erro: get_short_epg failed:"_s << QString::fromUtf8(error.what());
+            qCWarning(lcGuide).noquote() << u"erro: get_short_epg failed:"_s << QString::fromUtf8(error.what());
         }
     }
     cache.store(streamId, entries);

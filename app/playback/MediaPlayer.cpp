@@ -1,5 +1,6 @@
 #include "playback/MediaPlayer.h"
 
+#include "base/Logging.h"
 #include "playback/MpvLibrary.h"
 #include "playback/MpvNode.h"
 
@@ -203,7 +204,7 @@ MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
     FfmpegLogSink::ensure();
     mpv_handle *handle = mpv.create();
     if (!handle) {
-        qWarning().noquote() << u"[player] libmpv refused to start (is LC_NUMERIC \"C\"?)"_s;
+        qCWarning(lcPlayer).noquote() << u"libmpv refused to start (is LC_NUMERIC \"C\"?)"_s;
         return nullptr;
     }
     std::shared_ptr<mpv_handle> core(handle, [](mpv_handle *h) { MpvLibrary::api().terminate_destroy(h); });
@@ -219,12 +220,12 @@ MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
         static QSet<QByteArray> reported;
         if (error < 0 && !reported.contains(option.name)) {
             reported.insert(option.name);
-            qDebug().noquote() << u"[player] option %1 not applied: %2"_s.arg(QString::fromLatin1(option.name),
+            qCDebug(lcPlayer).noquote() << u"option %1 not applied: %2"_s.arg(QString::fromLatin1(option.name),
                                                                              QString::fromUtf8(mpv.error_string(error)));
         }
     }
     if (mpv.initialize(handle) < 0) {
-        qWarning().noquote() << u"[player] libmpv failed to initialise"_s;
+        qCWarning(lcPlayer).noquote() << u"libmpv failed to initialise"_s;
         return nullptr;
     }
     mpv.request_log_messages(handle, level == LogLevel::Verbose ? "v" : "error");
@@ -406,7 +407,7 @@ void MediaPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_COMMAND_REPLY:
         if (m_inFlight && event.reply_userdata == m_inFlightId) {
             if (event.error < 0 && m_inFlight->kind == Operation::Property) {
-                qDebug().noquote() << u"[player] property %1 not set: %2"_s.arg(
+                qCDebug(lcPlayer).noquote() << u"property %1 not set: %2"_s.arg(
                     QString::fromLatin1(m_inFlight->name), QString::fromUtf8(MpvLibrary::api().error_string(event.error)));
             }
             auto done = std::move(m_inFlight->done);

@@ -1,5 +1,6 @@
 #include "playback/MpvVideoItem.h"
 
+#include "base/Logging.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MpvLibrary.h"
 #include "playback/ScreenSaverInhibitor.h"
@@ -129,7 +130,7 @@ private:
         };
         const int error = mpv.render_context_create(&m_context, m_core.get(), params);
         if (error < 0) {
-            qWarning().noquote() << u"[player] video output unavailable: %1"_s.arg(
+            qCWarning(lcPlayer).noquote() << u"video output unavailable: %1"_s.arg(
                 QString::fromUtf8(mpv.error_string(error)));
             m_context = nullptr;
             // Still release what waits for the surface: audio and error reporting work without video.

@@ -1,5 +1,6 @@
 #include "playback/PlaybackRecovery.h"
 
+#include "base/Logging.h"
 #include "base/SecretRedaction.h"
 #include "playback/AbstractMediaPlayer.h"
 #include "playback/RedirectCache.h"
@@ -10,12 +11,12 @@ using namespace Qt::StringLiterals;
 
 void logPlayerError(const QString &message, const QStringList &secrets)
 {
-    qWarning().noquote() << u"[player] erro: "_s + redactSecrets(message, secrets);
+    qCWarning(lcPlayer).noquote() << u"erro: "_s + redactSecrets(message, secrets);
 }
 
 void logPreviewError(const QString &message, const QStringList &secrets)
 {
-    qWarning().noquote() << u"[previa] erro: "_s + redactSecrets(message, secrets);
+    qCWarning(lcPreview).noquote() << u"erro: "_s + redactSecrets(message, secrets);
 }
 
 QString m3u8Variant(const QString &url)

@@ -1,6 +1,7 @@
 #include "settings/ParentalLock.h"
 
 #include "base/Config.h"
+#include "base/Logging.h"
 #include "storage/PreferencesStore.h"
 #include "ui/ConfirmDialogs.h"
 
@@ -145,7 +146,7 @@ void ParentalLock::chooseCategory(QQuickItem *screen, const QString &categoryNam
             return;
         const QJSValue result = select.call();
         if (result.isError())
-            qWarning().noquote() << u"[pin] the category choice failed:"_s << result.toString();
+            qCWarning(lcPin).noquote() << u"the category choice failed:"_s << result.toString();
     });
 }
 
@@ -202,7 +203,7 @@ void ParentalLock::loadPin(const QString &stored)
     // A value no entry could ever match would lock the user out for good (changing and resetting the
     // PIN both need the current one), so it counts as no PIN of the user's own.
     if (!isUsableStoredPin(trimmed)) {
-        qWarning().noquote() << u"[pin] the stored \"pin_adulto\" is neither a digest record nor four digits;"
+        qCWarning(lcPin).noquote() << u"the stored \"pin_adulto\" is neither a digest record nor four digits;"
                                 u" the default PIN applies until a new one is saved"_s;
         setStored(QString());
         return;

@@ -2,6 +2,7 @@
 
 #include "account/CredentialsStore.h"
 #include "account/DeviceIdentity.h"
+#include "base/Logging.h"
 #include "catalog/PlayerApiClient.h"
 #include "settings/ParentalLock.h"
 #include "settings/SkipIntroSetting.h"
@@ -15,7 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Console prefix; the lines also mark steps for the end-to-end scripts.
-constexpr auto kLog = u"[configuracoes]";
 
 QString skipLabel(int seconds)
 {
@@ -59,7 +59,7 @@ void SettingsController::start()
         m_macText = DeviceIdentity::deviceMac(PreferencesStore::instance());
         Q_EMIT macTextChanged();
         readProgress();
-        qInfo().noquote() << kLog << u"page ready"_s;
+        qCInfo(lcSettings).noquote() << u"page ready"_s;
     }
     if (!m_accountInfo && !m_accountInfoFailed)
         queryAccount();
@@ -77,7 +77,7 @@ void SettingsController::queryAccount()
         try {
             info = co_await client->accountInfo(refresh);
         } catch (const std::exception &error) {
-            qInfo().noquote() << kLog << u"account status unavailable:"_s << QString::fromUtf8(error.what());
+            qCInfo(lcSettings).noquote() << u"account status unavailable:"_s << QString::fromUtf8(error.what());
         }
         if (!self)
             co_return;
@@ -113,7 +113,7 @@ void SettingsController::setSection(int section)
     if (m_section == section)
         return;
     m_section = section;
-    qInfo().noquote() << kLog << u"section"_s << sectionKey();
+    qCInfo(lcSettings).noquote() << u"section"_s << sectionKey();
     Q_EMIT sectionChanged();
 }
 
@@ -183,7 +183,7 @@ void SettingsController::setPinOutcome(const QString &message, bool isError)
     m_pinMessage = message;
     m_pinMessageIsError = isError;
     if (!message.isEmpty())
-        qInfo().noquote() << kLog << u"pin:"_s << message;
+        qCInfo(lcSettings).noquote() << u"pin:"_s << message;
     Q_EMIT pinMessageChanged();
 }
 
@@ -256,11 +256,11 @@ void SettingsController::startSpeedTest()
             co_return;
         if (result) {
             self->m_speedResult = result;
-            qInfo().noquote() << kLog << u"speed:"_s << QString::number(result->download, 'f', 1) << u"Mbps,"_s
+            qCInfo(lcSettings).noquote() << u"speed:"_s << QString::number(result->download, 'f', 1) << u"Mbps,"_s
                               << result->latency << u"ms"_s;
         } else {
             self->m_speedFailed = true;
-            qInfo().noquote() << kLog << u"speed test failed"_s;
+            qCInfo(lcSettings).noquote() << u"speed test failed"_s;
         }
         self->m_measuring = false;
         self->updateNetworkLine();
@@ -300,10 +300,10 @@ void SettingsController::chooseServer(int index)
         self->m_switchingServer = false;
         if (!changed) {
             // The address saved before stays in use; nothing changes on screen.
-            qWarning().noquote() << kLog << u"the new server address could not be saved"_s;
+            qCWarning(lcSettings).noquote() << u"the new server address could not be saved"_s;
             co_return;
         }
-        qInfo().noquote() << kLog << u"server in use:"_s << changed->currentLabel();
+        qCInfo(lcSettings).noquote() << u"server in use:"_s << changed->currentLabel();
         Q_EMIT self->credentialsChosen(*changed);
     }(this, credentials, addresses.at(index));
 }
@@ -353,5 +353,5 @@ void SettingsController::confirmClear(const QString &kind)
     m_pendingEntries.clear();
     m_justCleared = kind;
     readProgress();
-    qInfo().noquote() << kLog << u"history cleared:"_s << kind << u"-"_s << m_inProgress.size() << u"left"_s;
+    qCInfo(lcSettings).noquote() << u"history cleared:"_s << kind << u"-"_s << m_inProgress.size() << u"left"_s;
 }

@@ -1,6 +1,7 @@
 #include "settings/SpeedTest.h"
 
 #include "base/Config.h"
+#include "base/Logging.h"
 #include "base/RequestError.h"
 #include "base/Timeouts.h"
 
@@ -47,7 +48,6 @@ double downloadMbps(qint64 transferred, qint64 elapsedMs, qint64 warmUpMs, qint6
 namespace {
 
 // Console prefix of the test; messages never carry addresses (the API address holds a token).
-constexpr auto kLog = u"[velocidade]";
 
 /// Names a download of exactly `bytes` bytes on one target.
 struct Target
@@ -409,7 +409,7 @@ private:
                     co_return token.captured(1);
             }
         } catch (const std::exception &error) {
-            qInfo().noquote() << kLog << u"no token from the page:"_s << QString::fromUtf8(error.what());
+            qCInfo(lcSpeed).noquote() << u"no token from the page:"_s << QString::fromUtf8(error.what());
         }
         co_return m_settings.fallbackToken;
     }
@@ -470,14 +470,14 @@ QCoro::Task<SpeedResult> runSpeedTest(SpeedTestSettings settings, std::shared_pt
     } catch (const std::exception &error) {
         fastFailure = QString::fromUtf8(error.what());
     }
-    qInfo().noquote() << kLog << u"Fast failed, trying Cloudflare:"_s << fastFailure;
+    qCInfo(lcSpeed).noquote() << u"Fast failed, trying Cloudflare:"_s << fastFailure;
     run.trace().fastFailure = fastFailure;
     try {
         const SpeedResult result = co_await run.measure(run.cloudflareTargets(), run.cloudflareStreams());
         run.trace().service = u"cloudflare"_s;
         co_return result;
     } catch (const std::exception &error) {
-        qWarning().noquote() << kLog << u"erro:"_s << QString::fromUtf8(error.what());
+        qCWarning(lcSpeed).noquote() << u"erro:"_s << QString::fromUtf8(error.what());
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #include "storage/PreferencesStore.h"
 
+#include "base/Logging.h"
 #include "storage/AppDataDir.h"
 
 #include <QDateTime>
@@ -87,7 +88,7 @@ void PreferencesStore::load()
         // Taking the file as empty would let the next write replace the account, PIN, favourites
         // and progress it holds.
         m_unreadable = true;
-        qWarning().noquote() << u"Unable to read preferences from %1 (%2): running with values in memory only; "
+        qCWarning(lcPreferences).noquote() << u"Unable to read preferences from %1 (%2): running with values in memory only; "
                                 "the file is not written until it can be read"_s.arg(m_filePath, read.error);
         return;
     }
@@ -129,7 +130,7 @@ bool PreferencesStore::readAgain()
             m_content.erase(change.key);
     }
     m_unreadable = false;
-    qInfo().noquote() << u"Preferences file %1 can be read again"_s.arg(m_filePath);
+    qCInfo(lcPreferences).noquote() << u"Preferences file %1 can be read again"_s.arg(m_filePath);
     return true;
 }
 
@@ -139,9 +140,9 @@ void PreferencesStore::setAside(const char *reason)
 {
     const QString aside = m_filePath + u".corrompido-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
     if (QFile::rename(m_filePath, aside)) {
-        qWarning().noquote() << u"Preferences file %1 %2; kept aside as %3"_s.arg(m_filePath, QString::fromLatin1(reason), aside);
+        qCWarning(lcPreferences).noquote() << u"Preferences file %1 %2; kept aside as %3"_s.arg(m_filePath, QString::fromLatin1(reason), aside);
     } else {
-        qWarning().noquote() << u"Preferences file %1 %2 and could not be kept aside"_s.arg(m_filePath, QString::fromLatin1(reason));
+        qCWarning(lcPreferences).noquote() << u"Preferences file %1 %2 and could not be kept aside"_s.arg(m_filePath, QString::fromLatin1(reason));
     }
 }
 
@@ -191,7 +192,7 @@ bool PreferencesStore::change(const std::string &key, std::optional<json> value)
     if (m_unreadable) {
         m_pendingChanges.push_back(Change{key, std::move(value)});
         if (!readAgain()) {
-            qWarning().noquote() << u"Preferences kept in memory only: %1 still cannot be read"_s.arg(m_filePath);
+            qCWarning(lcPreferences).noquote() << u"Preferences kept in memory only: %1 still cannot be read"_s.arg(m_filePath);
             return false;
         }
     }
@@ -201,13 +202,13 @@ bool PreferencesStore::change(const std::string &key, std::optional<json> value)
 bool PreferencesStore::save()
 {
     if (m_filePath.isEmpty()) {
-        qWarning().noquote() << u"Unable to determine where to write preferences."_s;
+        qCWarning(lcPreferences).noquote() << u"Unable to determine where to write preferences."_s;
         return false;
     }
     const QString dir = QFileInfo(m_filePath).absolutePath();
     if (!QDir(dir).exists()) {
         if (!QDir().mkpath(dir)) {
-            qWarning().noquote() << u"Error saving preferences to disk: cannot create %1"_s.arg(dir);
+            qCWarning(lcPreferences).noquote() << u"Error saving preferences to disk: cannot create %1"_s.arg(dir);
             return false;
         }
         QFile::setPermissions(dir, ownerOnlyDir);
@@ -216,7 +217,7 @@ bool PreferencesStore::save()
     // Replacement is atomic: the old file stays whole until the new one is complete on disk.
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << u"Error saving preferences to disk: "_s + file.errorString();
+        qCWarning(lcPreferences).noquote() << u"Error saving preferences to disk: "_s + file.errorString();
         return false;
     }
     file.setPermissions(ownerOnlyFile);
@@ -225,7 +226,7 @@ bool PreferencesStore::save()
     if (m_interruptBeforeCommit)
         return false; // QSaveFile discards the unfinished file when it goes out of scope
     if (!file.commit()) {
-        qWarning().noquote() << u"Error saving preferences to disk: "_s + file.errorString();
+        qCWarning(lcPreferences).noquote() << u"Error saving preferences to disk: "_s + file.errorString();
         return false;
     }
     QFile::setPermissions(m_filePath, ownerOnlyFile);

@@ -1,4 +1,5 @@
 #include "text/JsRegex.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 
@@ -91,7 +92,7 @@ QRegularExpression compile(QStringView pattern, bool ignoreCase)
 {
     QRegularExpression expression(translate(pattern, ignoreCase));
     if (!expression.isValid())
-        qWarning().noquote() << u"[texto] invalid expression"_s << pattern << expression.errorString();
+        qCWarning(lcText).noquote() << u"invalid expression"_s << pattern << expression.errorString();
     expression.optimize();
     return expression;
 }

@@ -1,6 +1,7 @@
 #include "text/Metadata.h"
 
 #include "base/HttpFetch.h"
+#include "base/Logging.h"
 #include "base/RequestError.h"
 #include "base/Config.h"
 #include "base/JsonText.h"
@@ -204,7 +205,7 @@ QCoro::Task<std::optional<QString>> MetadataService::titleLogo(QString title, QS
         m_logos.insert(key, logo);
         co_return logo;
     } catch (const std::exception &error) {
-        qWarning().noquote() << u"[meta] erro: logo request failed:"_s << QString::fromUtf8(error.what());
+        qCWarning(lcMeta).noquote() << u"erro: logo request failed:"_s << QString::fromUtf8(error.what());
         co_return std::nullopt;
     }
 }
@@ -249,7 +250,7 @@ QCoro::Task<QList<TitleLine>> MetadataService::fetchSimilar(QString key, QString
             }
         }
     } catch (const std::exception &error) {
-        qWarning().noquote() << u"[meta] erro: similar titles request failed:"_s << QString::fromUtf8(error.what());
+        qCWarning(lcMeta).noquote() << u"erro: similar titles request failed:"_s << QString::fromUtf8(error.what());
     }
     if (answered)
         m_similar.insert(key, lines);

@@ -1,5 +1,6 @@
 #include "text/TitleDetails.h"
 
+#include "base/Logging.h"
 #include "catalog/PlayerApiClient.h"
 #include "base/RequestError.h"
 #include "base/JsonText.h"
@@ -272,7 +273,7 @@ QCoro::Task<TitleDetails> TitleDetailsService::movieDetails(QString id)
         if (const json *info = JsonText::member(answer, "info"))
             details = parseDetails(*info);
     } catch (const std::exception &error) {
-        qWarning().noquote() << u"[detalhes] erro: get_vod_info failed:"_s << QString::fromUtf8(error.what());
+        qCWarning(lcDetails).noquote() << u"erro: get_vod_info failed:"_s << QString::fromUtf8(error.what());
         co_return TitleDetails{};
     }
     if (self && (details.plot || details.backdrop || details.year))

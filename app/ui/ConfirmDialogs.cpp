@@ -1,4 +1,5 @@
 #include "ui/ConfirmDialogs.h"
+#include "base/Logging.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -40,7 +41,7 @@ QCoro::Task<QVariant> showDialog(QQuickItem *context, QUrl url, QVariantMap prop
     QObject *created = component.beginCreate(engine->rootContext());
     auto *dialog = qobject_cast<QQuickItem *>(created);
     if (!dialog) {
-        qWarning().noquote() << u"[dialogo] the dialog could not be created:"_s << component.errorString();
+        qCWarning(lcDialog).noquote() << u"the dialog could not be created:"_s << component.errorString();
         delete created;
         co_return fallback;
     }

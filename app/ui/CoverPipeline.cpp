@@ -1,6 +1,7 @@
 #include "ui/CoverPipeline.h"
 
 #include "base/BrowserUserAgent.h"
+#include "base/Logging.h"
 #include "base/Timeouts.h"
 #include "storage/AppDataDir.h"
 #include "ui/CoverNaming.h"
@@ -202,7 +203,7 @@ void CoverPipeline::finish(const QString &key, const CoverResult &result)
 {
     const Job job = m_jobs.take(key);
     if (!result.ok() && !result.error.isEmpty())
-        qInfo().noquote() << u"[capas] failed:"_s << result.error;
+        qCInfo(lcCovers).noquote() << u"failed:"_s << result.error;
     for (const quint64 ticket : job.tickets) {
         const Ticket t = m_tickets.take(ticket);
         if (t.done)

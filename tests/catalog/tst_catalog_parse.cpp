@@ -181,8 +181,8 @@ private Q_SLOTS:
 
     void malformedElementsAreSkipped()
     {
-        QTest::ignoreMessage(QtWarningMsg, "[catalogo] filmes: 7 malformed item(s) skipped");
-        QTest::ignoreMessage(QtWarningMsg, "[catalogo] filmes: 2 malformed category(ies) skipped");
+        QTest::ignoreMessage(QtWarningMsg, "filmes: 7 malformed item(s) skipped");
+        QTest::ignoreMessage(QtWarningMsg, "filmes: 2 malformed category(ies) skipped");
         const QByteArray categories = "[{\"category_id\":\"1\",\"category_name\":\"A\"},5,"
                                       "{\"category_id\":\"2\",\"category_name\":\"Fundo\",\"x\":"
             + ParseFixtures::nestedArrays(200'000) + "},{\"category_id\":\"2\",\"category_name\":\"B\"}]";
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, element);
         QFETCH(bool, kept);
         if (!kept)
-            QTest::ignoreMessage(QtWarningMsg, "[catalogo] canais: 1 malformed item(s) skipped");
+            QTest::ignoreMessage(QtWarningMsg, "canais: 1 malformed item(s) skipped");
         const Catalog channels = parse(CatalogKind::canais, "[]", "[{\"stream_id\":1}," + element + ",{\"stream_id\":3}]");
         QCOMPARE(channels.size(), kept ? 3 : 2);
         QCOMPARE(channels.item(0).id(), u"1"_s);

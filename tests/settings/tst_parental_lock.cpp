@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         TempDataHome home;
-        QTest::ignoreMessage(QtWarningMsg, "[pin] the stored \"pin_adulto\" is neither a digest record nor four "
+        QTest::ignoreMessage(QtWarningMsg, "the stored \"pin_adulto\" is neither a digest record nor four "
                                            "digits; the default PIN applies until a new one is saved");
         lock.loadPin(stored);
         QVERIFY(lock.isPinCorrect(u"4862"_s));
