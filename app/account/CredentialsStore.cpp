@@ -10,11 +10,24 @@
 using namespace Qt::StringLiterals;
 
 namespace CredentialsStore {
+namespace {
+
+// Counts saves and removals, so that a save whose secret-store write answers late cannot bring back
+// an account that was signed out or replaced meanwhile.
+quint64 changeCount = 0;
+int backgroundSaves = 0;
+
+} // namespace
 
 QCoro::Task<bool> save(const ServerCredentials &credentials, PreferencesStore &store)
 {
     const ServerCredentials copy = credentials; // the caller's object may go away while we wait
+    const quint64 change = ++changeCount;
     const auto secret = co_await SecretStore::writePassword(copy.username(), copy.password());
+    if (change != changeCount) {
+        qCInfo(lcLogin).noquote() << u"an older save of the account was left unwritten"_s;
+        co_return false;
+    }
     const auto &object = secret.status == SecretStore::Status::Ok ? copy.objectWithoutPassword() : copy.object();
     const QString key = preferencesKey.toString();
     const std::optional<QString> previous = store.readText(key);
@@ -29,25 +42,50 @@ QCoro::Task<bool> save(const ServerCredentials &credentials, PreferencesStore &s
     co_return false;
 }
 
-QCoro::Task<std::optional<ServerCredentials>> restore(PreferencesStore &store)
+void saveInBackground(const ServerCredentials &credentials, PreferencesStore &store)
+{
+    ++backgroundSaves;
+    [](ServerCredentials credentials, PreferencesStore &store) -> QCoro::Task<void> {
+        co_await save(credentials, store);
+        --backgroundSaves;
+    }(credentials, store);
+}
+
+int savesInProgress()
+{
+    return backgroundSaves;
+}
+
+std::optional<ServerCredentials> readSaved(const PreferencesStore &store)
 {
     const std::optional<QString> text = store.readText(preferencesKey.toString());
     if (!text)
-        co_return std::nullopt;
+        return std::nullopt;
     const auto object = JsonText::parse(text->toUtf8());
     if (object.is_discarded() || !object.is_object())
-        co_return std::nullopt;
-    ServerCredentials credentials(object);
-    if (credentials.hasPasswordMember())
-        co_return credentials;
-    const auto secret = co_await SecretStore::readPassword(credentials.username());
+        return std::nullopt;
+    return ServerCredentials(object);
+}
+
+QCoro::Task<std::optional<ServerCredentials>> completeFromSecretStore(ServerCredentials saved, SecretStore::Wait wait)
+{
+    const auto secret = co_await SecretStore::readPassword(saved.username(), wait);
     if (secret.status != SecretStore::Status::Ok)
         co_return std::nullopt;
-    co_return credentials.withPassword(secret.value);
+    co_return saved.withPassword(secret.value);
+}
+
+QCoro::Task<std::optional<ServerCredentials>> restore(PreferencesStore &store)
+{
+    std::optional<ServerCredentials> saved = readSaved(store);
+    if (!saved || saved->hasPasswordMember())
+        co_return saved;
+    co_return co_await completeFromSecretStore(std::move(*saved));
 }
 
 QCoro::Task<void> remove(const ServerCredentials &credentials, PreferencesStore &store)
 {
+    ++changeCount;
     const QString username = credentials.username();
     store.removeKey(preferencesKey.toString());
     co_await SecretStore::deletePassword(username);

@@ -44,7 +44,7 @@ QCoro::Task<ServerCredentials> signIn(QString server, QString username, QString 
     if (!test.accepted)
         throw SignInError(SignIn::invalidMessage);
     SignIn::checkAccountStatus(test.userInfo);
-    co_await CredentialsStore::save(credentials, store);
+    CredentialsStore::saveInBackground(credentials, store);
     co_return credentials;
 }
 

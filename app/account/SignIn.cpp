@@ -151,7 +151,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
     }
     if (delivered) {
         ServerCredentials result(*delivered);
-        co_await CredentialsStore::save(result, store);
+        CredentialsStore::saveInBackground(result, store);
         co_return result;
     }
 
@@ -215,7 +215,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
         }
         if (registered) {
             ServerCredentials result(*registered);
-            co_await CredentialsStore::save(result, store);
+            CredentialsStore::saveInBackground(result, store);
             co_return result;
         }
     }

@@ -64,9 +64,10 @@ QCoro::Task<bool> startApp(HostContext context)
 
     WindowShaper::prepare(view);
 
-    std::optional<ServerCredentials> credentials = co_await preloadStartupValues(PreferencesStore::instance());
+    std::optional<ServerCredentials> saved = preloadStartupValues(PreferencesStore::instance());
     AppRoot::instance().setWindow(view);
-    AppRoot::instance().setCredentials(std::move(credentials));
+    if (saved)
+        AppRoot::instance().restoreSavedAccount(std::move(*saved));
 
     view->engine()->addImportPath(u"qrc:/"_s);
     view->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -43,12 +43,45 @@ void AppRoot::setCredentials(std::optional<ServerCredentials> credentials)
         old->deleteLater();
 }
 
+void AppRoot::restoreSavedAccount(ServerCredentials saved)
+{
+    if (saved.hasPasswordMember()) {
+        setCredentials(std::move(saved));
+        return;
+    }
+    const int attempt = ++m_restoreAttempt;
+    m_restoring = true;
+    Q_EMIT restoringChanged();
+    [](AppRoot *root, ServerCredentials saved, int attempt) -> QCoro::Task<void> {
+        std::optional<ServerCredentials> complete =
+            co_await CredentialsStore::completeFromSecretStore(std::move(saved), SecretStore::Wait::UntilAnswered);
+        if (attempt != root->m_restoreAttempt || !root->m_restoring)
+            co_return;
+        if (!complete)
+            qCInfo(lcShell).noquote() << u"the saved account has no password in the secret store"_s;
+        root->m_restoring = false;
+        root->setCredentials(std::move(complete));
+        Q_EMIT root->restoringChanged();
+    }(this, std::move(saved), attempt);
+}
+
+void AppRoot::stopRestoring()
+{
+    if (!m_restoring)
+        return;
+    ++m_restoreAttempt;
+    m_restoring = false;
+    qCInfo(lcShell).noquote() << u"stopped waiting for the secret store"_s;
+    Q_EMIT restoringChanged();
+}
+
 void AppRoot::acceptSignIn(const QVariant &credentials)
 {
     if (!credentials.canConvert<ServerCredentials>()) {
         qCWarning(lcShell).noquote() << u"sign-in handed over without credentials"_s;
         return;
     }
+    stopRestoring();
     setCredentials(credentials.value<ServerCredentials>());
 }
 

@@ -27,6 +27,8 @@ class AppRoot : public QObject
     /// screens below the root are then built anew. An address change keeps it.
     Q_PROPERTY(int identity READ identity NOTIFY identityChanged)
     Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY fullScreenChanged)
+    /// True at start-up while the saved account waits for its password from the secret store.
+    Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged)
 
 public:
     static AppRoot &instance();
@@ -37,9 +39,16 @@ public:
     AppScope *scope() const { return m_scope; }
     int identity() const { return m_identity; }
     bool fullScreen() const { return m_fullScreen; }
+    bool restoring() const { return m_restoring; }
 
     /// Stores the credentials and makes fresh services for them (none: signed out).
     void setCredentials(std::optional<ServerCredentials> credentials);
+    /// Start-up with a saved account. One that carries its password is used at once; otherwise the
+    /// root is `restoring` until the secret store answers, however late (a keyring prompt may be
+    /// waiting for the user), and then signs in or shows the login screen.
+    void restoreSavedAccount(ServerCredentials saved);
+    /// The user gave up waiting for the secret store: the login screen, and a late answer is ignored.
+    Q_INVOKABLE void stopRestoring();
     /// The login screen's new account (the ServerCredentials of LoginController::signedIn, as QML
     /// hands it on). Anything else is ignored.
     Q_INVOKABLE void acceptSignIn(const QVariant &credentials);
@@ -56,6 +65,7 @@ Q_SIGNALS:
     void scopeChanged();
     void identityChanged();
     void fullScreenChanged();
+    void restoringChanged();
 
 private:
     AppRoot() = default;
@@ -63,6 +73,8 @@ private:
     QPointer<AppScope> m_scope;
     int m_identity = 0;
     bool m_fullScreen = false;
+    bool m_restoring = false;
+    int m_restoreAttempt = 0;
     bool m_restoreMaximized = true;
     QPointer<QWindow> m_window;
 };

@@ -2,8 +2,9 @@
 import QtQuick
 import Pelmox
 
-// The root of the window: the login screen while signed out, the signed-in screens otherwise, all
-// laid out on the design canvas. F11 toggles full screen everywhere.
+// The root of the window: the login screen while signed out, a waiting screen while the saved account
+// waits for the keyring at start-up, the signed-in screens otherwise, all laid out on the design
+// canvas. F11 toggles full screen everywhere.
 WindowFrame {
     id: root
 
@@ -22,7 +23,8 @@ WindowFrame {
             delegate: Loader {
                 width: canvas.canvasWidth
                 height: canvas.canvasHeight
-                sourceComponent: AppRoot.signedIn ? signedInComponent : loginComponent
+                sourceComponent: AppRoot.restoring ? restoringComponent
+                                                   : AppRoot.signedIn ? signedInComponent : loginComponent
             }
         }
     }
@@ -31,6 +33,12 @@ WindowFrame {
         id: loginComponent
         LoginScreen {
             onSignedIn: (credentials) => AppRoot.acceptSignIn(credentials)
+        }
+    }
+    Component {
+        id: restoringComponent
+        PreparationScreen {
+            waitingForAccount: true
         }
     }
     Component {

@@ -5,11 +5,11 @@
 #include "settings/SkipIntroSetting.h"
 #include "storage/PreferencesStore.h"
 
-QCoro::Task<std::optional<ServerCredentials>> preloadStartupValues(PreferencesStore &store)
+std::optional<ServerCredentials> preloadStartupValues(PreferencesStore &store)
 {
     if (const auto seconds = store.readInt(SkipIntroSetting::preferencesKey.toString()))
         SkipIntroSetting::instance().apply(*seconds);
     if (const auto pin = store.readText(ParentalLock::preferencesKey.toString()))
         ParentalLock::instance().loadPin(*pin);
-    co_return co_await CredentialsStore::restore(store);
+    return CredentialsStore::readSaved(store);
 }

@@ -5,6 +5,7 @@
 #include "base/JsonText.h"
 #include "storage/PreferencesStore.h"
 
+#include "FakeKeyring.h"
 #include "TempDataHome.h"
 
 #include <QCoroTask>
@@ -61,6 +62,39 @@ private Q_SLOTS:
         const auto restored = QCoro::waitFor(CredentialsStore::restore(PreferencesStore::instance()));
         QVERIFY(!restored);
         QVERIFY(PreferencesStore::instance().readText(u"xtream_credentials"_s)); // left as it was
+    }
+
+    // A save whose keyring write answers after a sign-out (or a newer save) must not bring the old
+    // account back.
+    void lateKeyringAnswerDoesNotUndoALaterChange_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::addRow("signed out meanwhile") << true;
+        QTest::addRow("another account saved meanwhile") << false;
+    }
+    void lateKeyringAnswerDoesNotUndoALaterChange()
+    {
+        QFETCH(bool, signOut);
+        TempDataHome home;
+        FakeKeyring keyring;
+        PreferencesStore &store = PreferencesStore::instance();
+        const ServerCredentials first(json::parse(R"({"username":"ana","password":"a","server_url":"tv.example"})"));
+        const ServerCredentials second(json::parse(R"({"username":"bia","password":"b","server_url":"tv.example"})"));
+        CredentialsStore::saveInBackground(first, store);
+        if (signOut)
+            CredentialsStore::remove(first, store);
+        else
+            CredentialsStore::saveInBackground(second, store);
+        keyring.answer(SecretStore::Status::Unavailable);
+        QTRY_COMPARE(keyring.pendingCalls(), 0);
+        QTest::qWait(20);
+        const std::optional<QString> saved = store.readText(u"xtream_credentials"_s);
+        if (signOut) {
+            QVERIFY(!saved);
+        } else {
+            QVERIFY(saved);
+            QVERIFY(saved->contains(u"bia"_s));
+        }
     }
 
     // The server panel: choosing a reserve saves it as the address in use, keeps the old one as the

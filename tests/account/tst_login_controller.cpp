@@ -6,6 +6,7 @@
 #include "core/AppRoot.h"
 #include "storage/PreferencesStore.h"
 
+#include "CredentialSaves.h"
 #include "LoopbackHttpServer.h"
 
 #include <QSignalSpy>
@@ -40,9 +41,9 @@ class TestLoginController : public QObject
     QString outcome(LoginController &login, const QString &server)
     {
         QSignalSpy signedIn(&login, &LoginController::signedIn);
-        QSignalSpy busy(&login, &LoginController::busyChanged);
         login.submit(u" ana "_s, u"x"_s, server);
-        if (login.busy() && !busy.wait(10000) && signedIn.isEmpty())
+        // A signed-in controller stays busy until its screen is replaced.
+        if (!QTest::qWaitFor([&] { return !login.busy() || !signedIn.isEmpty(); }, 10000))
             return u"<no outcome>"_s;
         if (!signedIn.isEmpty())
             return u"<signed in>"_s;
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void init()
     {
         QFile::remove(m_dir.filePath(u"prefs.json"_s));
+        waitForCredentialSaves();
         m_store = std::make_unique<PreferencesStore>(m_dir.filePath(u"prefs.json"_s));
         m_provider.clearRequests();
     }

@@ -5,6 +5,8 @@
 #include "storage/PreferencesStore.h"
 
 #include "AwaitTask.h"
+#include "CredentialSaves.h"
+#include "FakeKeyring.h"
 #include "LoopbackHttpServer.h"
 
 #include <QtTest>
@@ -76,6 +78,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QFile::remove(m_dir.filePath(u"prefs.json"_s));
+        waitForCredentialSaves();
         m_store = std::make_unique<PreferencesStore>(m_dir.filePath(u"prefs.json"_s));
         QFile machineId(m_dir.filePath(u"machine-id"_s));
         QVERIFY(machineId.open(QIODevice::WriteOnly));
@@ -104,7 +107,9 @@ private Q_SLOTS:
         const ServerCredentials result = awaitTask(SignIn::signIn(u"ana"_s, u"s3nha"_s, options()));
         QCOMPARE(JsonText::compact(result.object()), credentials);
         QCOMPARE(result.baseUrl(), u"http://tv.example:8080"_s);
-        // Without a secret store the object is saved whole, members in the order received.
+        // Without a secret store the object is saved whole, members in the order received. The save
+        // finishes after the sign-in, which never waits on the secret store.
+        QTRY_VERIFY(m_store->readText(u"xtream_credentials"_s));
         QCOMPARE(m_store->readText(u"xtream_credentials"_s)->toUtf8(), credentials);
 
         QCOMPARE(m_backend.requests().size(), 1);
@@ -208,7 +213,27 @@ private Q_SLOTS:
         QCOMPARE(result.baseUrl(), provider.url());
         QCOMPARE(provider.requests().size(), 1);
         QCOMPARE(m_backend.requests().size(), 0); // the backend is never asked
-        QVERIFY(m_store->readText(u"xtream_credentials"_s));
+        QTRY_VERIFY(m_store->readText(u"xtream_credentials"_s));
+    }
+
+    // A keyring showing an unlock prompt holds up neither the sign-in nor the session: the account is
+    // saved when the keyring answers, without its password once the keyring took it.
+    void signInDoesNotWaitForTheKeyring()
+    {
+        FakeKeyring keyring;
+        LoopbackHttpServer provider([](const auto &) {
+            return Response::json(providerAnswer("{\"auth\":1,\"status\":\"Active\"}"));
+        });
+        const ServerCredentials result =
+            awaitTask(OwnServerSignIn::signIn(provider.url(), u"ana"_s, u"s3nha"_s, options()));
+        QCOMPARE(result.password(), u"s3nha"_s);
+        QCOMPARE(keyring.pendingCalls(), 1);
+        QVERIFY(!m_store->readText(u"xtream_credentials"_s));
+
+        keyring.answer(SecretStore::Status::Ok);
+        QTRY_VERIFY(m_store->readText(u"xtream_credentials"_s));
+        QVERIFY(!m_store->readText(u"xtream_credentials"_s)->contains(u"s3nha"_s));
+        QCOMPARE(keyring.storedPassword(), u"s3nha"_s);
     }
 
     void directServerRegistration()
@@ -221,7 +246,7 @@ private Q_SLOTS:
         m_register = Response::json("{\"credentials\":{\"username\":\"ana\",\"password\":\"pw\",\"server_url\":\"x\"}}");
         const ServerCredentials result = awaitTask(SignIn::signIn(u"ana"_s, u"p w&é"_s, options()));
         QCOMPARE(result.username(), u"ana"_s);
-        QVERIFY(m_store->readText(u"xtream_credentials"_s));
+        QTRY_VERIFY(m_store->readText(u"xtream_credentials"_s));
 
         const auto &test = provider.requests().first();
         QCOMPARE(test.target, QByteArray("/player_api.php?username=ana&password=p+w%26%C3%A9"));

@@ -9,6 +9,7 @@
 #include "storage/PreferencesStore.h"
 
 #include "AwaitTask.h"
+#include "CredentialSaves.h"
 #include "DemoServerProcess.h"
 
 #include <QtTest>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void init()
     {
         QFile::remove(m_dir.filePath(u"prefs.json"_s));
+        waitForCredentialSaves();
         m_store = std::make_unique<PreferencesStore>(m_dir.filePath(u"prefs.json"_s));
     }
 
@@ -81,7 +83,7 @@ private Q_SLOTS:
             const ServerCredentials credentials = awaitTask(SignIn::signIn(user, pass, options()));
             QCOMPARE(credentials.username(), user);
             QVERIFY(!credentials.baseUrl().isEmpty());
-            QVERIFY(m_store->readText(u"xtream_credentials"_s));
+            QTRY_VERIFY(m_store->readText(u"xtream_credentials"_s));
             PlayerApiClient client(credentials);
             const AccountInfo info = awaitTask(client.accountInfo());
             QVERIFY(info.isActive());

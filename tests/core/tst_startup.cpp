@@ -1,9 +1,11 @@
+#include "core/AppRoot.h"
 #include "core/StartupPreload.h"
 #include "core/WindowShaper.h"
 #include "settings/ParentalLock.h"
 #include "settings/SkipIntroSetting.h"
 #include "storage/PreferencesStore.h"
 
+#include "FakeKeyring.h"
 #include "TempDataHome.h"
 
 #include <QCoroTask>
@@ -25,7 +27,7 @@ private Q_SLOTS:
     void noPreferencesFile()
     {
         TempDataHome home;
-        const auto credentials = QCoro::waitFor(preloadStartupValues(PreferencesStore::instance()));
+        const auto credentials = preloadStartupValues(PreferencesStore::instance());
         QVERIFY(!credentials);
         QCOMPARE(SkipIntroSetting::instance().seconds(), 30);
         QVERIFY(ParentalLock::instance().isDefaultPin());
@@ -45,7 +47,7 @@ private Q_SLOTS:
         TempDataHome home;
         PreferencesStore::instance().writeText(u"xtream_credentials"_s, stored);
         PreferencesStore::resetInstanceForTests(); // as a fresh start would read it
-        QVERIFY(!QCoro::waitFor(preloadStartupValues(PreferencesStore::instance())));
+        QVERIFY(!preloadStartupValues(PreferencesStore::instance()));
         QCOMPARE(PreferencesStore::instance().readText(u"xtream_credentials"_s), stored);
     }
 
@@ -54,9 +56,63 @@ private Q_SLOTS:
         TempDataHome home;
         PreferencesStore::instance().writeText(
             u"xtream_credentials"_s, u"{\"username\":\"ana\",\"password\":\"p\",\"server_url\":\"tv.example\"}"_s);
-        const auto credentials = QCoro::waitFor(preloadStartupValues(PreferencesStore::instance()));
+        const auto credentials = preloadStartupValues(PreferencesStore::instance());
         QVERIFY(credentials);
         QCOMPARE(credentials->baseUrl(), u"http://tv.example"_s);
+    }
+
+    // The window shows at once; the saved account waits for the keyring however long it takes (an
+    // unlock prompt may be open), and only its answer decides between signed in and the login screen.
+    void savedAccountWaitsForTheKeyring_data()
+    {
+        QTest::addColumn<SecretStore::Status>("answer");
+        QTest::addColumn<bool>("passwordThere");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addRow("unlocked") << SecretStore::Status::Ok << true << true;
+        QTest::addRow("no password there") << SecretStore::Status::Ok << false << false;
+        QTest::addRow("no store") << SecretStore::Status::Unavailable << true << false;
+    }
+    void savedAccountWaitsForTheKeyring()
+    {
+        QFETCH(SecretStore::Status, answer);
+        QFETCH(bool, passwordThere);
+        QFETCH(bool, signedIn);
+        TempDataHome home;
+        FakeKeyring keyring;
+        if (passwordThere)
+            keyring.setStoredPassword(u"p"_s);
+        PreferencesStore::instance().writeText(u"xtream_credentials"_s,
+                                               u"{\"username\":\"ana\",\"server_url\":\"tv.example\"}"_s);
+        const auto saved = preloadStartupValues(PreferencesStore::instance());
+        QVERIFY(saved);
+        AppRoot &root = AppRoot::instance();
+        root.restoreSavedAccount(*saved);
+        QTest::qWait(50);
+        QVERIFY(root.restoring());
+        QVERIFY(!root.signedIn());
+
+        keyring.answer(answer);
+        QTRY_VERIFY(!root.restoring());
+        QCOMPARE(root.signedIn(), signedIn);
+        if (signedIn)
+            QCOMPARE(root.scope()->credentials().password(), u"p"_s);
+        root.setCredentials(std::nullopt);
+    }
+
+    void givingUpOnTheKeyringIgnoresItsLateAnswer()
+    {
+        TempDataHome home;
+        FakeKeyring keyring;
+        keyring.setStoredPassword(u"p"_s);
+        AppRoot &root = AppRoot::instance();
+        root.restoreSavedAccount(ServerCredentials(nlohmann::ordered_json::parse(R"({"username":"ana"})")));
+        QVERIFY(root.restoring());
+        root.stopRestoring();
+        QVERIFY(!root.restoring());
+        keyring.answer(SecretStore::Status::Ok);
+        QTRY_COMPARE(keyring.pendingCalls(), 0);
+        QTest::qWait(20);
+        QVERIFY(!root.signedIn());
     }
 
     void skipIntroSeconds_data()
@@ -78,7 +134,7 @@ private Q_SLOTS:
             PreferencesStore::instance().writeInt(u"pular_intro_segundos"_s, stored.toInt());
         else
             PreferencesStore::instance().writeText(u"pular_intro_segundos"_s, stored.toString());
-        QCoro::waitFor(preloadStartupValues(PreferencesStore::instance()));
+        preloadStartupValues(PreferencesStore::instance());
         QCOMPARE(SkipIntroSetting::instance().seconds(), expected);
     }
 
@@ -98,7 +154,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TempDataHome home;
         PreferencesStore::instance().writeText(u"pin_adulto"_s, stored);
-        QCoro::waitFor(preloadStartupValues(PreferencesStore::instance()));
+        preloadStartupValues(PreferencesStore::instance());
         QCOMPARE(ParentalLock::instance().storedPinForm(), expected);
     }
 

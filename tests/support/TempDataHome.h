@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CredentialSaves.h"
 #include "storage/PreferencesStore.h"
 
 #include <QTemporaryDir>
@@ -14,9 +15,14 @@ public:
     {
         QVERIFY(m_dir.isValid());
         qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+        waitForCredentialSaves();
         PreferencesStore::resetInstanceForTests();
     }
-    ~TempDataHome() { PreferencesStore::resetInstanceForTests(); }
+    ~TempDataHome()
+    {
+        waitForCredentialSaves();
+        PreferencesStore::resetInstanceForTests();
+    }
 
     QString path() const { return m_dir.path(); }
 
