@@ -11,7 +11,6 @@
 #include "storage/PreferencesStore.h"
 #include "ui/MemoryImageCache.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QQmlEngine>
@@ -79,12 +78,7 @@ QCoro::Task<bool> startApp(HostContext context)
         co_return false;
     }
 
-    if (qEnvironmentVariableIsSet("PELMOX_TRACE_STARTUP")) {
-        QObject::connect(
-            view, &QQuickWindow::frameSwapped, view,
-            [] { qCInfo(lcStartup).noquote() << u"first frame at"_s << QDateTime::currentMSecsSinceEpoch(); },
-            Qt::SingleShotConnection);
-    }
+    AppRoot::instance().traceNextFrame(u"first frame at"_s);
 
     // Shown only now that the root is attached, so the first frame the user sees is a drawn screen.
     WindowShaper::show(view);

@@ -5,9 +5,10 @@
 #include "catalog/CatalogStore.h"
 #include "storage/PreferencesStore.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QQmlEngine>
-#include <QWindow>
+#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +103,17 @@ void AppRoot::switchFullScreen(bool on)
         }
     }
     Q_EMIT fullScreenChanged();
+}
+
+void AppRoot::traceNextFrame(const QString &label)
+{
+    auto *window = qobject_cast<QQuickWindow *>(m_window.data());
+    if (!window || !qEnvironmentVariableIsSet("PELMOX_TRACE_STARTUP"))
+        return;
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [label] { qCInfo(lcStartup).noquote() << label << QDateTime::currentMSecsSinceEpoch(); },
+        Qt::SingleShotConnection);
 }
 
 void AppRoot::signOut()

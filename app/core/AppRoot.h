@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE void acceptSignIn(const QVariant &credentials);
 
     void setWindow(QWindow *window) { m_window = window; }
+    /// With PELMOX_TRACE_STARTUP set, prints "<label> <epoch ms>" when the window next shows a frame
+    /// (the start-up benchmark reads it).
+    void traceNextFrame(const QString &label);
     /// Enters or leaves full screen when `on` differs from the current state.
     Q_INVOKABLE void switchFullScreen(bool on);
 

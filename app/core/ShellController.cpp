@@ -134,6 +134,7 @@ void ShellController::startMainScreen()
         return;
     m_started = true;
     qCInfo(lcShell).noquote() << u"main screen for"_s << m_scope->username();
+    AppRoot::instance().traceNextFrame(u"main screen frame at"_s);
     queryAccountQuietly(m_scope->client());
     m_scope->titleDetails()->loadDetailsFile();
     // Before any section draws a heart or a favourites row; the sections redraw on `changed`.
