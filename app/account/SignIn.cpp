@@ -109,7 +109,8 @@ void checkAccountStatus(const json &userInfo)
         expiry = 0;
     if (!status.isEmpty() && status != u"active"_s)
         throw SignInError(expiredMessage);
-    if (expiry > 0 && expiry * 1000 < QDateTime::currentMSecsSinceEpoch())
+    // Compared in seconds: an absurd date from the server must not overflow into the past.
+    if (expiry > 0 && expiry < QDateTime::currentSecsSinceEpoch())
         throw SignInError(expiredMessage);
 }
 

@@ -1,6 +1,7 @@
 #include "base/HttpFetch.h"
 
 #include "base/BrowserUserAgent.h"
+#include "base/Logging.h"
 #include "base/RequestError.h"
 
 #include <QCoroNetworkReply>
@@ -29,8 +30,28 @@ QNetworkRequest providerRequest(const QString &url)
     return request;
 }
 
+std::shared_ptr<bool> limitAnswerSize(QNetworkReply *reply, qint64 maxBodyBytes, QString what)
+{
+    auto tooLarge = std::make_shared<bool>(false);
+    auto stop = [reply, tooLarge, maxBodyBytes, what](qint64 bytes) {
+        if (bytes <= maxBodyBytes || *tooLarge)
+            return;
+        *tooLarge = true;
+        qCWarning(lcNetwork).noquote()
+            << u"%1: the answer passed %2 bytes; the download was stopped"_s.arg(what).arg(maxBodyBytes);
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stop] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            stop(length.toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [stop](qint64 received, qint64) { stop(received); });
+    return tooLarge;
+}
+
 QCoro::Task<HttpAnswer> exchange(Method method, QNetworkRequest request, QByteArray body,
-                                 std::chrono::milliseconds timeout)
+                                 std::chrono::milliseconds timeout, qint64 maxBodyBytes)
 {
     // A manager of its own per exchange: its connections close with it, so no connection outlives
     // the request (a provider may count open connections against the account). This coroutine can
@@ -50,10 +71,14 @@ QCoro::Task<HttpAnswer> exchange(Method method, QNetworkRequest request, QByteAr
         *timedOut = true;
         reply->abort();
     });
+    const auto tooLarge = limitAnswerSize(reply, maxBodyBytes, u"HTTP answer"_s);
     timer->start(timeout);
     if (!reply->isFinished())
         co_await reply; // resumes on finished(), also after abort()
     timer->stop();
+
+    if (*tooLarge)
+        throw RequestError(RequestError::Kind::InvalidData, u"the answer is larger than %1 bytes"_s.arg(maxBodyBytes));
 
     if (*timedOut) {
         throw RequestError(RequestError::Kind::Timeout,

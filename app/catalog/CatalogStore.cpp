@@ -146,10 +146,12 @@ QCoro::Task<Catalog> CatalogStore::networkFetch(CatalogKind kind)
     const Actions actions = actionsFor(kind);
     if (!client)
         throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
-    QByteArray categories = co_await client->requestUtf8(actions.categories, {}, PlayerApiClient::requestTimeout);
+    QByteArray categories = co_await client->requestUtf8(actions.categories, {}, PlayerApiClient::requestTimeout,
+                                                      PlayerApiClient::listLimitBytes);
     if (!client)
         throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
-    QByteArray items = co_await client->requestUtf8(actions.items, {}, PlayerApiClient::listTimeout);
+    QByteArray items = co_await client->requestUtf8(actions.items, {}, PlayerApiClient::listTimeout,
+                                                 PlayerApiClient::listLimitBytes);
 
     auto parsing = QtConcurrent::run(
         [kind, categories = std::move(categories), items = std::move(items)]() mutable -> ParseResult {

@@ -60,7 +60,7 @@ QString PlayerApiClient::buildUrl(const QString &action, const Parameters &param
 }
 
 QCoro::Task<QByteArray> PlayerApiClient::requestUtf8(QString action, Parameters parameters,
-                                                     std::chrono::milliseconds timeout)
+                                                     std::chrono::milliseconds timeout, qint64 maxBodyBytes)
 {
     // Everything the exchange needs is taken now: the client may be gone when the answer arrives.
     const QString baseUrl = m_credentials.baseUrl();
@@ -68,7 +68,7 @@ QCoro::Task<QByteArray> PlayerApiClient::requestUtf8(QString action, Parameters 
         throw RequestError(RequestError::Kind::Connection, u"the account has no server address"_s);
     const QString url = buildUrl(action, parameters);
     const HttpAnswer answer =
-        co_await HttpFetch::exchange(HttpFetch::Method::Get, HttpFetch::providerRequest(url), {}, timeout);
+        co_await HttpFetch::exchange(HttpFetch::Method::Get, HttpFetch::providerRequest(url), {}, timeout, maxBodyBytes);
     if (answer.status != 200)
         throw RequestError::httpStatus(answer.status);
     co_return CatalogJson::repairUtf8(answer.body);
@@ -129,7 +129,9 @@ AccountInfo AccountInfo::fromAnswer(const json &answer)
     if (JsonText::hasValue(info, "exp_date")) {
         bool ok = false;
         const qint64 seconds = JsonText::memberText(info, "exp_date").trimmed().toLongLong(&ok);
-        if (ok && seconds != 0)
+        // Beyond the year 9999 a date means "no end" in practice, and would overflow as milliseconds.
+        constexpr qint64 lastSecond = 253'402'300'799; // 9999-12-31 23:59:59 UTC
+        if (ok && seconds != 0 && seconds >= -lastSecond && seconds <= lastSecond)
             result.expiry = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
     }
     result.maxConnections = JsonText::memberText(info, "max_connections");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/HttpFetch.h"
 #include "base/ServerCredentials.h"
 #include "catalog/AccountInfo.h"
 #include "base/SharedTask.h"
@@ -29,6 +30,8 @@ class PlayerApiClient : public QObject
 public:
     using Parameters = QList<std::pair<QString, QString>>;
 
+    /// The catalog lists of the largest accounts run to a few hundred megabytes.
+    static constexpr qint64 listLimitBytes = qint64(1024) * 1024 * 1024;
     static constexpr std::chrono::milliseconds requestTimeout{25'000};
     /// For the item lists of the catalogs, which can be tens of megabytes.
     static constexpr std::chrono::milliseconds listTimeout{180'000};
@@ -52,7 +55,8 @@ public:
     /// The body as valid UTF-8 bytes (invalid sequences replaced by U+FFFD): the same text as request()
     /// without a round trip through UTF-16, for the large lists.
     QCoro::Task<QByteArray> requestUtf8(QString action, Parameters parameters = {},
-                                        std::chrono::milliseconds timeout = requestTimeout);
+                                        std::chrono::milliseconds timeout = requestTimeout,
+                                        qint64 maxBodyBytes = HttpFetch::answerLimitBytes);
     /// The body decoded as JSON (any value).
     QCoro::Task<nlohmann::ordered_json> requestJson(QString action, Parameters parameters = {});
 

@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using json = nlohmann::ordered_json;
 
@@ -21,6 +23,22 @@ struct StoredEntry
     json record;
     qint64 fetchedAt;
 };
+
+/// The record's "t" (milliseconds since the epoch; absent counts as 0, long expired). Nullopt for a
+/// value no clock could have written (beyond ±2^53 ms, not finite), which would overflow the age.
+std::optional<qint64> fetchedAtOf(const json &record)
+{
+    const auto found = record.find("t");
+    if (found == record.end() || !found->is_number())
+        return 0;
+    constexpr double limit = 9007199254740992.0; // 2^53
+    const double t = found->is_number_float() ? found->get<double>()
+                     : found->is_number_unsigned() ? double(found->get<std::uint64_t>())
+                                                    : double(found->get<std::int64_t>());
+    if (!std::isfinite(t) || t > limit || t < -limit)
+        return std::nullopt;
+    return qint64(t);
+}
 
 /// Decodes the file (worker thread): members whose value is an object and whose "t" is within the
 /// age limit. Any failure gives what was decoded before it.
@@ -36,14 +54,12 @@ QList<StoredEntry> decodeFile(const QString &path, qint64 nowMs)
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (!it.value().is_object())
             continue;
-        qint64 t = 0;
-        if (const auto found = it.value().find("t"); found != it.value().end() && found->is_number())
-            t = found->is_number_float() ? qint64(found->get<double>()) : found->get<qint64>();
-        if (nowMs - t > DetailsFile::maxAgeMs)
+        const std::optional<qint64> t = fetchedAtOf(it.value());
+        if (!t || nowMs - *t > DetailsFile::maxAgeMs)
             continue;
         json record = it.value();
         record.erase("t");
-        entries.append(StoredEntry{QString::fromStdString(it.key()), std::move(record), t});
+        entries.append(StoredEntry{QString::fromStdString(it.key()), std::move(record), *t});
     }
     return entries;
 }

@@ -1,6 +1,7 @@
 #include "ui/CoverPipeline.h"
 
 #include "base/BrowserUserAgent.h"
+#include "base/HttpFetch.h"
 #include "base/Logging.h"
 #include "base/Timeouts.h"
 #include "storage/AppDataDir.h"
@@ -80,6 +81,11 @@ QImage decodeCoverImage(const QByteArray &bytes, int decodeWidth)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
+    if (natural.width() > CoverPipeline::maxImageSide || natural.height() > CoverPipeline::maxImageSide) {
+        qCWarning(lcCovers).noquote() << u"an image of %1 × %2 pixels was not decoded (more than %3 a side)"_s.arg(
+            natural.width()).arg(natural.height()).arg(CoverPipeline::maxImageSide);
+        return {};
+    }
     if (natural.isValid() && decodeWidth > 0 && natural.width() > decodeWidth) {
         const int height = qMax(1, qRound(qreal(natural.height()) * decodeWidth / natural.width()));
         reader.setScaledSize(QSize(decodeWidth, height));
@@ -309,8 +315,14 @@ QCoro::Task<CoverPipeline::Download> CoverPipeline::fetch(int manager, QString u
     QNetworkReply *reply = m_managers[manager]->get(request);
     // A limit on the whole transfer; aborting also frees the connection for the next cover.
     QTimer::singleShot(downloadLimit, reply, [reply] { reply->abort(); });
+    const auto tooLarge = HttpFetch::limitAnswerSize(reply, maxCoverBytes, u"capa"_s);
     co_await reply;
     Download result;
+    if (*tooLarge) {
+        result.transportError = u"larger than %1 bytes"_s.arg(maxCoverBytes);
+        reply->deleteLater();
+        co_return result;
+    }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError || result.status > 0)
         result.body = reply->readAll();

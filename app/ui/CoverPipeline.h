@@ -54,6 +54,10 @@ public:
     static constexpr int connectionsPerManager = 6;
     static constexpr int managerCount = maxConnectionsPerHost / connectionsPerManager;
     static constexpr std::chrono::seconds downloadLimit{20};
+    /// Covers are a few hundred kilobytes; a server sending more than this is not sending a cover.
+    static constexpr qint64 maxCoverBytes = 32 * 1024 * 1024;
+    /// Larger pictures are refused before decoding: their pixels alone would take hundreds of megabytes.
+    static constexpr int maxImageSide = 8192;
     static constexpr int idleConnectionSeconds = 60;
     static constexpr int warmUpBatchSize = 6;
     static constexpr std::chrono::milliseconds defaultWarmUpLimit{2500};

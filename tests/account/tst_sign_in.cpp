@@ -272,6 +272,8 @@ private Q_SLOTS:
                                              << false;
         QTest::addRow("past expiry as number") << QByteArray("{\"auth\":1,\"status\":\"Active\",\"exp_date\":" + past() + "}")
                                                << false;
+        // As milliseconds this would overflow into a negative, long-past date.
+        QTest::addRow("expiry beyond any calendar") << QByteArray("{\"auth\":1,\"exp_date\":\"9000000000000000000\"}") << true;
     }
     void accountStatus()
     {

@@ -3,6 +3,7 @@
 
 #include "storage/DetailsFile.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,6 +72,31 @@ private Q_SLOTS:
         DetailsFile after(u"x"_s, nullptr, dir.path());
         QCoro::waitFor(after.load());
         QCOMPARE(after.ids(), QStringList{u"7"_s});
+    }
+
+    // Fetch times another version or a damaged file left: out of range, not finite, or of the wrong
+    // type. Each such record is dropped (as too old) and its neighbours kept.
+    void impossibleFetchTimesAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("t");
+        QTest::addRow("far beyond any clock") << QByteArray("1e300");
+        QTest::addRow("largest unsigned") << QByteArray("18446744073709551615");
+        QTest::addRow("most negative") << QByteArray("-9223372036854775808");
+        QTest::addRow("text") << QByteArray("\"1700000000000\"");
+    }
+    void impossibleFetchTimesAreDropped()
+    {
+        QFETCH(QByteArray, t);
+        QTemporaryDir dir;
+        DetailsFile writer(u"x"_s, nullptr, dir.path());
+        QFile file(writer.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray now = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+        file.write("{\"1\":{\"s\":\"a\",\"t\":" + t + "},\"2\":{\"s\":\"b\",\"t\":" + now + "}}");
+        file.close();
+        DetailsFile details(u"x"_s, nullptr, dir.path());
+        QCoro::waitFor(details.load());
+        QCOMPARE(details.ids(), QStringList{u"2"_s});
     }
 };
 

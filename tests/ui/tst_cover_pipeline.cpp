@@ -51,6 +51,7 @@ QByteArray png(int w, int h)
 /// Cover addresses on a loopback server, over kept-alive connections as image hosts answer:
 ///   /img/<w>x<h>[...]  a PNG of that size          /missing  404
 ///   /garbage           200 with bytes that are no image   /empty  200 with an empty body
+///   /huge              200 announcing 100 MiB
 ///   /slow/...          like /img/... but answered after `slowMs`
 struct CoverServer
 {
@@ -75,6 +76,9 @@ struct CoverServer
             response.body = png(size.value(0).toInt(), size.value(1).toInt());
         } else if (path == u"/garbage") {
             response.body = "this is not a picture at all";
+        } else if (path == u"/huge") {
+            response.raw = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 104857600\r\n\r\n"
+                + png(10, 10);
         } else if (path != u"/empty") {
             response.status = 404;
             response.body = "not here";
@@ -147,6 +151,8 @@ private Q_SLOTS:
         QTest::addRow("404") << u"/missing"_s << u"capa 404"_s;
         QTest::addRow("empty body") << u"/empty"_s << u"capa 200"_s;
         QTest::addRow("not an image") << u"/garbage"_s << QString();
+        QTest::addRow("more than a cover can be") << u"/huge"_s << u"capa larger than 33554432 bytes"_s;
+        QTest::addRow("more pixels than a cover can have") << u"/img/9000x20.png"_s << u"capa: not a decodable image"_s;
     }
     void failuresLeaveNoFile()
     {

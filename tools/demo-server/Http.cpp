@@ -80,6 +80,28 @@ private:
     QTimer m_timer;
 };
 
+/// Writes spaces for as long as the client reads them: an answer without end. Keeps about 1 MiB
+/// queued, so the server's memory stays flat however long it runs.
+class EndlessBody : public QObject
+{
+public:
+    explicit EndlessBody(QTcpSocket *socket) : QObject(socket), m_socket(socket), m_chunk(256 * 1024, ' ')
+    {
+        connect(socket, &QTcpSocket::bytesWritten, this, &EndlessBody::pump);
+        pump();
+    }
+
+private:
+    void pump()
+    {
+        while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < 1024 * 1024)
+            m_socket->write(m_chunk);
+    }
+
+    QTcpSocket *m_socket;
+    QByteArray m_chunk;
+};
+
 /// Resets the connection `afterMs` from now, whatever is still being written.
 void resetLater(QTcpSocket *socket, int afterMs)
 {
@@ -256,6 +278,7 @@ FaultKind faultKindFromName(QStringView name, bool *ok)
         {u"html"_s, FaultKind::Html},       {u"truncate"_s, FaultKind::Truncate},
         {u"drop"_s, FaultKind::Drop},       {u"redirectloop"_s, FaultKind::RedirectLoop},
         {u"hang"_s, FaultKind::Hang},       {u"cut"_s, FaultKind::Cut},
+        {u"endless"_s, FaultKind::Endless},
     };
     for (const auto &[n, k] : table) {
         if (name.compare(n, Qt::CaseInsensitive) == 0) {
@@ -279,6 +302,7 @@ QString faultKindName(FaultKind kind)
     case FaultKind::RedirectLoop: return u"redirectloop"_s;
     case FaultKind::Hang: return u"hang"_s;
     case FaultKind::Cut: return u"cut"_s;
+    case FaultKind::Endless: return u"endless"_s;
     }
     return u"none"_s;
 }
@@ -430,6 +454,13 @@ void Exchange::deliver(HttpReply reply)
         resetLater(socket, m_fault.afterMs);
         break;
     }
+    case FaultKind::Endless:
+        status = 200;
+        socket->write(statusLine(200) + "Content-Type: " + (reply.contentType.isEmpty() ? QByteArray("application/json") : reply.contentType)
+                      + "\r\nConnection: close\r\n\r\n");
+        if (!head)
+            new EndlessBody(socket);
+        break;
     }
     if (onAnswered)
         onAnswered(status);

@@ -64,6 +64,7 @@ enum class FaultKind {
     RedirectLoop, ///< 302 to the same address, forever
     Hang,         ///< no answer at all; the connection stays open until the client gives up
     Cut,          ///< the answer starts as usual (a file's body paced), and the connection is reset after `afterMs`
+    Endless,      ///< 200 with no length, then a body that never ends (spaces, as fast as the client reads)
 };
 
 struct Fault
