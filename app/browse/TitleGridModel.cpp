@@ -1,6 +1,7 @@
 #include "browse/TitleGridModel.h"
 
 #include "library/FavouritesStore.h"
+#include "text/TitleText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +41,8 @@ QVariant TitleGridModel::data(const QModelIndex &index, int role) const
         switch (role) {
         case TitleRole:
             return m_catalog.name(catalogRow);
+        case ShortTitleRole:
+            return stripYearSuffix(m_catalog.name(catalogRow));
         case CoverRole: {
             const auto icon = m_catalog.iconUtf8(catalogRow);
             return icon ? QString::fromUtf8(*icon) : QString();
@@ -59,6 +62,8 @@ QVariant TitleGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case TitleRole:
         return entry.name();
+    case ShortTitleRole:
+        return stripYearSuffix(entry.name());
     case CoverRole:
         return entry.icon().value_or(QString());
     case KeyRole:
@@ -80,6 +85,7 @@ QHash<int, QByteArray> TitleGridModel::roleNames() const
         {KeyRole, "key"},
         {FavouriteRole, "favourite"},
         {ProgressRole, "progress"},
+        {ShortTitleRole, "shortTitle"},
     };
 }
 

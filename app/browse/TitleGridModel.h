@@ -28,6 +28,7 @@ public:
         KeyRole,
         FavouriteRole,
         ProgressRole, ///< 0..1, or -1 for no bar
+        ShortTitleRole, ///< the name without a year suffix (rails of the title pages)
     };
     Q_ENUM(Roles)
 
