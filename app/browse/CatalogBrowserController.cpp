@@ -8,6 +8,8 @@
 #include "text/TitleSearch.h"
 #include "ui/CoverPipeline.h"
 
+#include "base/Logging.h"
+
 #include <QDebug>
 #include <QQuickItem>
 
@@ -131,7 +133,7 @@ QCoro::Task<void> CatalogBrowserController::loadTask(bool force)
             auto fetching = store->fetchCatalog(m_kind, force);
             catalog = co_await std::move(fetching);
         } catch (const std::exception &failure) {
-            qWarning().noquote() << u"[titulos] erro: "_s + QString::fromUtf8(failure.what());
+            qCWarning(lcBrowse).noquote() << u"erro: "_s + QString::fromUtf8(failure.what());
             failed = true;
         }
     }

@@ -4,6 +4,8 @@
 #include "playback/PlayerRequest.h"
 #include "text/TitleText.h"
 
+#include "base/Logging.h"
+
 #include <QDebug>
 
 using namespace Qt::StringLiterals;
@@ -108,7 +110,7 @@ QCoro::Task<void> SeriesDetailController::startTask()
     } catch (const std::exception &failure) {
         if (!self)
             co_return;
-        qWarning().noquote() << u"[titulos] erro: "_s + QString::fromUtf8(failure.what());
+        qCWarning(lcBrowse).noquote() << u"erro: "_s + QString::fromUtf8(failure.what());
         m_error = u"Falha ao carregar episódios."_s;
         Q_EMIT episodesChanged();
         co_return;

@@ -10,6 +10,8 @@
 #include "text/TitleText.h"
 #include "base/Timeouts.h"
 
+#include "base/Logging.h"
+
 #include <QDebug>
 
 using namespace Qt::StringLiterals;
@@ -101,7 +103,7 @@ QCoro::Task<void> TitleOpener::prepareTask(CatalogItem item)
             }
         } catch (const std::exception &failure) {
             // The page asks again and shows its own error.
-            qWarning().noquote() << u"[titulos] erro: "_s + QString::fromUtf8(failure.what());
+            qCWarning(lcBrowse).noquote() << u"erro: "_s + QString::fromUtf8(failure.what());
         }
     }
     if (!self)
