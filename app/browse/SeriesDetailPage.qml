@@ -12,8 +12,16 @@ EscapeCloses {
     required property var item
     readonly property alias controller: series
 
-    signal pageClosed()
-    T.StackView.onRemoved: root.pageClosed()
+    // What runs when the page closes (openTitle's caller); a similar title that takes this page's
+    // place takes them over, so the caller hears when the last page of the chain closes.
+    property var closeHandlers: []
+    property bool handedOver: false
+    T.StackView.onRemoved: {
+        if (root.handedOver)
+            return
+        for (const handler of root.closeHandlers)
+            handler()
+    }
 
     SeriesDetailController {
         id: series

@@ -55,10 +55,19 @@ QtObject {
         if (!stack || !Navigation.onCurrentPage(context, stack))
             return
         const url = Qt.resolvedUrl(kind === 1 ? "MovieDetailPage.qml" : "SeriesDetailPage.qml")
-        const page = replace ? stack.replace(stack.currentItem, url, { item: item })
-                             : stack.push(url, { item: item })
-        if (page && typeof onClosed === "function")
-            page.pageClosed.connect(onClosed)
+        let handlers = typeof onClosed === "function" ? [onClosed] : []
+        if (replace) {
+            const previous = stack.currentItem
+            if (previous && previous.closeHandlers !== undefined) {
+                handlers = previous.closeHandlers.concat(handlers)
+                previous.handedOver = true
+            }
+        }
+        const properties = { item: item, closeHandlers: handlers }
+        if (replace)
+            stack.replace(stack.currentItem, url, properties)
+        else
+            stack.push(url, properties)
     }
 
     function playChannel(context, request) {
