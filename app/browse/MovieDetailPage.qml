@@ -136,7 +136,7 @@ EscapeCloses {
                     id: rail
                     objectName: "similarRail"
                     anchors { top: similarHeading.bottom; topMargin: UiScale.px(8) }
-                    width: parent.width
+                    width: Math.max(0, parent.width) // never negative while the page is still laid out
                     height: UiScale.px(221.82) // 314.98
                     model: movie.similar
                     spacing: UiScale.px(10)

@@ -139,7 +139,7 @@ EscapeCloses {
                     id: seasonRail
                     objectName: "seasonRail"
                     visible: series.episodesKnown && series.seasons.count > 0
-                    width: parent.width
+                    width: Math.max(0, parent.width) // never negative while the page is still laid out
                     height: visible ? UiScale.px(46) : 0 // 65.32
                     model: series.seasons
                     spacing: UiScale.px(6)
@@ -178,7 +178,7 @@ EscapeCloses {
                     objectName: "episodeRail"
                     visible: series.episodesKnown
                     anchors { top: seasonRail.bottom; topMargin: UiScale.px(12) } // 17.04
-                    width: parent.width
+                    width: Math.max(0, parent.width) // never negative while the page is still laid out
                     height: UiScale.px(112.1) // 159.18
                     model: series.episodes
                     spacing: UiScale.px(10)
