@@ -144,6 +144,7 @@ EscapeCloses {
                         required property int index
                         required property string cover
                         required property string shortTitle
+                        objectName: "similar:" + index
                         width: UiScale.px(122) // 173.24
                         title: shortTitle
                         coverUrl: cover

@@ -121,9 +121,18 @@ private Q_SLOTS:
         QCOMPARE(browser->grid()->index(0, 0).data(TitleGridModel::FavouriteRole).toBool(), !wasFavourite);
         screenshot(u"browse-movie-page"_s);
 
+        // A similar title takes the page's place: closing it returns to the grid.
+        QQuickItem *firstPage = shown(u"movieDetailPage"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"similar:0"_s), 15000);
+        click(shown(u"similar:0"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"movieDetailPage"_s) && shown(u"movieDetailPage"_s) != firstPage, 15000);
+        QCOMPARE(shown(u"sectionPageStack"_s)->property("depth").toInt(), 2);
+
+        QTest::qWait(400);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"movieDetailPage"_s));
         QTRY_VERIFY(shown(u"poster:0"_s));
+        QCOMPARE(shown(u"sectionPageStack"_s)->property("depth").toInt(), 1);
     }
 
     void seriesPage()
