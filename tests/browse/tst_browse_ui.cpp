@@ -12,6 +12,7 @@
 #include "TempDataHome.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -133,6 +134,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"movieDetailPage"_s));
         QTRY_VERIFY(shown(u"poster:0"_s));
         QCOMPARE(shown(u"sectionPageStack"_s)->property("depth").toInt(), 1);
+    }
+
+    void slowOpeningShowsTheVeil()
+    {
+        QVERIFY(DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/player_api.php"_s},
+                                                                           {u"action"_s, u"get_vod_info"_s},
+                                                                           {u"fault"_s, u"none"_s},
+                                                                           {u"delay_ms"_s, 1200},
+                                                                           {u"times"_s, 1}}));
+        click(shown(u"tab2"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"poster:5"_s), 30000);
+        QTRY_VERIFY(!shown(u"sectionPageStack"_s)->property("busy").toBool()); // no page transition running
+        click(shown(u"poster:5"_s));
+        QVERIFY(!shown(u"loadingVeil"_s)); // not for the first 150 ms
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"loadingVeil"_s), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"movieDetailPage"_s), 15000);
+        QTRY_VERIFY(!find(m_view->rootObject(), u"loadingVeil"_s)); // faded out and removed
+        DemoControl::clearFaults(m_server.providerUrl());
+        QTest::qWait(400);
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"movieDetailPage"_s));
     }
 
     void seriesPage()
