@@ -190,6 +190,7 @@ private Q_SLOTS:
     void favouritesNewestFirstAndHeartsAtOnce()
     {
         auto browser = loadedBrowser();
+        QAbstractItemModelTester tester(browser->grid(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const CatalogItem first = browser->grid()->itemAt(0);
         const CatalogItem second = browser->grid()->itemAt(1);
         QSignalSpy changes(browser->grid(), &QAbstractItemModel::dataChanged);
