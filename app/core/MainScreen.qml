@@ -105,6 +105,15 @@ Rectangle {
         objectName: "sectionPageStack"
         anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom }
         initialItem: sections
+
+        // Title pages: the new page fades in over the second half, the page below fades out over the
+        // first half; 220 ms forwards, 260 ms back.
+        pushEnter: PageFade { entering: true; duration: 220 }
+        pushExit: PageFade { entering: false; duration: 220 }
+        replaceEnter: PageFade { entering: true; duration: 220 }
+        replaceExit: PageFade { entering: false; duration: 220 }
+        popEnter: PageFade { entering: true; duration: 260 }
+        popExit: PageFade { entering: false; duration: 260 }
     }
 
     Item {
@@ -119,12 +128,22 @@ Rectangle {
                 onGenerationChanged: { active = false; active = true }
                 anchors.fill: parent
                 visible: root.shell.currentSection === index
-                sourceComponent: index === ShellController.Settings ? settingsSection : placeholderSection
+                sourceComponent: index === ShellController.Settings ? settingsSection
+                                 : index === ShellController.Movies || index === ShellController.Series ? browserSection
+                                 : placeholderSection
 
                 Component {
                     id: placeholderSection
                     SectionPlaceholder {
                         section: sectionLoader.index
+                        visibleSection: sectionLoader.visible
+                    }
+                }
+                Component {
+                    id: browserSection
+                    CatalogBrowserScreen {
+                        objectName: sectionLoader.index === ShellController.Movies ? "moviesBrowser" : "seriesBrowser"
+                        kind: sectionLoader.index === ShellController.Movies ? 1 : 2
                         visibleSection: sectionLoader.visible
                     }
                 }

@@ -1,0 +1,152 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Pelmox
+
+// The movies or series section: search field and categories on the left, the poster grid of the chosen
+// category or of the search results on the right. Its rules live in CatalogBrowserController.
+Item {
+    id: root
+
+    // CatalogKind: 1 movies, 2 series.
+    required property int kind
+    property bool visibleSection: false
+    readonly property alias controller: browser
+
+    CatalogBrowserController {
+        id: browser
+        scope: AppRoot.scope
+        kind: root.kind
+        onQueryChanged: if (search.text !== query) search.text = query
+        onGridScrollResetRequested: grid.positionViewAtBeginning()
+    }
+
+    onVisibleSectionChanged: if (visibleSection) browser.start()
+    Component.onCompleted: if (visibleSection) browser.start()
+
+    LoadStateView {
+        objectName: "browserLoadState"
+        anchors.fill: parent
+        visible: !browser.loaded
+        loading: browser.error.length === 0
+        message: browser.error
+        canRetry: browser.error.length > 0
+        onRetryRequested: browser.load(true)
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
+        anchors.margins: UiScale.px(8) // 11.36 on each side: 22.72 across
+        visible: browser.loaded
+
+        Item {
+            id: side
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+            width: 0.27 * body.width
+
+            SearchField {
+                id: search
+                objectName: "browserSearch"
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                hint: browser.searchHint
+                onQueryEdited: (query) => browser.query = query
+            }
+
+            ListView {
+                id: categoryList
+                objectName: "browserCategories"
+                anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom }
+                anchors.topMargin: search.spacingBelow
+                clip: true
+                model: browser.categories
+                spacing: UiScale.px(6) // 8.52
+                boundsBehavior: Flickable.StopAtBounds
+                T.ScrollBar.vertical: ThemedScrollBar { }
+
+                delegate: CategoryRow {
+                    required property string categoryId
+                    required name
+                    required icon
+                    required selected
+                    objectName: "category:" + categoryId
+                    width: ListView.view.width
+                    onTapped: browser.clickCategory(root, categoryId)
+                }
+            }
+        }
+
+        Item {
+            id: gridArea
+            anchors { left: side.right; leftMargin: UiScale.px(6); right: parent.right; top: parent.top; bottom: parent.bottom }
+
+            readonly property real gap: UiScale.px(6) // 8.52
+            readonly property real cellWidth: Math.max(1, (width - 5 * gap) / 6)
+            readonly property real cellHeight: cellWidth * 1.5 + UiScale.px(36) + 4 // caption 51.12
+
+            GridView {
+                id: grid
+                objectName: "browserGrid"
+                anchors.fill: parent
+                anchors.rightMargin: -gridArea.gap // the last column's gap falls outside
+                visible: count > 0
+                clip: true
+                model: browser.grid
+                cellWidth: width / 6 - 0.01 // rounding must not push the sixth column out
+                cellHeight: gridArea.cellHeight + gridArea.gap
+                bottomMargin: UiScale.px(10) - gridArea.gap // 14.2 below the last row
+                boundsBehavior: Flickable.StopAtBounds
+                reuseItems: true
+                cacheBuffer: 0
+                T.ScrollBar.vertical: ThemedScrollBar { }
+
+                delegate: Item {
+                    id: cell
+                    required property int index
+                    required property string title
+                    required property string cover
+                    required property bool favourite
+                    required property real progress
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+
+                    PosterCard {
+                        objectName: "poster:" + cell.index
+                        width: gridArea.cellWidth
+                        height: gridArea.cellHeight
+                        title: cell.title
+                        coverUrl: cell.cover
+                        progress: cell.progress
+                        badge: cell.favourite ? heart : null
+                        onTapped: root.open(cell.index)
+                    }
+                }
+            }
+
+            UiText {
+                objectName: "browserEmpty"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width)
+                visible: grid.count === 0
+                text: browser.emptyText
+                color: AppPalette.textMuted
+                size: Typography.size14
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+    }
+
+    Component {
+        id: heart
+        AppIcon {
+            key: "heart-on"
+            size: UiScale.px(16) // 22.72
+            colour: AppPalette.accent
+        }
+    }
+
+    function open(row) {
+        TitleOpening.openTitle(root, browser.grid.item(row), false, function () { browser.refreshProgress() })
+    }
+}

@@ -1,0 +1,97 @@
+pragma Singleton
+import QtQuick
+import QtQuick.Templates as T
+import Pelmox
+
+// openTitle: the one way a screen opens a movie page, a series page or a live channel's player.
+QtObject {
+    id: opening
+
+    // Created on first use: a singleton may not name the module's own types directly.
+    property Component jobComponent: null
+    property Component veilComponent: null
+
+    readonly property string playerUrl: "qrc:/Pelmox/playback/PlayerScreen.qml"
+
+    // Opens the page of `item` (a catalog item handed out by a model) from the page holding `context`.
+    // A movie or series page is pushed on the section page stack once its details are fetched and its
+    // first pictures warmed up, under a loading veil; `replace` puts it in place of the current page.
+    // `onClosed` (optional) runs when the opened page is closed.
+    function openTitle(context, item, replace, onClosed) {
+        if (!context || !AppRoot.scope)
+            return
+        if (!opening.jobComponent)
+            opening.jobComponent = Qt.createComponent(Qt.resolvedUrl("TitleOpenJob.qml"))
+        const job = opening.jobComponent.createObject(null, { scope: AppRoot.scope })
+        if (!job) {
+            console.warn("[titulos] the title could not be opened:", opening.jobComponent.errorString())
+            return
+        }
+        const kind = job.kindOf(item)
+        if (kind < 1) {
+            if (kind === 0)
+                opening.playChannel(context, job.liveRequest(item))
+            job.destroy()
+            return
+        }
+        if (!opening.veilComponent)
+            opening.veilComponent = Qt.createComponent(Qt.resolvedUrl("LoadingVeil.qml"))
+        const host = Dialogs.hostFor(context)
+        const veil = host ? opening.veilComponent.createObject(host) : null
+        if (host && !veil)
+            console.warn("[titulos] the loading veil could not be shown:", opening.veilComponent.errorString())
+        job.prepared.connect(function () {
+            if (veil)
+                veil.dismiss()
+            job.destroy()
+            opening.showPage(context, item, kind, !!replace, onClosed)
+        })
+        job.prepare(item)
+    }
+
+    function showPage(context, item, kind, replace, onClosed) {
+        const stack = Navigation.stackOf(context)
+        // The user may have moved on meanwhile: only the page still on top opens the title.
+        if (!stack || !Navigation.onCurrentPage(context, stack))
+            return
+        const url = Qt.resolvedUrl(kind === 1 ? "MovieDetailPage.qml" : "SeriesDetailPage.qml")
+        let handlers = typeof onClosed === "function" ? [onClosed] : []
+        if (replace) {
+            const previous = stack.currentItem
+            if (previous && previous.closeHandlers !== undefined) {
+                handlers = previous.closeHandlers.concat(handlers)
+                previous.handedOver = true
+            }
+        }
+        const properties = { item: item, closeHandlers: handlers }
+        if (replace)
+            stack.replace(stack.currentItem, url, properties)
+        else
+            stack.push(url, properties)
+    }
+
+    function playChannel(context, request) {
+        const stack = Navigation.rootStackOf(context)
+        if (stack && request)
+            stack.push(Qt.resolvedUrl(opening.playerUrl), { request: request }, T.StackView.Immediate)
+    }
+
+    // Plays `request` full screen above the shell; `onClosed` runs when the player is gone.
+    function play(context, request, onClosed) {
+        const stack = Navigation.rootStackOf(context)
+        if (!stack || !request)
+            return
+        const depthBefore = stack.depth
+        const page = stack.push(Qt.resolvedUrl(opening.playerUrl), { request: request }, T.StackView.Immediate)
+        if (!page || typeof onClosed !== "function")
+            return
+        // The player replaces itself by the next episode, so the stack's depth tells when it is gone.
+        const watch = function () {
+            if (stack.depth <= depthBefore) {
+                stack.depthChanged.disconnect(watch)
+                onClosed()
+            }
+        }
+        stack.depthChanged.connect(watch)
+    }
+}
