@@ -1,5 +1,6 @@
-# The catalog model and its JSON decoder need nothing else of the library: the benchmarks and fuzz
-# targets compile these files on their own (paths relative to app/).
+# The catalog model and its JSON decoder need nothing else of the library but its logging categories:
+# the benchmarks and fuzz targets compile these files on their own (paths relative to app/), with
+# CATALOG_DECODER_BASE_SOURCES, which the library gets from base/.
 set(CATALOG_DECODER_SOURCES
   catalog/Catalog.h catalog/Catalog.cpp
   catalog/RawBuffer.h catalog/RawBuffer.cpp
@@ -10,6 +11,7 @@ set(CATALOG_DECODER_SOURCES
   catalog/CatalogCacheWriter.cpp
   catalog/Utf8Repair.cpp
 )
+set(CATALOG_DECODER_BASE_SOURCES base/Logging.h base/Logging.cpp)
 
 list(APPEND APP_SOURCES
   ${CATALOG_DECODER_SOURCES}

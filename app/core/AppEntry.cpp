@@ -9,6 +9,8 @@
 #include "playback/MediaPlayer.h"
 #include "playback/MpvLibrary.h"
 #include "storage/PreferencesStore.h"
+#include "ui/CoverCacheTrim.h"
+#include "ui/CoverPipeline.h"
 #include "ui/MemoryImageCache.h"
 
 #include <QDebug>
@@ -82,6 +84,10 @@ QCoro::Task<bool> startApp(HostContext context)
 
     // Shown only now that the root is attached, so the first frame the user sees is a drawn screen.
     WindowShaper::show(view);
+    const qint64 coverLimitMiB = PreferencesStore::instance()
+                                     .readInt(CoverCacheTrim::preferencesKey.toString())
+                                     .value_or(CoverCacheTrim::defaultLimitMiB);
+    CoverPipeline::instance().startCacheTrim(qMax<qint64>(coverLimitMiB, 1) * 1024 * 1024);
     if (view->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
         qWarning().noquote() << u"Qt Quick is not drawing with OpenGL: video cannot be shown."_s;
     co_return true;

@@ -5,6 +5,7 @@
 #include "base/Logging.h"
 #include "base/Timeouts.h"
 #include "storage/AppDataDir.h"
+#include "ui/CoverCacheTrim.h"
 #include "ui/CoverNaming.h"
 #include "ui/MemoryImageCache.h"
 
@@ -53,6 +54,8 @@ FileRead readCoverFile(const QString &path, int decodeWidth)
         return result; // an empty file is fetched again
     result.image = decodeCoverImage(bytes, decodeWidth);
     result.kind = result.image.isNull() ? FileRead::Undecodable : FileRead::Decoded;
+    if (result.kind == FileRead::Decoded)
+        CoverCacheTrim::touch(path); // the cache trim removes the files used longest ago first
     return result;
 }
 
@@ -373,6 +376,26 @@ QCoro::Task<void> CoverPipeline::warmUp(QList<CoverRequest> pairs, std::chrono::
     const bool bound = !context.isNull();
     co_await withTimeout(warmUpBatches(std::move(pairs), context, bound, stopped), limit);
     *stopped = true; // no further batch starts after the limit
+}
+
+void CoverPipeline::startCacheTrim(qint64 limitBytes)
+{
+    const QString directory = coversDirectory();
+    if (directory.isEmpty())
+        return;
+    auto trim = [this, directory, limitBytes] {
+        QtConcurrent::run(&m_pool, [directory, limitBytes] {
+            const CoverCacheTrim::Outcome outcome = CoverCacheTrim::trimDirectory(directory, limitBytes);
+            if (outcome.removedFiles > 0)
+                qCInfo(lcCovers).noquote() << u"removed %1 cached covers (%2 MiB) to stay under %3 MiB"_s.arg(
+                    outcome.removedFiles).arg(outcome.removedBytes >> 20).arg(limitBytes >> 20);
+        });
+    };
+    m_trimTimer.disconnect();
+    connect(&m_trimTimer, &QTimer::timeout, this, trim);
+    m_trimTimer.start(std::chrono::hours(1));
+    // Soon after start-up, once the first screens have their covers.
+    QTimer::singleShot(std::chrono::seconds(30), this, trim);
 }
 
 int CoverPipeline::activeDownloads(const QString &host) const

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <array>
 #include <chrono>
@@ -94,6 +95,10 @@ public:
     QCoro::Task<void> warmUp(QList<CoverRequest> pairs, std::chrono::milliseconds limit = defaultWarmUpLimit,
                              QPointer<QObject> context = {});
 
+    /// Keeps the covers folder under `limitBytes`, half a minute from now and every hour, on the
+    /// pipeline's worker threads.
+    void startCacheTrim(qint64 limitBytes);
+
     /// Downloads in flight to `host` right now (for tests and benchmarks).
     int activeDownloads(const QString &host) const;
     /// The highest number of downloads in flight to one host seen so far.
@@ -145,6 +150,7 @@ private:
     QHash<QString, Host> m_hosts;
     quint64 m_nextTicket = 1;
     int m_peakDownloads = 0;
+    QTimer m_trimTimer;
     bool m_directoryResolved = false;
     QString m_directory;
 };

@@ -5,6 +5,7 @@ list(APPEND APP_SOURCES
   ui/UiImageProviders.h ui/UiImageProviders.cpp
   ui/AssetPreload.h ui/AssetPreload.cpp
   ui/CoverNaming.h ui/CoverNaming.cpp
+  ui/CoverCacheTrim.h ui/CoverCacheTrim.cpp
   ui/CoverPipeline.h ui/CoverPipeline.cpp
   ui/CoverPicture.h ui/CoverPicture.cpp
   ui/TileSurface.h ui/TileSurface.cpp
