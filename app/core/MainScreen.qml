@@ -130,6 +130,7 @@ Rectangle {
                 visible: root.shell.currentSection === index
                 sourceComponent: index === ShellController.Settings ? settingsSection
                                  : index === ShellController.Movies || index === ShellController.Series ? browserSection
+                                 : index === ShellController.Live ? liveSection
                                  : placeholderSection
 
                 Component {
@@ -144,6 +145,13 @@ Rectangle {
                     CatalogBrowserScreen {
                         objectName: sectionLoader.index === ShellController.Movies ? "moviesBrowser" : "seriesBrowser"
                         kind: sectionLoader.index === ShellController.Movies ? 1 : 2
+                        visibleSection: sectionLoader.visible
+                    }
+                }
+                Component {
+                    id: liveSection
+                    LiveTvScreen {
+                        scope: AppRoot.scope
                         visibleSection: sectionLoader.visible
                     }
                 }
