@@ -152,7 +152,9 @@ Rectangle {
                     id: liveSection
                     LiveTvScreen {
                         scope: AppRoot.scope
-                        visibleSection: sectionLoader.visible
+                        // Not the item's visibility: the player page above hides the sections
+                        // while the preview goes on under it.
+                        visibleSection: root.shell.currentSection === sectionLoader.index
                     }
                 }
                 Component {

@@ -10,6 +10,15 @@ Item {
     property AppScope scope
     readonly property bool showsChannel: preview.hasChannel
 
+    // The player page borrows the surface while it is open; once it is closed the surface is drawn
+    // here again, whenever the page itself gets destroyed.
+    function reclaimSurface() {
+        if (surface.parent !== surfaceHolder) {
+            surface.parent = surfaceHolder
+            surface.anchors.fill = surfaceHolder
+        }
+    }
+
     // No channel.
     Column {
         objectName: "previewIdle"

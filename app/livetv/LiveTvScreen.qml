@@ -27,8 +27,14 @@ Item {
             if (!stack)
                 return
             AppRoot.switchFullScreen(true)
-            stack.push(Qt.resolvedUrl("qrc:/Pelmox/playback/PlayerScreen.qml"), { request: request },
-                       T.StackView.Immediate)
+            const page = stack.push(Qt.resolvedUrl("qrc:/Pelmox/playback/PlayerScreen.qml"), { request: request },
+                                    T.StackView.Immediate)
+            if (page) {
+                page.visibleChanged.connect(function () {
+                    if (!page.visible)
+                        preview.reclaimSurface()
+                })
+            }
         }
     }
 
@@ -161,6 +167,7 @@ Item {
         }
 
         ChannelPreview {
+            id: preview
             objectName: "liveChannelPreview"
             anchors { left: channelColumn.right; leftMargin: columns.gap; right: parent.right; top: parent.top; bottom: parent.bottom }
             preview: live.preview
