@@ -154,10 +154,16 @@ QCoro::Task<void> LiveTvController::load(bool force)
         Q_EMIT loadStateChanged();
         co_return;
     }
+    adoptCatalog(catalog);
+}
+
+void LiveTvController::adoptCatalog(const Catalog &catalog)
+{
     m_catalog = catalog;
+    m_loadError.clear();
     m_categories->setCatalog(catalog);
     m_preview->setCatalog(catalog);
-    if (m_committed.isEmpty())
+    if (m_committed.isEmpty() || (m_committed != favouritesId && m_catalog.rowsOfCategory(m_committed).empty()))
         m_committed = defaultCategory();
     Q_EMIT categoryChanged();
     rebuildList();

@@ -93,6 +93,9 @@ public:
     void setChannelPreparation(ChannelPreparation prepare) { m_prepare = std::move(prepare); }
     void setLogoPrefetch(LogoPrefetch prefetch) { m_logos = std::move(prefetch); }
 
+    /// Shows a loaded live catalog (what loading does once the catalog is there; tests give their own).
+    void adoptCatalog(const Catalog &catalog);
+
     /// "Tentar de novo" of the error view: loads the live catalog again, forcing a download.
     Q_INVOKABLE void retry();
     /// A click on a category row (or "Favoritos", id "__favoritos__").
