@@ -1,5 +1,6 @@
 #include "livetv/ChannelPreviewController.h"
 
+#include "base/Logging.h"
 #include "playback/PlayerRequest.h"
 #include "playback/RedirectCache.h"
 #include "playback/StreamAddress.h"
@@ -42,7 +43,7 @@ void ChannelPreviewController::preparePreviewPlayer()
         return;
     AbstractMediaPlayer *player = m_factory ? m_factory(this) : nullptr;
     if (!player) {
-        qWarning().noquote() << u"[previa] erro: the preview player could not be created"_s;
+        qCWarning(lcPreview).noquote() << u"erro: the preview player could not be created"_s;
         return;
     }
     player->setVolume(100);

@@ -1,5 +1,6 @@
 #include "livetv/LiveTvController.h"
 
+#include "base/Logging.h"
 #include "catalog/CatalogStore.h"
 #include "library/FavouritesStore.h"
 #include "live/GuideCache.h"
@@ -10,7 +11,6 @@
 #include "ui/CoverPipeline.h"
 
 #include <QDateTime>
-#include <QDebug>
 
 using namespace Qt::StringLiterals;
 
@@ -149,7 +149,7 @@ QCoro::Task<void> LiveTvController::load(bool force)
         co_return;
     m_loading = false;
     if (!failure.isEmpty() || catalog.isNull()) {
-        qWarning().noquote() << u"[canais] erro: "_s + (failure.isEmpty() ? u"no live catalog"_s : failure);
+        qCWarning(lcLive).noquote() << u"erro: "_s + (failure.isEmpty() ? u"no live catalog"_s : failure);
         m_loadError = loadFailedText;
         Q_EMIT loadStateChanged();
         co_return;
