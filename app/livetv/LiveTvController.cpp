@@ -12,6 +12,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -57,6 +59,14 @@ LiveTvController::LiveTvController(QObject *parent)
     m_logos = [this](QList<CatalogItem> channels, std::chrono::milliseconds limit) {
         return prefetchLogos(std::move(channels), limit, QPointer<QObject>(this));
     };
+
+    m_zapTimer.setSingleShot(true);
+    m_zapTimer.setInterval(defaultZapSettle);
+    connect(&m_zapTimer, &QTimer::timeout, this, [this] {
+        const CatalogItem item = m_channels->at(m_currentRow);
+        if (!item.isNull() && !(m_preview->hasChannel() && m_preview->previewedChannel() == item))
+            m_preview->previewChannel(item);
+    });
 
     m_channels->setPredicates(
         [](const CatalogItem &item) { return FavouritesStore::instance().isFavourite(item); },
@@ -246,7 +256,9 @@ void LiveTvController::rebuildList()
     } else {
         list = channelsOf(m_committed);
     }
+    m_zapTimer.stop();
     m_channels->setChannels(std::move(list));
+    setCurrentRow(-1);
     Q_EMIT listChanged();
 }
 
@@ -369,6 +381,8 @@ void LiveTvController::clickChannel(int row)
     }
     m_lastClickKey = key;
     m_lastClickMs = now;
+    m_zapTimer.stop();
+    setCurrentRow(row);
     if (m_preview->hasChannel() && isSameChannel(m_preview->previewedChannel(), item))
         m_preview->openChannelFullScreen(item);
     else
@@ -380,4 +394,39 @@ void LiveTvController::toggleFavourite(int row)
     const CatalogItem item = m_channels->at(row);
     if (!item.isNull())
         FavouritesStore::instance().toggle(item);
+}
+
+void LiveTvController::setCurrentRow(int row)
+{
+    if (m_currentRow == row)
+        return;
+    m_currentRow = row;
+    Q_EMIT currentRowChanged();
+}
+
+void LiveTvController::stepChannel(int delta)
+{
+    const int count = m_channels->rowCount();
+    if (count == 0 || delta == 0)
+        return;
+    int start = m_currentRow;
+    if (start < 0 && m_preview->hasChannel()) {
+        const QList<CatalogItem> &channels = m_channels->channels();
+        for (int i = 0; i < channels.size() && start < 0; ++i) {
+            if (isSameChannel(channels.at(i), m_preview->previewedChannel()))
+                start = i;
+        }
+    }
+    const int row = start < 0 ? (delta > 0 ? 0 : count - 1) : std::clamp(start + delta, 0, count - 1);
+    setCurrentRow(row);
+    m_zapTimer.start();
+}
+
+void LiveTvController::openCurrentChannel()
+{
+    const CatalogItem item = m_channels->at(m_currentRow);
+    if (item.isNull())
+        return;
+    m_zapTimer.stop();
+    m_preview->openChannelFullScreen(item);
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -43,6 +44,8 @@ class LiveTvController : public QObject
     Q_PROPERTY(LiveCategoryModel *categories READ categories CONSTANT)
     Q_PROPERTY(LiveChannelModel *channels READ channels CONSTANT)
     Q_PROPERTY(ChannelPreviewController *preview READ preview CONSTANT)
+    /// The row the keyboard is on (-1: none); follows clicks too.
+    Q_PROPERTY(int currentRow READ currentRow NOTIFY currentRowChanged)
 
 public:
     static constexpr QStringView favouritesId = u"__favoritos__";
@@ -52,6 +55,7 @@ public:
     static constexpr std::chrono::milliseconds defaultLogoWait{700};
     static constexpr std::chrono::milliseconds startLogoLimit{120'000};
     static constexpr std::chrono::milliseconds defaultDoubleClickWindow{300};
+    static constexpr std::chrono::milliseconds defaultZapSettle{300};
 
     /// Asks whether a catalog category may be chosen (the PIN for an adult one, the relock for
     /// another one); true when the screen may switch.
@@ -88,6 +92,7 @@ public:
     /// Test hooks: the intervals and the outside steps.
     void setLogoWait(std::chrono::milliseconds wait) { m_logoWait = wait; }
     void setDoubleClickWindow(std::chrono::milliseconds window) { m_doubleClickWindow = window; }
+    void setZapSettle(std::chrono::milliseconds settle) { m_zapTimer.setInterval(settle); }
     void setClock(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
     void setCategoryGate(CategoryGate gate) { m_gate = std::move(gate); }
     void setChannelPreparation(ChannelPreparation prepare) { m_prepare = std::move(prepare); }
@@ -106,6 +111,12 @@ public:
     /// double click, open it full screen.
     Q_INVOKABLE void clickChannel(int row);
     Q_INVOKABLE void toggleFavourite(int row);
+    /// Up or Down in the list: moves the current row and previews it once the keys settle, so that
+    /// holding a key does not open every stream on the way.
+    Q_INVOKABLE void stepChannel(int delta);
+    /// Enter: the current row full screen.
+    Q_INVOKABLE void openCurrentChannel();
+    int currentRow() const { return m_currentRow; }
 
     /// The category shown when none was chosen: the first one that is not adult, else "Favoritos".
     QString defaultCategory() const;
@@ -122,6 +133,7 @@ Q_SIGNALS:
     void listChanged();
     /// A background batch finished or stopped (tests).
     void batchFinished(int generation);
+    void currentRowChanged();
 
 private:
     QCoro::Task<void> load(bool force);
@@ -134,6 +146,7 @@ private:
     void setCommitted(const QString &id);
     QString categoryName(const QString &id) const;
     qint64 nowMs() const;
+    void setCurrentRow(int row);
 
     QPointer<AppScope> m_scope;
     QPointer<QQuickItem> m_screen;
@@ -160,4 +173,6 @@ private:
     // The last channel click, for the double click rule.
     QString m_lastClickKey;
     qint64 m_lastClickMs = -1;
+    int m_currentRow = -1;
+    QTimer m_zapTimer;
 };

@@ -101,7 +101,10 @@ Item {
                     required selected
                     objectName: "liveCategory_" + categoryId
                     width: ListView.view.width
-                    onTapped: live.chooseCategory(categoryId)
+                    onTapped: {
+                        channelList.forceActiveFocus()
+                        live.chooseCategory(categoryId)
+                    }
                 }
             }
         }
@@ -121,6 +124,31 @@ Item {
                 reuseItems: true
                 boundsBehavior: Flickable.StopAtBounds
                 cacheBuffer: UiScale.px(45) * 6
+                focus: true
+                keyNavigationEnabled: false
+                currentIndex: live.currentRow
+                onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+
+                // Up/Down (and Page Up/Page Down) zap once the keys settle, Enter opens the player, and
+                // typing goes to the search field.
+                Keys.onPressed: (event) => {
+                    const page = Math.max(1, Math.floor(height / UiScale.px(45)))
+                    if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+                        live.stepChannel(event.key === Qt.Key_Up ? -1 : 1)
+                    } else if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) {
+                        live.stepChannel(event.key === Qt.Key_PageUp ? -page : page)
+                    } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        live.openCurrentChannel()
+                    } else if (event.text.length === 1 && event.text.trim().length === 1
+                               && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+                        live.searchText = live.searchText + event.text
+                        search.inputItem.forceActiveFocus()
+                        search.inputItem.cursorPosition = search.text.length
+                    } else {
+                        return
+                    }
+                    event.accepted = true
+                }
                 T.ScrollBar.vertical: ThemedScrollBar {}
                 delegate: Item {
                     id: channelSlot
@@ -138,8 +166,12 @@ Item {
                         name: channelSlot.name
                         logoUrl: channelSlot.logo
                         favourite: channelSlot.favourite
-                        selected: channelSlot.selected
-                        onTapped: live.clickChannel(channelSlot.index)
+                        // The keyboard's row shows as chosen while the keys settle.
+                        selected: channelSlot.selected || (channelList.activeFocus && channelSlot.index === live.currentRow)
+                        onTapped: {
+                            channelList.forceActiveFocus()
+                            live.clickChannel(channelSlot.index)
+                        }
                         onFavouriteToggled: live.toggleFavourite(channelSlot.index)
                     }
                 }

@@ -304,6 +304,34 @@ private Q_SLOTS:
         QCOMPARE(m_players.size(), 1);
     }
 
+    void keyboardZapSettles()
+    {
+        auto live = makeController();
+        live->setZapSettle(30ms);
+        QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
+        live->clickChannel(1);
+        FakePreviewPlayer *player = m_players.constFirst();
+        QCOMPARE(live->currentRow(), 1);
+        // Holding Down: the row moves at once, the stream only once the keys settle.
+        live->stepChannel(1);
+        live->stepChannel(1);
+        live->stepChannel(1);
+        QCOMPARE(live->currentRow(), 4);
+        QCOMPARE(player->opened.size(), 1);
+        QTRY_COMPARE(player->opened.size(), 2);
+        QCOMPARE(live->preview()->previewedChannel(), live->channels()->at(4));
+        live->stepChannel(-100); // clamped to the first row
+        QCOMPARE(live->currentRow(), 0);
+        live->openCurrentChannel(); // Enter before the settle: full screen on that row at once
+        QCOMPARE(fullScreen.size(), 1);
+        QCOMPARE(live->preview()->previewedChannel(), live->channels()->at(0));
+        QTest::qWait(60);
+        QCOMPARE(player->opened.size(), 3);
+        // A new list forgets the row.
+        live->setSearchText(u"zzzz"_s);
+        QCOMPARE(live->currentRow(), -1);
+    }
+
     void qualityChips()
     {
         auto live = makeController();
