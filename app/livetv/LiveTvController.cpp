@@ -6,6 +6,7 @@
 #include "live/GuideCache.h"
 #include "playback/RedirectCache.h"
 #include "settings/ParentalLock.h"
+#include "storage/PreferencesStore.h"
 #include "text/QualityTags.h"
 #include "text/TitleSearch.h"
 #include "ui/CoverPipeline.h"
@@ -13,6 +14,8 @@
 #include <QDateTime>
 
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +90,8 @@ LiveTvController::LiveTvController(QObject *parent)
         if (key != lastKey) {
             lastKey = key;
             m_channels->selectionChanged();
+            if (m_preview->hasChannel())
+                rememberLastChannel(m_preview->previewedChannel());
         }
     });
 }
@@ -123,10 +128,13 @@ void LiveTvController::setActive(bool active)
     if (m_active == active)
         return;
     m_active = active;
-    if (active)
+    if (active) {
         m_preview->preparePreviewPlayer();
-    else
+    } else {
+        m_zapTimer.stop();
         m_preview->stopPreview();
+        setCurrentRow(-1);
+    }
     Q_EMIT activeChanged();
 }
 
@@ -173,11 +181,24 @@ void LiveTvController::adoptCatalog(const Catalog &catalog)
     m_loadError.clear();
     m_categories->setCatalog(catalog);
     m_preview->setCatalog(catalog);
-    if (m_committed.isEmpty() || (m_committed != favouritesId && m_catalog.rowsOfCategory(m_committed).empty()))
-        m_committed = defaultCategory();
+    std::optional<std::pair<QString, QString>> last;
+    if (m_committed.isEmpty() || (m_committed != favouritesId && m_catalog.rowsOfCategory(m_committed).empty())) {
+        last = lastChannel();
+        m_committed = last ? last->first : defaultCategory();
+    }
     Q_EMIT categoryChanged();
     rebuildList();
     updateSelectedCategory();
+    if (last) {
+        // Shown as chosen, not played: that waits for a click or Enter.
+        const QList<CatalogItem> &channels = m_channels->channels();
+        for (int row = 0; row < channels.size(); ++row) {
+            if (channels.at(row).id() == last->second) {
+                setCurrentRow(row);
+                break;
+            }
+        }
+    }
     Q_EMIT loadStateChanged();
     startBatch(m_committed);
     startLogoPrefetch();
@@ -429,4 +450,46 @@ void LiveTvController::openCurrentChannel()
         return;
     m_zapTimer.stop();
     m_preview->openChannelFullScreen(item);
+}
+
+QString LiveTvController::lastChannelKey(const QString &username)
+{
+    QString safe = username;
+    for (QChar &c : safe) {
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            c = u'_';
+    }
+    return u"ultimo_canal_"_s + safe;
+}
+
+void LiveTvController::rememberLastChannel(const CatalogItem &channel)
+{
+    if (!m_scope || channel.isNull())
+        return;
+    const nlohmann::ordered_json record = {{"i", channel.id().toStdString()},
+                                           {"g", channel.categoryId().toStdString()}};
+    const QString value = QString::fromStdString(record.dump());
+    const QString key = lastChannelKey(m_scope->username());
+    PreferencesStore &preferences = PreferencesStore::instance();
+    if (preferences.readText(key) != value)
+        preferences.writeText(key, value);
+}
+
+std::optional<std::pair<QString, QString>> LiveTvController::lastChannel() const
+{
+    if (!m_scope || m_catalog.isNull())
+        return std::nullopt;
+    const std::optional<QString> stored = PreferencesStore::instance().readText(lastChannelKey(m_scope->username()));
+    if (!stored)
+        return std::nullopt;
+    // A damaged value only means no last channel.
+    const nlohmann::ordered_json record = nlohmann::ordered_json::parse(stored->toStdString(), nullptr, false);
+    if (!record.is_object() || !record.contains("i") || !record.contains("g") || !record["i"].is_string()
+        || !record["g"].is_string())
+        return std::nullopt;
+    const QString category = QString::fromStdString(record["g"].get<std::string>());
+    const QString id = QString::fromStdString(record["i"].get<std::string>());
+    if (m_catalog.rowsOfCategory(category).empty() || ParentalLock::instance().isHiddenCategory(m_catalog, category))
+        return std::nullopt;
+    return std::make_pair(category, id);
 }

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <utility>
 
 /// The rules of the live TV screen: loading the live catalog, the categories column with "Favoritos",
 /// the search across all channels, the channel list, the click rule and the background work that
@@ -118,6 +120,9 @@ public:
     Q_INVOKABLE void openCurrentChannel();
     int currentRow() const { return m_currentRow; }
 
+    /// The preference that keeps an account's last previewed channel ({"i": stream id, "g": category}).
+    static QString lastChannelKey(const QString &username);
+
     /// The category shown when none was chosen: the first one that is not adult, else "Favoritos".
     QString defaultCategory() const;
     /// The list a category shows without search.
@@ -147,6 +152,9 @@ private:
     QString categoryName(const QString &id) const;
     qint64 nowMs() const;
     void setCurrentRow(int row);
+    void rememberLastChannel(const CatalogItem &channel);
+    /// The last channel's category and stream id when that category can be shown now.
+    std::optional<std::pair<QString, QString>> lastChannel() const;
 
     QPointer<AppScope> m_scope;
     QPointer<QQuickItem> m_screen;

@@ -166,8 +166,8 @@ Item {
                         name: channelSlot.name
                         logoUrl: channelSlot.logo
                         favourite: channelSlot.favourite
-                        // The keyboard's row shows as chosen while the keys settle.
-                        selected: channelSlot.selected || (channelList.activeFocus && channelSlot.index === live.currentRow)
+                        // The keyboard's row (or the last channel after a restart) shows as chosen.
+                        selected: channelSlot.selected || channelSlot.index === live.currentRow
                         onTapped: {
                             channelList.forceActiveFocus()
                             live.clickChannel(channelSlot.index)

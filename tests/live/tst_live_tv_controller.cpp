@@ -10,6 +10,7 @@
 #include "playback/PlayerRequest.h"
 #include "playback/RedirectCache.h"
 #include "settings/ParentalLock.h"
+#include "storage/PreferencesStore.h"
 #include "text/QualityTags.h"
 
 #include <QCoroTimer>
@@ -330,6 +331,46 @@ private Q_SLOTS:
         // A new list forgets the row.
         live->setSearchText(u"zzzz"_s);
         QCOMPARE(live->currentRow(), -1);
+    }
+
+    void lastChannelAfterRestart()
+    {
+        const QString category = secondNonAdultCategory();
+        QString id;
+        {
+            auto live = makeController();
+            live->setScope(m_scope.get()); // the catalog is there: nothing is loaded
+            awaitTask(live->chooseCategoryAsync(category));
+            live->clickChannel(2);
+            id = live->channels()->at(2).id();
+        }
+        QVERIFY(PreferencesStore::instance().readText(LiveTvController::lastChannelKey(u"demo"_s)));
+
+        // The next start opens on that channel's category with the channel chosen, not playing.
+        LiveTvController restarted;
+        restarted.preview()->setPlayerFactory([this](QObject *parent) {
+            auto *player = new FakePreviewPlayer(parent);
+            m_players.append(player);
+            return player;
+        });
+        restarted.setLogoPrefetch([](QList<CatalogItem>, std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        restarted.setScope(m_scope.get());
+        QTRY_VERIFY_WITH_TIMEOUT(restarted.loaded(), 20000);
+        QCOMPARE(restarted.committedCategory(), category);
+        QCOMPARE(restarted.currentRow(), 2);
+        QCOMPARE(restarted.channels()->at(2).id(), id);
+        QVERIFY(!restarted.preview()->hasChannel());
+        restarted.openCurrentChannel(); // Enter plays it
+        QCOMPARE(restarted.preview()->streamId(), id);
+
+        // A damaged value is no last channel.
+        PreferencesStore::instance().writeText(LiveTvController::lastChannelKey(u"demo"_s), u"{not json"_s);
+        LiveTvController damaged;
+        damaged.setLogoPrefetch([](QList<CatalogItem>, std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        damaged.setScope(m_scope.get());
+        QTRY_VERIFY_WITH_TIMEOUT(damaged.loaded(), 20000);
+        QCOMPARE(damaged.committedCategory(), firstCategory(false));
+        QCOMPARE(damaged.currentRow(), -1);
     }
 
     void qualityChips()
