@@ -178,6 +178,7 @@ QCoro::Task<void> LiveTvController::load(bool force)
 void LiveTvController::adoptCatalog(const Catalog &catalog)
 {
     m_catalog = catalog;
+    m_collapsed.clear();
     m_loadError.clear();
     m_categories->setCatalog(catalog);
     m_preview->setCatalog(catalog);
@@ -239,7 +240,10 @@ QList<CatalogItem> LiveTvController::channelsOf(const QString &categoryId) const
         }
         return shown;
     }
-    return collapseQualityVariants(m_catalog.itemsOfCategory(categoryId));
+    auto cached = m_collapsed.constFind(categoryId);
+    if (cached == m_collapsed.constEnd())
+        cached = m_collapsed.insert(categoryId, collapseQualityVariants(m_catalog.itemsOfCategory(categoryId)));
+    return *cached;
 }
 
 void LiveTvController::setSearchText(const QString &text)
@@ -380,9 +384,7 @@ void LiveTvController::startLogoPrefetch()
     for (const Category &category : m_catalog.categories()) {
         if (ParentalLock::isAdultName(category.name))
             continue;
-        const QList<CatalogItem> items = m_catalog.itemsOfCategory(category.id);
-        // The first 16 entries of the collapsed list come from the start of the category.
-        channels += collapseQualityVariants(items).mid(0, logoCount);
+        channels += channelsOf(category.id).mid(0, logoCount);
     }
     m_logos(std::move(channels), startLogoLimit);
 }

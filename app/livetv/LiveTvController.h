@@ -6,6 +6,7 @@
 #include "livetv/LiveTvModels.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -182,5 +183,8 @@ private:
     QString m_lastClickKey;
     qint64 m_lastClickMs = -1;
     int m_currentRow = -1;
+    // The collapsed lists of the categories seen so far: a large category is collapsed once, not on
+    // every use (list, batch, logos).
+    mutable QHash<QString, QList<CatalogItem>> m_collapsed;
     QTimer m_zapTimer;
 };
