@@ -52,7 +52,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - (logo.visible ? logo.width + parent.spacing : 0)
                     plainText: panel.shownName
-                    size: 22.72 // 16 × 1.42
+                    size: UiScale.px(16) // 22.72
                     weight: Font.Bold
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
