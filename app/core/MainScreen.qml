@@ -130,6 +130,7 @@ Rectangle {
                 visible: root.shell.currentSection === index
                 sourceComponent: index === ShellController.Settings ? settingsSection
                                  : index === ShellController.Movies || index === ShellController.Series ? browserSection
+                                 : index === ShellController.Live ? liveSection
                                  : placeholderSection
 
                 Component {
@@ -145,6 +146,15 @@ Rectangle {
                         objectName: sectionLoader.index === ShellController.Movies ? "moviesBrowser" : "seriesBrowser"
                         kind: sectionLoader.index === ShellController.Movies ? 1 : 2
                         visibleSection: sectionLoader.visible
+                    }
+                }
+                Component {
+                    id: liveSection
+                    LiveTvScreen {
+                        scope: AppRoot.scope
+                        // Not the item's visibility: the player page above hides the sections
+                        // while the preview goes on under it.
+                        visibleSection: root.shell.currentSection === sectionLoader.index
                     }
                 }
                 Component {

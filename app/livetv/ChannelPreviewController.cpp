@@ -1,0 +1,176 @@
+#include "livetv/ChannelPreviewController.h"
+
+#include "base/Logging.h"
+#include "playback/PlayerRequest.h"
+#include "playback/RedirectCache.h"
+#include "playback/StreamAddress.h"
+
+using namespace Qt::StringLiterals;
+
+ChannelPreviewController::ChannelPreviewController(QObject *parent)
+    : QObject(parent)
+    , m_factory([](QObject *owner) -> AbstractMediaPlayer * {
+        return MediaPlayer::createPlayer(MediaPlayer::LogLevel::Verbose, owner);
+    })
+{
+}
+
+ChannelPreviewController::~ChannelPreviewController()
+{
+    if (m_player)
+        m_player->dispose();
+}
+
+void ChannelPreviewController::setSurface(QQuickItem *surface)
+{
+    if (m_surface == surface)
+        return;
+    m_surface = surface;
+    Q_EMIT surfaceChanged();
+}
+
+QVariantList ChannelPreviewController::qualityOptions() const
+{
+    QVariantList options;
+    for (const QualityVariant &variant : m_variants)
+        options.append(QVariantMap{{u"label"_s, variant.label}, {u"value"_s, variant.item.id()}});
+    return options;
+}
+
+void ChannelPreviewController::preparePreviewPlayer()
+{
+    if (m_player)
+        return;
+    AbstractMediaPlayer *player = m_factory ? m_factory(this) : nullptr;
+    if (!player) {
+        qCWarning(lcPreview).noquote() << u"erro: the preview player could not be created"_s;
+        return;
+    }
+    player->setVolume(100);
+    player->disableHardwareDecoding();
+    player->applyStreamOptions();
+    connect(player, &AbstractMediaPlayer::errorOccurred, this, &ChannelPreviewController::handleError);
+    if (auto *mpv = qobject_cast<MediaPlayer *>(player)) {
+        connect(mpv, &MediaPlayer::logMessage, this,
+                [this](const QString &, const QString &, const QString &text) { handleLogLine(text); });
+    }
+    m_player = player;
+    Q_EMIT playerChanged();
+}
+
+void ChannelPreviewController::previewChannel(const CatalogItem &channel)
+{
+    if (channel.isNull())
+        return;
+    preparePreviewPlayer();
+    if (!m_player)
+        return;
+    m_player->applyStreamOptions();
+    m_flags.m3u8Tried = false;
+    const PickedLiveUrl picked = pickLiveUrl(channel, m_credentials);
+    m_flags.usedResolvedUrl = picked.usedResolvedUrl;
+    m_player->open(MediaRequest::withBrowserAgent(picked.url));
+
+    m_channel = channel;
+    m_variants = m_catalog.isNull() ? QList<QualityVariant>() : qualityVariants(channel, m_catalog);
+    m_loading = true;
+    m_failed = false;
+    Q_EMIT changed();
+}
+
+void ChannelPreviewController::retry()
+{
+    if (hasChannel())
+        previewChannel(m_channel);
+}
+
+void ChannelPreviewController::chooseQuality(const QString &streamId)
+{
+    for (const QualityVariant &variant : std::as_const(m_variants)) {
+        if (variant.item.id() == streamId) {
+            chooseQualityVariant(variant);
+            return;
+        }
+    }
+}
+
+void ChannelPreviewController::chooseQualityVariant(const QualityVariant &variant)
+{
+    if (!hasChannel() || variant.item.id() == m_channel.id())
+        return;
+    const QString name = m_channel.name();
+    const std::optional<QString> logo = variant.item.icon() ? variant.item.icon() : m_channel.icon();
+    const CatalogItem &source = variant.item;
+    const CatalogItem renamed(source.kind(), source.id(), name, logo, source.extension(), source.categoryId(),
+                              source.added(), source.rating());
+    // The chips stay those of the channel's base name.
+    const QList<QualityVariant> variants = m_variants;
+    previewChannel(renamed);
+    m_variants = variants;
+    Q_EMIT changed();
+}
+
+void ChannelPreviewController::openChannelFullScreen(const CatalogItem &channel)
+{
+    if (!hasChannel() || !isSameChannel(m_channel, channel))
+        previewChannel(channel);
+    if (!hasChannel() || !m_player)
+        return;
+    PlayerRequest request = PlayerRequest::forLiveChannel(m_channel, m_credentials);
+    request.fromLiveScreen = true;
+    request.startSeconds = 0;
+    request.handedPlayer = mediaPlayer();
+    request.handedSurface = m_surface;
+    request.qualityVariants = m_variants;
+    QPointer<ChannelPreviewController> self(this);
+    request.onQualityChosen = [self](const QualityVariant &variant) {
+        if (self)
+            self->chooseQualityVariant(variant);
+    };
+    Q_EMIT fullScreenRequested(QVariant::fromValue(request));
+}
+
+void ChannelPreviewController::openFullScreen()
+{
+    if (hasChannel())
+        openChannelFullScreen(m_channel);
+}
+
+void ChannelPreviewController::stopPreview()
+{
+    if (!hasChannel())
+        return;
+    if (auto *mpv = mediaPlayer())
+        mpv->stop();
+    m_channel = CatalogItem();
+    m_variants.clear();
+    m_loading = false;
+    m_failed = false;
+    Q_EMIT changed();
+}
+
+void ChannelPreviewController::handleLogLine(const QString &text)
+{
+    if (m_loading && text.contains(u"first video frame"_s)) {
+        m_loading = false;
+        Q_EMIT changed();
+    }
+}
+
+QStringList ChannelPreviewController::secrets() const
+{
+    return {m_credentials.username(), m_credentials.password()};
+}
+
+void ChannelPreviewController::handleError(const QString &message)
+{
+    logPreviewError(message, secrets());
+    if (!hasChannel() || m_failed || !m_player)
+        return;
+    const QString plain = streamUrl(m_channel, m_credentials);
+    if (retryPreview(*m_player, m_flags, m_channel.id(), plain) == PreviewRecovery::Unavailable) {
+        m_failed = true;
+        m_loading = false;
+        Q_EMIT changed();
+    }
+}

@@ -1,0 +1,483 @@
+#include "AwaitTask.h"
+#include "DemoControl.h"
+#include "DemoServerProcess.h"
+#include "FakePreviewPlayer.h"
+#include "TempDataHome.h"
+
+#include "account/AppScope.h"
+#include "library/FavouritesStore.h"
+#include "livetv/LiveTvController.h"
+#include "playback/PlayerRequest.h"
+#include "playback/RedirectCache.h"
+#include "settings/ParentalLock.h"
+#include "storage/PreferencesStore.h"
+#include "text/QualityTags.h"
+
+#include <QCoroTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// The live TV screen's rules without a window, over the demo server's live catalog: categories and
+// search, the pending choice, the lock, the click rule and the preview's player, with a player that
+// only records what it opens.
+class TestLiveTvController : public QObject
+{
+    Q_OBJECT
+
+    DemoServerProcess m_server;
+    std::unique_ptr<TempDataHome> m_home;
+    std::unique_ptr<AppScope> m_scope;
+    Catalog m_catalog;
+    QList<FakePreviewPlayer *> m_players;
+
+    /// A controller over the loaded catalog, with a recording player, instant logo waits and no
+    /// background requests unless a test asks for them.
+    std::unique_ptr<LiveTvController> makeController()
+    {
+        auto live = std::make_unique<LiveTvController>();
+        live->preview()->setCredentials(m_scope->credentials());
+        live->preview()->setPlayerFactory([this](QObject *parent) {
+            auto *player = new FakePreviewPlayer(parent);
+            m_players.append(player);
+            return player;
+        });
+        live->setLogoPrefetch([](QList<CatalogItem>, std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        live->setChannelPreparation([](CatalogItem) -> QCoro::Task<void> { co_return; });
+        live->adoptCatalog(m_catalog);
+        return live;
+    }
+
+    QString firstCategory(bool adult) const
+    {
+        for (const Category &category : m_catalog.categories()) {
+            if (ParentalLock::isAdultName(category.name) == adult)
+                return category.id;
+        }
+        return {};
+    }
+    QString secondNonAdultCategory() const
+    {
+        int seen = 0;
+        for (const Category &category : m_catalog.categories()) {
+            if (!ParentalLock::isAdultName(category.name) && ++seen == 2)
+                return category.id;
+        }
+        return {};
+    }
+    /// A channel of the catalog with at least two quality variants.
+    CatalogItem channelWithVariants() const
+    {
+        for (const CatalogItem &item : m_catalog.items()) {
+            if (qualityVariants(item, m_catalog).size() >= 2)
+                return item;
+        }
+        return {};
+    }
+    static bool contains(const QList<CatalogItem> &items, const CatalogItem &item)
+    {
+        return std::any_of(items.begin(), items.end(), [&](const CatalogItem &i) { return i.id() == item.id(); });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        m_home = std::make_unique<TempDataHome>();
+        FavouritesStore::instance().loadNow();
+        m_scope = std::make_unique<AppScope>(DemoControl::credentials(m_server.port()));
+
+        // Loading through the screen itself: the default category is the first one that is not adult.
+        LiveTvController live;
+        live.setLogoPrefetch([](QList<CatalogItem>, std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        QSignalSpy batches(&live, &LiveTvController::batchFinished);
+        live.setScope(m_scope.get());
+        QTRY_VERIFY_WITH_TIMEOUT(live.loaded(), 20000);
+        QVERIFY(live.loadError().isEmpty());
+        m_catalog = live.catalog();
+        QVERIFY(m_catalog.size() > 100);
+        QCOMPARE(live.committedCategory(), firstCategory(false));
+        QVERIFY(live.channels()->rowCount() > 0);
+        // The batch fetched guides for the first channels of that category.
+        QTRY_VERIFY_WITH_TIMEOUT(!batches.isEmpty(), 20000);
+        QVERIFY(DemoControl::requestCount(m_server.providerUrl(), u"/player_api.php"_s, u"get_short_epg"_s) > 0);
+    }
+    void init()
+    {
+        ParentalLock::instance().resetForTests();
+        for (const QString &key : FavouritesStore::instance().keys()) {
+            const QStringList parts = key.split(u':');
+            FavouritesStore::instance().toggle(CatalogItem(CatalogKind::canais, parts.value(1), u"x"_s));
+        }
+        RedirectCache::instance().clear();
+        m_players.clear();
+    }
+    void cleanupTestCase()
+    {
+        ParentalLock::instance().resetForTests();
+    }
+
+    void loadFailureOffersRetry()
+    {
+        DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/player_api.php"_s},
+                                                                  {u"action"_s, u"get_live_streams"_s},
+                                                                  {u"fault"_s, u"status"_s},
+                                                                  {u"status"_s, 503},
+                                                                  {u"times"_s, -1}});
+        TempDataHome home; // no cache file: the list must come from the server
+        AppScope scope(DemoControl::credentials(m_server.port()));
+        LiveTvController live;
+        live.setScope(&scope);
+        QTRY_COMPARE_WITH_TIMEOUT(live.loadError(), u"Não foi possível baixar a lista do provedor."_s, 20000);
+        QVERIFY(!live.loaded());
+        DemoControl::clearFaults(m_server.providerUrl());
+        live.retry();
+        QVERIFY(live.loadError().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(live.loaded(), 20000);
+    }
+
+    void searchAcrossCategories()
+    {
+        auto live = makeController();
+        const QString committed = live->committedCategory();
+        const QList<CatalogItem> shown = live->channels()->channels();
+
+        // One character (after trimming) keeps the category.
+        live->setSearchText(u"  c "_s);
+        QCOMPARE(live->listKey(), committed);
+        QCOMPARE(live->channels()->channels(), shown);
+        QCOMPARE(live->categories()->selectedId(), QString());
+
+        // Two characters search every category; no category is highlighted.
+        const CatalogItem elsewhere = m_catalog.itemsOfCategory(secondNonAdultCategory()).constFirst();
+        live->setSearchText(elsewhere.name().left(4));
+        QCOMPARE(live->listKey(), u"?"_s);
+        const QList<CatalogItem> hits = live->channels()->channels();
+        QVERIFY(std::any_of(hits.begin(), hits.end(), [&](const CatalogItem &hit) {
+            return hit.categoryId() == secondNonAdultCategory();
+        }));
+        QVERIFY(live->channels()->rowCount() <= 300);
+        QCOMPARE(live->categories()->selectedId(), QString());
+
+        // Choosing a category empties the search.
+        awaitTask(live->chooseCategoryAsync(secondNonAdultCategory()));
+        QCOMPARE(live->searchText(), QString());
+        QCOMPARE(live->committedCategory(), secondNonAdultCategory());
+        QCOMPARE(live->listKey(), secondNonAdultCategory());
+        QCOMPARE(live->categories()->selectedId(), secondNonAdultCategory());
+    }
+
+    void laterChoiceOvertakesEarlier()
+    {
+        auto live = makeController();
+        live->setLogoWait(80ms);
+        live->setLogoPrefetch([](QList<CatalogItem>, std::chrono::milliseconds limit) -> QCoro::Task<void> {
+            co_await QCoro::sleepFor(limit);
+        });
+        QStringList committed;
+        connect(live.get(), &LiveTvController::categoryChanged, this, [&] {
+            if (committed.isEmpty() || committed.constLast() != live->committedCategory())
+                committed.append(live->committedCategory());
+        });
+        const QString first = live->committedCategory();
+        const QString a = secondNonAdultCategory();
+        live->chooseCategory(a);
+        QCOMPARE(live->pendingCategory(), a);
+        QCOMPARE(live->categories()->selectedId(), a); // shown as chosen during the wait
+        QCOMPARE(live->committedCategory(), first);    // the list is still the old one
+        live->chooseCategory(LiveTvController::favouritesId.toString());
+        QTRY_COMPARE(live->committedCategory(), LiveTvController::favouritesId.toString());
+        QTest::qWait(150);
+        QCOMPARE(live->committedCategory(), LiveTvController::favouritesId.toString());
+        QVERIFY2(!committed.contains(a), qPrintable(committed.join(u", ")));
+        QCOMPARE(live->emptyText(), u"Nenhum canal favorito"_s);
+    }
+
+    void adultChannelsStayHiddenWhileLocked()
+    {
+        auto live = makeController();
+        const QString adultCategory = firstCategory(true);
+        QVERIFY(!adultCategory.isEmpty());
+        const CatalogItem adult = m_catalog.itemsOfCategory(adultCategory).constFirst();
+        const CatalogItem open = m_catalog.itemsOfCategory(firstCategory(false)).constFirst();
+        FavouritesStore::instance().toggle(adult);
+        FavouritesStore::instance().toggle(open);
+
+        awaitTask(live->chooseCategoryAsync(LiveTvController::favouritesId.toString()));
+        QVERIFY(contains(live->channels()->channels(), open));
+        QVERIFY(!contains(live->channels()->channels(), adult));
+        live->setSearchText(adult.name());
+        QVERIFY(!contains(live->channels()->channels(), adult));
+
+        // Choosing the adult category asks for the PIN; without one nothing changes.
+        live->setSearchText({});
+        awaitTask(live->chooseCategoryAsync(adultCategory));
+        QCOMPARE(live->committedCategory(), LiveTvController::favouritesId.toString());
+
+        // With the lock open the adult favourite shows.
+        ParentalLock::instance().unlock();
+        QVERIFY(contains(live->channels()->channels(), adult));
+    }
+
+    void lockClosedElsewhereFallsBack()
+    {
+        auto live = makeController();
+        live->setCategoryGate([](QString name, bool) -> QCoro::Task<bool> {
+            if (ParentalLock::isAdultName(name))
+                ParentalLock::instance().unlock(); // a correct PIN
+            co_return true;
+        });
+        const QString adultCategory = firstCategory(true);
+        awaitTask(live->chooseCategoryAsync(adultCategory));
+        QCOMPARE(live->committedCategory(), adultCategory);
+        QVERIFY(live->channels()->rowCount() > 0);
+
+        ParentalLock::instance().relock(); // the settings or a section switch
+        QCOMPARE(live->committedCategory(), firstCategory(false));
+        QVERIFY(!ParentalLock::instance().isHiddenCategory(m_catalog, live->committedCategory()));
+    }
+
+    void allAdultCatalogStartsOnFavourites()
+    {
+        const QList<Category> categories{{u"1"_s, u"Adultos"_s, 1}, {u"2"_s, u"XXX"_s, 1}};
+        const Catalog adultOnly = Catalog::fromItems(
+            CatalogKind::canais, 0, categories,
+            {CatalogItem(CatalogKind::canais, u"1"_s, u"A"_s, std::nullopt, std::nullopt, u"1"_s),
+             CatalogItem(CatalogKind::canais, u"2"_s, u"B"_s, std::nullopt, std::nullopt, u"2"_s)});
+        LiveTvController live;
+        live.setLogoPrefetch([](QList<CatalogItem>, std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        live.adoptCatalog(adultOnly);
+        QCOMPARE(live.committedCategory(), LiveTvController::favouritesId.toString());
+        QCOMPARE(live.channels()->rowCount(), 0);
+        QCOMPARE(live.emptyText(), u"Nenhum canal favorito"_s);
+        live.setSearchText(u"zz"_s);
+        QCOMPARE(live.emptyText(), u"Nenhum canal encontrado"_s);
+    }
+
+    void clickRuleUsesOnePlayer()
+    {
+        auto live = makeController();
+        qint64 now = 1000;
+        live->setClock([&now] { return now; });
+        QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
+        live->setActive(true);
+        QCOMPARE(m_players.size(), 1); // prepared when the screen becomes active
+
+        live->clickChannel(0);                 // A: preview
+        now += 1000;
+        live->clickChannel(1);                 // B: preview
+        now += 1000;
+        live->clickChannel(0);                 // A again: preview
+        FakePreviewPlayer *player = m_players.constFirst();
+        QCOMPARE(m_players.size(), 1);
+        QCOMPARE(player->opened.size(), 3);
+        QVERIFY(fullScreen.isEmpty());
+        QVERIFY(live->channels()->data(live->channels()->index(0), LiveChannelModel::SelectedRole).toBool());
+        QVERIFY(!live->channels()->data(live->channels()->index(1), LiveChannelModel::SelectedRole).toBool());
+
+        now += 100;                            // a quick second click: double click
+        live->clickChannel(0);
+        QCOMPARE(fullScreen.size(), 1);
+        now += 1000;                           // a slow click on the previewed row
+        live->clickChannel(0);
+        QCOMPARE(fullScreen.size(), 2);
+        QCOMPARE(player->opened.size(), 3);    // full screen reuses the running stream
+
+        now += 1000;                           // a double click on another row previews it first
+        live->clickChannel(1);
+        now += 200;
+        live->clickChannel(1);
+        QCOMPARE(player->opened.size(), 4);
+        QCOMPARE(fullScreen.size(), 3);
+        const PlayerRequest request = fullScreen.constLast().constFirst().value<PlayerRequest>();
+        QVERIFY(request.isLive && request.fromLiveScreen);
+        QCOMPARE(request.channel.id(), live->channels()->at(1).id());
+        QCOMPARE(request.startSeconds, 0);
+        QVERIFY(!request.url.contains(u"m3u8"_s));
+
+        // Leaving the section stops the preview; the player stays.
+        live->setActive(false);
+        QVERIFY(!live->preview()->hasChannel());
+        QVERIFY(!player->isDisposed());
+        live->setActive(true);
+        QCOMPARE(m_players.size(), 1);
+    }
+
+    void keyboardZapSettles()
+    {
+        auto live = makeController();
+        live->setZapSettle(30ms);
+        QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
+        live->clickChannel(1);
+        FakePreviewPlayer *player = m_players.constFirst();
+        QCOMPARE(live->currentRow(), 1);
+        // Holding Down: the row moves at once, the stream only once the keys settle.
+        live->stepChannel(1);
+        live->stepChannel(1);
+        live->stepChannel(1);
+        QCOMPARE(live->currentRow(), 4);
+        QCOMPARE(player->opened.size(), 1);
+        QTRY_COMPARE(player->opened.size(), 2);
+        QCOMPARE(live->preview()->previewedChannel(), live->channels()->at(4));
+        live->stepChannel(-100); // clamped to the first row
+        QCOMPARE(live->currentRow(), 0);
+        live->openCurrentChannel(); // Enter before the settle: full screen on that row at once
+        QCOMPARE(fullScreen.size(), 1);
+        QCOMPARE(live->preview()->previewedChannel(), live->channels()->at(0));
+        QTest::qWait(60);
+        QCOMPARE(player->opened.size(), 3);
+        // A new list forgets the row.
+        live->setSearchText(u"zzzz"_s);
+        QCOMPARE(live->currentRow(), -1);
+    }
+
+    void lastChannelAfterRestart()
+    {
+        const QString category = secondNonAdultCategory();
+        QString id;
+        {
+            auto live = makeController();
+            live->setScope(m_scope.get()); // the catalog is there: nothing is loaded
+            awaitTask(live->chooseCategoryAsync(category));
+            live->clickChannel(2);
+            id = live->channels()->at(2).id();
+        }
+        QVERIFY(PreferencesStore::instance().readText(LiveTvController::lastChannelKey(u"demo"_s)));
+
+        // The next start opens on that channel's category with the channel chosen, not playing.
+        LiveTvController restarted;
+        restarted.preview()->setPlayerFactory([this](QObject *parent) {
+            auto *player = new FakePreviewPlayer(parent);
+            m_players.append(player);
+            return player;
+        });
+        restarted.setLogoPrefetch([](QList<CatalogItem>, std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        restarted.setScope(m_scope.get());
+        QTRY_VERIFY_WITH_TIMEOUT(restarted.loaded(), 20000);
+        QCOMPARE(restarted.committedCategory(), category);
+        QCOMPARE(restarted.currentRow(), 2);
+        QCOMPARE(restarted.channels()->at(2).id(), id);
+        QVERIFY(!restarted.preview()->hasChannel());
+        restarted.openCurrentChannel(); // Enter plays it
+        QCOMPARE(restarted.preview()->streamId(), id);
+
+        // A damaged value is no last channel.
+        PreferencesStore::instance().writeText(LiveTvController::lastChannelKey(u"demo"_s), u"{not json"_s);
+        LiveTvController damaged;
+        damaged.setLogoPrefetch([](QList<CatalogItem>, std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        damaged.setScope(m_scope.get());
+        QTRY_VERIFY_WITH_TIMEOUT(damaged.loaded(), 20000);
+        QCOMPARE(damaged.committedCategory(), firstCategory(false));
+        QCOMPARE(damaged.currentRow(), -1);
+    }
+
+    void qualityChips()
+    {
+        auto live = makeController();
+        const CatalogItem channel = channelWithVariants();
+        QVERIFY(!channel.isNull());
+        ChannelPreviewController *preview = live->preview();
+        preview->previewChannel(channel);
+        FakePreviewPlayer *player = m_players.constFirst();
+        const QList<QualityVariant> variants = preview->variants();
+        QVERIFY(variants.size() >= 2);
+        QCOMPARE(preview->qualityOptions().size(), variants.size());
+
+        // The chosen chip does nothing.
+        preview->chooseQuality(channel.id());
+        QCOMPARE(player->opened.size(), 1);
+
+        // Another chip switches the stream and keeps the channel's name and chips.
+        const QualityVariant other = *std::find_if(variants.begin(), variants.end(),
+                                                   [&](const QualityVariant &v) { return v.item.id() != channel.id(); });
+        preview->chooseQuality(other.item.id());
+        QCOMPARE(player->opened.size(), 2);
+        QVERIFY(player->opened.constLast().contains(u"/"_s + other.item.id() + u".ts"_s));
+        QCOMPARE(preview->channelName(), channel.name());
+        QCOMPARE(preview->streamId(), other.item.id());
+        QCOMPARE(preview->variants().size(), variants.size());
+
+        // Full screen on another variant of the previewed channel keeps the stream.
+        QSignalSpy fullScreen(preview, &ChannelPreviewController::fullScreenRequested);
+        preview->openChannelFullScreen(channel);
+        QCOMPARE(player->opened.size(), 2);
+        QCOMPARE(fullScreen.size(), 1);
+        // A variant chosen in the player page reopens the shared player.
+        const PlayerRequest request = fullScreen.constFirst().constFirst().value<PlayerRequest>();
+        QCOMPARE(request.qualityVariants.size(), variants.size());
+        request.onQualityChosen(variants.constFirst().item.id() == preview->streamId() ? variants.constLast()
+                                                                                        : variants.constFirst());
+        QCOMPARE(player->opened.size(), 3);
+    }
+
+    void previewRecoveryOrder()
+    {
+        auto live = makeController();
+        const CatalogItem channel = live->channels()->at(0);
+        ChannelPreviewController *preview = live->preview();
+        const QString redirected = m_server.providerUrl() + u"/live-play/"_s + channel.id() + u".ts?token=demo"_s;
+        RedirectCache::instance().store(channel.id(), redirected);
+
+        QStringList console;
+        static QStringList *sink = nullptr;
+        sink = &console;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            sink->append(text);
+        });
+        preview->previewChannel(channel);
+        FakePreviewPlayer *player = m_players.constFirst();
+        QCOMPARE(player->opened.constLast(), redirected);
+        QVERIFY(preview->loading());
+
+        const QString secretUrl = u"http://127.0.0.1/live/demo/demo/"_s + channel.id() + u".ts"_s;
+        player->fail(u"tcp: Connection refused "_s + secretUrl);
+        QVERIFY(player->opened.constLast().endsWith(u"/"_s + channel.id() + u".ts"_s)); // plain address
+        QVERIFY(!player->opened.constLast().contains(u"token"_s));
+        player->fail(u"http: 404"_s);
+        QVERIFY(player->opened.constLast().endsWith(u".m3u8"_s));
+        QVERIFY(!preview->failed());
+        player->fail(u"http: 404"_s);
+        QVERIFY(preview->failed());
+        QCOMPARE(player->opened.size(), 3);
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(console.filter(u"erro: "_s).size(), 3);
+        for (const QString &line : std::as_const(console))
+            QVERIFY2(!line.contains(u"/demo/demo/"_s), qPrintable(line));
+
+        // "Tentar de novo" starts from the beginning; the first picture ends the wait.
+        preview->retry();
+        QCOMPARE(player->opened.size(), 4);
+        QVERIFY(!preview->failed());
+        QVERIFY(preview->loading());
+        preview->handleLogLine(u"Some other line"_s);
+        QVERIFY(preview->loading());
+        preview->handleLogLine(u"first video frame after restart shown"_s);
+        QVERIFY(!preview->loading());
+    }
+
+    void newerBatchStopsOlder()
+    {
+        auto live = makeController();
+        QStringList prepared;
+        live->setChannelPreparation([&prepared](CatalogItem channel) -> QCoro::Task<void> {
+            prepared.append(channel.id());
+            co_await QCoro::sleepFor(20ms);
+        });
+        QSignalSpy finished(live.get(), &LiveTvController::batchFinished);
+        const QString first = firstCategory(false);
+        live->chooseCategory(first);
+        live->chooseCategory(secondNonAdultCategory());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QCOMPARE(finished.constFirst().constFirst().toInt(), live->prefetchGeneration());
+        // The older batch stopped after its first pair; the newer one took the first 24.
+        const qsizetype newer = std::min<qsizetype>(LiveTvController::batchSize,
+                                                    live->channelsOf(secondNonAdultCategory()).size());
+        QCOMPARE(prepared.size(), 2 + newer);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLiveTvController)
+#include "tst_live_tv_controller.moc"
