@@ -306,5 +306,8 @@ void CatalogBrowserController::rebuildGrid(bool force)
         m_grid->setRows(m_catalog, QList<quint32>(rows.begin(), rows.end()));
         m_emptyText = u"Nada por aqui."_s;
     }
+    // Scripts driving the window wait for this line before they click on a poster.
+    qCInfo(lcBrowse).noquote() << u"grid: %1 titles for %2"_s.arg(m_grid->rowCount())
+                                      .arg(searching ? u"search \""_s + m_query + u"\""_s : m_selected);
     Q_EMIT gridChanged();
 }

@@ -8,6 +8,8 @@
 #include "text/TitleText.h"
 #include "ui/CoverPipeline.h"
 
+#include "base/Logging.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,12 @@ MovieDetailController::MovieDetailController(QObject *parent)
 {
     connect(&FavouritesStore::instance(), &FavouritesStore::changed, this, &MovieDetailController::favouriteChanged);
     connect(&ParentalLock::instance(), &ParentalLock::changed, this, &MovieDetailController::updateSimilar);
+    // The player writes its last position while its page is being taken down, after the page below
+    // has already heard that it closed: the stored progress itself says when to read it again.
+    connect(&ProgressStore::instance(), &ProgressStore::progressRevisionChanged, this, [this] {
+        if (m_progressKnown)
+            reloadProgress();
+    });
 }
 
 void MovieDetailController::setScope(AppScope *scope)
@@ -156,6 +164,7 @@ void MovieDetailController::reloadProgress()
     m_progressKnown = true;
     m_progress = ProgressStore::instance().progressMap().value(m_item.key());
     Q_EMIT progressChanged();
+    qCInfo(lcBrowse).noquote() << u"movie page: %1, %2"_s.arg(title(), m_progress ? continueLabel() : watchLabel());
 }
 
 QVariant MovieDetailController::playRequest(int startSeconds) const
@@ -167,6 +176,8 @@ QVariant MovieDetailController::playRequest(int startSeconds) const
 
 void MovieDetailController::toggleFavourite()
 {
-    if (!m_item.isNull())
-        FavouritesStore::instance().toggle(m_item);
+    if (m_item.isNull())
+        return;
+    FavouritesStore::instance().toggle(m_item);
+    qCInfo(lcBrowse).noquote() << (isFavourite() ? u"favourite on: "_s : u"favourite off: "_s) + title();
 }

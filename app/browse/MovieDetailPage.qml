@@ -17,6 +17,7 @@ EscapeCloses {
     property var closeHandlers: []
     property bool handedOver: false
     T.StackView.onRemoved: {
+        console.info(TitleOpening.log, "page closed:", root.objectName)
         if (root.handedOver)
             return
         for (const handler of root.closeHandlers)
@@ -156,6 +157,7 @@ EscapeCloses {
     }
 
     function play(start) {
-        TitleOpening.play(root, movie.playRequest(start), function () { movie.reloadProgress() })
+        // The page stays visible under the player, so it takes the keys back itself.
+        TitleOpening.play(root, movie.playRequest(start), function () { movie.reloadProgress(); root.forceActiveFocus() })
     }
 }

@@ -175,6 +175,7 @@ void SeriesDetailController::loadProgress(bool jumpToLastSeason)
         if (const std::optional<Episode> last = lastWatched(); last && last->season != m_season)
             setSeason(last->season);
     }
+    qCInfo(lcBrowse).noquote() << u"series page: %1, season %2, %3"_s.arg(title()).arg(m_season).arg(playLabel());
     if (!m_otherStillsFetched) {
         m_otherStillsFetched = true;
         CoverPipeline::instance().warmUp(stillsOf(m_season, true), otherStillsWarmUp, QPointer<QObject>(this));

@@ -17,6 +17,7 @@ EscapeCloses {
     property var closeHandlers: []
     property bool handedOver: false
     T.StackView.onRemoved: {
+        console.info(TitleOpening.log, "page closed:", root.objectName)
         if (root.handedOver)
             return
         for (const handler of root.closeHandlers)
@@ -202,6 +203,7 @@ EscapeCloses {
     }
 
     function play(request) {
-        TitleOpening.play(root, request, function () { series.loadProgress(true) })
+        // The page stays visible under the player, so it takes the keys back itself.
+        TitleOpening.play(root, request, function () { series.loadProgress(true); root.forceActiveFocus() })
     }
 }

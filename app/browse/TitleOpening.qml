@@ -12,6 +12,9 @@ QtObject {
     property Component veilComponent: null
 
     readonly property string playerUrl: "qrc:/Pelmox/playback/PlayerScreen.qml"
+    readonly property LoggingCategory log: LoggingCategory {
+        name: "titulos"
+    }
 
     // Opens the page of `item` (a catalog item handed out by a model) from the page holding `context`.
     // A movie or series page is pushed on the section page stack once its details are fetched and its
@@ -83,15 +86,37 @@ QtObject {
             return
         const depthBefore = stack.depth
         const page = stack.push(Qt.resolvedUrl(opening.playerUrl), { request: request }, T.StackView.Immediate)
-        if (!page || typeof onClosed !== "function")
+        if (!page)
+            return
+        opening.reportPlaying(page)
+        if (typeof onClosed !== "function")
             return
         // The player replaces itself by the next episode, so the stack's depth tells when it is gone.
         const watch = function () {
             if (stack.depth <= depthBefore) {
                 stack.depthChanged.disconnect(watch)
+                console.info(opening.log, "player closed")
                 onClosed()
             }
         }
         stack.depthChanged.connect(watch)
+    }
+
+    // Console marks of a playback opened from a title page: started, then playing (scripts wait on them).
+    function reportPlaying(page) {
+        console.info(opening.log, "player opened")
+        const state = page.screenModel
+        if (!state || !state.changed)
+            return
+        let reported = false
+        const check = function () {
+            if (reported || !state.playing)
+                return
+            reported = true
+            state.changed.disconnect(check)
+            console.info(opening.log, "player playing")
+        }
+        state.changed.connect(check)
+        check()
     }
 }
