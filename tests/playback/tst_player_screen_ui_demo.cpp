@@ -361,4 +361,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_player_screen_ui.moc"
+#include "tst_player_screen_ui_demo.moc"
