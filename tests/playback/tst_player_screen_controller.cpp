@@ -664,6 +664,12 @@ private Q_SLOTS:
         QCOMPARE(replaced.count(), 0);
         screen->chooseEpisodeCard(5); // no such card
         QCOMPARE(replaced.count(), 0);
+
+        // "Próximo Episódio": the last of season 1 leads to the first of season 2.
+        screen->playNextEpisode();
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(replaced.constFirst().constFirst().value<PlayerRequest>().progressKey, u"episodio:21"_s);
+        QVERIFY(screen->exiting());
     }
 
     void seriesEdges_data()
@@ -717,6 +723,9 @@ private Q_SLOTS:
         QCOMPARE(chosen, QStringList{u"1002"_s});
 
         request.onQualityChosen = nullptr; // no action to take the choice: none shown
+        QCOMPARE(makeScreen(request)->qualityOptions()->rowCount(), 0);
+        request.onQualityChosen = [](const QualityVariant &) {};
+        request.qualityVariants.removeLast(); // one variant: nothing to choose
         QCOMPARE(makeScreen(request)->qualityOptions()->rowCount(), 0);
     }
 
