@@ -7,7 +7,7 @@ import Pelmox
 Item {
     id: root
 
-    required property PlayerScreenModel model
+    required property PlayerScreenController controller
     property string seriesCover
 
     implicitHeight: column.implicitHeight + UiScale.px(24) + UiScale.px(22)
@@ -37,17 +37,16 @@ Item {
         HorizontalRail {
             id: seasonRail
             objectName: "seasonRail"
-            visible: root.model.seasons.length > 0
+            visible: root.controller.seasons.count > 0
             width: parent.width
             height: UiScale.px(46)
             spacing: UiScale.px(6)
-            model: root.model.seasons
+            model: root.controller.seasons
             delegate: SeasonChip {
-                required property var modelData
-                season: modelData
+                required season
+                required chosen
                 height: UiScale.px(46)
-                chosen: modelData === root.model.chosenSeason
-                onTapped: root.model.chooseSeason(modelData)
+                onTapped: root.controller.chooseSeason(season)
             }
         }
         Item {
@@ -62,7 +61,7 @@ Item {
 
             Repeater {
                 // Keyed by the season: a new rail, at its start, for every season shown.
-                model: [root.model.currentSeason]
+                model: [root.controller.currentSeason]
 
                 HorizontalRail {
                     objectName: "episodeRail"
@@ -70,26 +69,25 @@ Item {
                     width: parent.width
                     height: parent.height
                     spacing: UiScale.px(10)
-                    visible: root.model.episodeCards.length > 0
-                    model: root.model.episodeCards
+                    visible: root.controller.episodeCards.count > 0
+                    model: root.controller.episodeCards
                     delegate: EpisodeCard {
-                        required property var modelData
+                        required still
+                        required number
+                        required title
+                        required duration
+                        required playing
+                        required progress
                         required property int index
                         height: UiScale.px(104.2236)
                         seriesCover: root.seriesCover
-                        still: modelData.still
-                        number: modelData.number
-                        title: modelData.title
-                        duration: modelData.duration
-                        playing: modelData.playing
-                        progress: modelData.progress
-                        onTapped: root.model.chooseEpisodeCard(index)
+                        onTapped: root.controller.chooseEpisodeCard(index)
                     }
                 }
             }
 
             UiText {
-                visible: root.model.episodeCards.length === 0
+                visible: root.controller.episodeCards.count === 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Nenhum episódio nesta temporada"
                 size: Typography.size15
@@ -105,7 +103,7 @@ Item {
         height: UiScale.px(36)
         anchors.horizontalCenter: parent.horizontalCenter
         y: -height / 2 - UiScale.px(16)
-        onTapped: root.model.backAction()
+        onTapped: root.controller.backAction()
 
         Rectangle {
             anchors.fill: parent

@@ -12,7 +12,7 @@ Column {
     visible: strip.hasContent
     spacing: UiScale.px(6)
 
-    GuideStripModel {
+    GuideStripController {
         id: strip
     }
 

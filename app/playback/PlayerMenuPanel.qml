@@ -7,14 +7,14 @@ import Pelmox
 Item {
     id: root
 
-    required property PlayerScreenModel model
+    required property PlayerScreenController controller
 
-    visible: root.model.openMenu.length > 0
+    visible: root.controller.openMenu !== PlayerMenuModel.None
 
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: root.model.closeMenu()
+        onClicked: root.controller.closeMenu()
         onWheel: (wheel) => { wheel.accepted = true }
     }
 
@@ -53,7 +53,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: UiScale.px(22)
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.model.menuTitle
+                text: root.controller.menu.title
                 size: UiScale.px(16)
                 weight: Typography.bold
                 font.letterSpacing: 0.5
@@ -78,13 +78,13 @@ Item {
             clip: true
             spacing: 4
             boundsBehavior: Flickable.StopAtBounds
-            model: root.model.menuEntries
+            model: root.controller.menu
 
             delegate: FocusTile {
                 id: entryTile
-                required property var modelData
+                required property string label
+                required property bool marked
                 required property int index
-                readonly property bool marked: modelData.marked
 
                 width: ListView.view.width
                 radius: 10
@@ -95,7 +95,7 @@ Item {
                 insetBottom: UiScale.px(12)
                 idleFill: marked ? AppPalette.withAlpha(AppPalette.accent, 0.20) : AppPalette.transparent
                 activeFill: marked ? AppPalette.withAlpha(AppPalette.accent, 0.20) : AppPalette.white(0.08)
-                onTapped: root.model.chooseMenuEntry(index)
+                onTapped: root.controller.chooseMenuEntry(index)
 
                 Item {
                     implicitHeight: Math.max(label.implicitHeight, check.height)
@@ -106,7 +106,7 @@ Item {
                         anchors.right: check.left
                         anchors.rightMargin: UiScale.px(8)
                         anchors.verticalCenter: parent.verticalCenter
-                        text: entryTile.modelData.label
+                        text: entryTile.label
                         size: UiScale.px(16)
                         weight: entryTile.marked ? Typography.bold : 400
                         maximumLineCount: 2
@@ -129,7 +129,7 @@ Item {
         UiText {
             id: note
             objectName: "menuNote"
-            visible: root.model.menuUnavailable
+            visible: root.controller.menu.unavailable
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: line.bottom
             anchors.topMargin: UiScale.px(20)

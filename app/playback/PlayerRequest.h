@@ -2,7 +2,7 @@
 
 #include "base/ServerCredentials.h"
 #include "catalog/Catalog.h"
-#include "playback/MediaPlayer.h"
+#include "playback/AbstractMediaPlayer.h"
 #include "text/QualityTags.h"
 #include "text/TitleDetails.h"
 
@@ -34,7 +34,7 @@ struct PlayerRequest
     Q_PROPERTY(bool fromLiveScreen MEMBER fromLiveScreen)
     Q_PROPERTY(QString channelId READ channelId)
     Q_PROPERTY(QString channelLogo READ channelLogo)
-    Q_PROPERTY(MediaPlayer *handedPlayer READ handedPlayerObject)
+    Q_PROPERTY(AbstractMediaPlayer *handedPlayer READ handedPlayerObject)
     Q_PROPERTY(QQuickItem *handedSurface READ handedSurfaceItem)
 
 public:
@@ -51,7 +51,7 @@ public:
     /// Borrowed from the live TV preview: used, never disposed, and still playing after the screen
     /// closes. The surface is reparented into the screen while it is open and given back to its
     /// previous parent (filling it) when the screen goes.
-    QPointer<MediaPlayer> handedPlayer;
+    QPointer<AbstractMediaPlayer> handedPlayer;
     QPointer<QQuickItem> handedSurface;
     /// Quality choices of a live channel (shown when there are at least two and an action is set).
     QList<QualityVariant> qualityVariants;
@@ -59,7 +59,7 @@ public:
 
     QString channelId() const { return channel.isNull() ? QString() : channel.id(); }
     QString channelLogo() const { return channel.icon().value_or(QString()); }
-    MediaPlayer *handedPlayerObject() const { return handedPlayer; }
+    AbstractMediaPlayer *handedPlayerObject() const { return handedPlayer; }
     QQuickItem *handedSurfaceItem() const { return handedSurface; }
 
     /// A live channel opened from anywhere but the live TV screen.

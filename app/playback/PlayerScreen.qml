@@ -6,7 +6,7 @@ import Pelmox
 // The full-screen player page: the picture, and over it the transient label, the top bar (movies and
 // episodes), the bottom bar with the time line and the buttons (or the channel row and guide for live
 // channels), the error panel, "Pular Intro", the episode panel and the menus. Its rules live in
-// PlayerScreenModel; this file draws them and forwards input.
+// PlayerScreenController; this file draws them and forwards input.
 //
 // Open it by pushing this file on the window's root page stack with `request` set (see PlayerRequest).
 // It pops itself when it closes and replaces itself by the next episode's page. Outside a page stack it
@@ -15,7 +15,7 @@ FocusScope {
     id: root
 
     property var request
-    readonly property alias screenModel: screen
+    readonly property alias controller: screen
     property Item borrowedSurface: null
     property Item borrowedSurfaceParent: null
 
@@ -24,7 +24,7 @@ FocusScope {
 
     focus: true
 
-    PlayerScreenModel {
+    PlayerScreenController {
         id: screen
         request: root.request
         scope: AppRoot.scope
@@ -335,7 +335,8 @@ FocusScope {
                 }
                 SegmentedPill {
                     id: quality
-                    visible: screen.qualityOptions.length >= 2
+                    objectName: "qualityPill"
+                    visible: screen.qualityOptions.count >= 2
                     anchors.right: liveBack.left
                     anchors.rightMargin: UiScale.px(12)
                     anchors.verticalCenter: parent.verticalCenter
@@ -364,7 +365,7 @@ FocusScope {
             PlayerTimeLine {
                 visible: !screen.isLive && screen.showTimeLine
                 width: parent.width
-                model: screen
+                controller: screen
             }
             Item {
                 id: buttonRow
@@ -383,20 +384,20 @@ FocusScope {
                         icon: "captions"
                         label: "Legendas"
                         active: screen.subtitlesActive
-                        onTapped: screen.showMenu("legendas")
+                        onTapped: screen.showMenu(PlayerMenuModel.Subtitles)
                     }
                     OverlayButton {
                         objectName: "audioButton"
                         icon: "audio-lines"
                         label: "Áudio"
-                        onTapped: screen.showMenu("audio")
+                        onTapped: screen.showMenu(PlayerMenuModel.Audio)
                     }
                     OverlayButton {
                         objectName: "speedButton"
                         icon: screen.rate === 1.0 ? "gauge" : ""
                         label: screen.speedButtonLabel
                         active: screen.rate !== 1.0
-                        onTapped: screen.showMenu("velocidade")
+                        onTapped: screen.showMenu(PlayerMenuModel.Speed)
                     }
                 }
                 Row {
@@ -477,7 +478,7 @@ FocusScope {
     EpisodePanel {
         id: episodePanel
         objectName: "episodePanel"
-        model: screen
+        controller: screen
         seriesCover: root.request ? root.request.cover : ""
         width: parent.width
         height: implicitHeight
@@ -489,6 +490,6 @@ FocusScope {
     PlayerMenuPanel {
         objectName: "playerMenu"
         anchors.fill: parent
-        model: screen
+        controller: screen
     }
 }

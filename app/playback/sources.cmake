@@ -15,10 +15,10 @@ list(APPEND APP_SOURCES
   playback/SeasonChipModel.h playback/SeasonChipModel.cpp
   playback/PlayerMenuModel.h playback/PlayerMenuModel.cpp
   playback/QualityOptionModel.h playback/QualityOptionModel.cpp
-  playback/PlayerScreenModel.h playback/PlayerScreenModel.cpp
+  playback/PlayerScreenController.h playback/PlayerScreenController.cpp
 )
 list(APPEND APP_SOURCES
-  playback/GuideStripModel.h playback/GuideStripModel.cpp
+  playback/GuideStripController.h playback/GuideStripController.cpp
 )
 list(APPEND APP_QML_FILES
   playback/VideoSurface.qml

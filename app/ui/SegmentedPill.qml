@@ -2,8 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Pelmox
 
-// A choice among a few short labels in a pill: `options` (texts, or objects with "label" and "value"),
-// `current` (the chosen value). A click on another segment emits `chosen(value)`.
+// A choice among a few short labels in a pill: `options` (texts, objects with "label" and "value", or
+// an item model with those roles), `current` (the chosen value). A click on another segment emits
+// `chosen(value)`.
 Rectangle {
     id: root
 
@@ -30,15 +31,17 @@ Rectangle {
 
             delegate: TileSurface {
                 id: segment
-                required property var modelData
-                readonly property bool isChosen: root.valueOf(modelData) === root.current
+                // An array gives its element as modelData; an item model gives its roles.
+                required property var model
+                readonly property var option: model.modelData !== undefined ? model.modelData : model
+                readonly property bool isChosen: root.valueOf(option) === root.current
 
                 implicitWidth: segmentLabel.implicitWidth + 2 * UiScale.px(10) // 14.2
                 implicitHeight: segmentLabel.implicitHeight + 2 * UiScale.px(4) // 5.68
                 width: implicitWidth
                 height: implicitHeight
                 enabled: !isChosen
-                onTapped: root.chosen(root.valueOf(modelData))
+                onTapped: root.chosen(root.valueOf(option))
 
                 Rectangle {
                     anchors.fill: parent
@@ -49,7 +52,7 @@ Rectangle {
                 UiText {
                     id: segmentLabel
                     anchors.centerIn: parent
-                    text: root.labelOf(segment.modelData)
+                    text: root.labelOf(segment.option)
                     size: 14.91 // 10.5 × 1.42
                     weight: Typography.extraBold
                     color: segment.isChosen ? "black" : "white"

@@ -1,12 +1,11 @@
 #include "library/FavouritesStore.h"
 #include "storage/PreferencesStore.h"
 
+#include "QmlSingletonLookup.h"
 #include "TempDataHome.h"
 
 #include <QSignalSpy>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -176,16 +175,9 @@ private Q_SLOTS:
         // QML gets the store C++ uses and does not own it: it outlives the engine, and it keeps
         // writing through the process-wide preferences.
         QPointer<FavouritesStore> store = &FavouritesStore::instance();
-        {
-            QQmlEngine engine;
-            engine.addImportPath(u"qrc:/"_s);
-            QQmlComponent component(&engine);
-            component.setData("import QtQml\nimport Pelmox\nQtObject { property QtObject store: FavouritesStore }\n",
-                              QUrl(u"qrc:/store-test.qml"_s));
-            std::unique_ptr<QObject> object(component.create());
-            QVERIFY2(object, qPrintable(component.errorString()));
-            QCOMPARE(object->property("store").value<QObject *>(), store.data());
-        }
+        const QmlSingletonLookup seen = lookUpQmlSingleton("FavouritesStore");
+        QVERIFY2(seen.error.isEmpty(), qPrintable(seen.error));
+        QCOMPARE(seen.object, static_cast<const QObject *>(store.data()));
         QVERIFY(store);
         store->toggle(item(CatalogKind::filmes, u"77"_s));
         const std::optional<QString> saved = PreferencesStore::instance().readText(u"favoritos"_s);

@@ -12,7 +12,7 @@
 #include "core/AppEntry.h"
 #include "core/AppRoot.h"
 #include "playback/MpvLibrary.h"
-#include "playback/PlayerScreenModel.h"
+#include "playback/PlayerScreenController.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -116,8 +116,8 @@ int main(int argc, char **argv)
         // Watch every player page that opens; leave once one shows its error panel.
         QObject::connect(launcher, &PlayerDemoLauncher::requestReady, &app, [&view] {
             QTimer::singleShot(0, &view, [&view] {
-                for (auto *model : view.rootObject()->findChildren<PlayerScreenModel *>()) {
-                    QObject::connect(model, &PlayerScreenModel::changed, model, [model] {
+                for (auto *model : view.rootObject()->findChildren<PlayerScreenController *>()) {
+                    QObject::connect(model, &PlayerScreenController::errorChanged, model, [model] {
                         if (model->hasError())
                             QCoreApplication::exit(3);
                     });

@@ -1,5 +1,4 @@
-#include "playback/GuideStripModel.h"
-
+#include "playback/GuideStripController.h"
 
 #include <QPointer>
 
@@ -16,81 +15,81 @@ QCoro::Task<QList<GuideEntry>> guideOf(QPointer<AppScope> scope, QString streamI
 
 } // namespace
 
-GuideStripModel::GuideStripModel(QObject *parent) : QObject(parent)
+GuideStripController::GuideStripController(QObject *parent) : QObject(parent)
 {
     m_now = [] { return QDateTime::currentDateTime(); };
     m_fetch = [this](QString streamId) { return guideOf(m_scope, std::move(streamId)); };
     // The clock moves the bar and the current programme; no new request is made.
     m_redraw.setInterval(30'000);
-    connect(&m_redraw, &QTimer::timeout, this, &GuideStripModel::changed);
+    connect(&m_redraw, &QTimer::timeout, this, &GuideStripController::guideChanged);
 }
 
-void GuideStripModel::setStreamId(const QString &streamId)
+void GuideStripController::setStreamId(const QString &streamId)
 {
     if (!m_streamId.isEmpty() || streamId.isEmpty())
         return;
     m_streamId = streamId;
     m_redraw.start();
-    Q_EMIT changed();
+    Q_EMIT streamIdChanged();
     load();
 }
 
-void GuideStripModel::setScope(AppScope *scope)
+void GuideStripController::setScope(AppScope *scope)
 {
     if (m_scope == scope)
         return;
     m_scope = scope;
-    Q_EMIT changed();
+    Q_EMIT scopeChanged();
     if (!m_streamId.isEmpty() && m_entries.isEmpty())
         load();
 }
 
-QCoro::Task<void> GuideStripModel::load()
+QCoro::Task<void> GuideStripController::load()
 {
-    QPointer<GuideStripModel> self(this);
+    QPointer<GuideStripController> self(this);
     QList<GuideEntry> entries = co_await m_fetch(m_streamId);
     if (!self)
         co_return;
     m_entries = std::move(entries);
-    Q_EMIT changed();
+    Q_EMIT guideChanged();
 }
 
-bool GuideStripModel::hasCurrent() const
+bool GuideStripController::hasCurrent() const
 {
     return currentGuideEntry(m_entries, m_now()).has_value();
 }
 
-double GuideStripModel::progress() const
+double GuideStripController::progress() const
 {
     const QDateTime now = m_now();
     const std::optional<GuideEntry> current = currentGuideEntry(m_entries, now);
     return current ? guideProgress(*current, now) : 0.0;
 }
 
-QString GuideStripModel::currentTimes() const
+QString GuideStripController::currentTimes() const
 {
     const std::optional<GuideEntry> current = currentGuideEntry(m_entries, m_now());
     return current ? guideTime(current->start) + u'-' + guideTime(current->stop) : QString();
 }
 
-QString GuideStripModel::currentTitle() const
+QString GuideStripController::currentTitle() const
 {
     const std::optional<GuideEntry> current = currentGuideEntry(m_entries, m_now());
     return current ? current->title : u"Sem programação"_s;
 }
 
-bool GuideStripModel::hasNext() const
+bool GuideStripController::hasNext() const
 {
     return !nextGuideEntries(m_entries, m_now()).isEmpty();
 }
 
-QString GuideStripModel::nextTime() const
+QString GuideStripController::nextTime() const
 {
     const QList<GuideEntry> next = nextGuideEntries(m_entries, m_now());
     return next.isEmpty() ? QString() : guideTime(next.constFirst().start);
 }
 
-QString GuideStripModel::nextTitle() const
+QString GuideStripController::nextTitle() const
 {
     const QList<GuideEntry> next = nextGuideEntries(m_entries, m_now());
     return next.isEmpty() ? QString() : next.constFirst().title;

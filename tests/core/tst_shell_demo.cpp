@@ -220,4 +220,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestShell)
-#include "tst_shell.moc"
+#include "tst_shell_demo.moc"

@@ -211,4 +211,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestSpeedTest)
-#include "tst_speed_test.moc"
+#include "tst_speed_test_demo.moc"

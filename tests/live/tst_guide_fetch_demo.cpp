@@ -93,4 +93,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestGuideFetch)
-#include "tst_guide_fetch.moc"
+#include "tst_guide_fetch_demo.moc"

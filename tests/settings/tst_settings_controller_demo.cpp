@@ -325,4 +325,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestSettingsController)
-#include "tst_settings_controller.moc"
+#include "tst_settings_controller_demo.moc"

@@ -14,26 +14,27 @@
 
 /// The short guide under a live channel in the player's bottom bar: "LIVE" with the programme running
 /// now and "NEXT" with the one after it. Fetched once when the channel is set, redrawn every 30 s.
-class GuideStripModel : public QObject
+/// It shows one programme of each kind, so it holds no list model.
+class GuideStripController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString streamId READ streamId WRITE setStreamId NOTIFY changed)
+    Q_PROPERTY(QString streamId READ streamId WRITE setStreamId NOTIFY streamIdChanged)
     /// The signed-in account whose server gives the guide.
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY changed)
-    Q_PROPERTY(bool hasContent READ hasContent NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY changed)
-    Q_PROPERTY(QString currentTimes READ currentTimes NOTIFY changed)
-    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY changed)
-    Q_PROPERTY(bool hasNext READ hasNext NOTIFY changed)
-    Q_PROPERTY(QString nextTime READ nextTime NOTIFY changed)
-    Q_PROPERTY(QString nextTitle READ nextTitle NOTIFY changed)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(bool hasContent READ hasContent NOTIFY guideChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY guideChanged)
+    Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY guideChanged)
+    Q_PROPERTY(QString currentTimes READ currentTimes NOTIFY guideChanged)
+    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY guideChanged)
+    Q_PROPERTY(bool hasNext READ hasNext NOTIFY guideChanged)
+    Q_PROPERTY(QString nextTime READ nextTime NOTIFY guideChanged)
+    Q_PROPERTY(QString nextTitle READ nextTitle NOTIFY guideChanged)
 
 public:
     using Fetcher = std::function<QCoro::Task<QList<GuideEntry>>(QString streamId)>;
 
-    explicit GuideStripModel(QObject *parent = nullptr);
+    explicit GuideStripController(QObject *parent = nullptr);
 
     /// Replaces the guide request and the clock (tests).
     void setFetcher(Fetcher fetcher) { m_fetch = std::move(fetcher); }
@@ -56,7 +57,10 @@ public:
     QString nextTitle() const;
 
 Q_SIGNALS:
-    void changed();
+    void streamIdChanged();
+    void scopeChanged();
+    /// The entries arrived or the clock moved on: everything shown may differ.
+    void guideChanged();
 
 private:
     QCoro::Task<void> load();

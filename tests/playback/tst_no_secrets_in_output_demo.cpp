@@ -66,4 +66,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestNoSecretsInOutput)
-#include "tst_no_secrets_in_output.moc"
+#include "tst_no_secrets_in_output_demo.moc"

@@ -177,4 +177,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestBrowseUi)
-#include "tst_browse_ui.moc"
+#include "tst_browse_ui_demo.moc"

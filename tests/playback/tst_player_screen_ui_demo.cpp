@@ -4,8 +4,9 @@
 #include "catalog/PlayerApiClient.h"
 #include "core/AppEntry.h"
 #include "core/AppRoot.h"
+#include "playback/MediaPlayer.h"
 #include "playback/MpvLibrary.h"
-#include "playback/PlayerScreenModel.h"
+#include "playback/PlayerScreenController.h"
 #include "settings/SkipIntroSetting.h"
 
 #include <QDir>
@@ -45,9 +46,9 @@ class TestPlayerScreenUi : public QObject
                                   Q_ARG(QVariant, QVariant::fromValue(request)));
         return page.value<QQuickItem *>();
     }
-    static PlayerScreenModel *modelOf(QQuickItem *page)
+    static PlayerScreenController *controllerOf(QQuickItem *page)
     {
-        return page ? page->property("screenModel").value<PlayerScreenModel *>() : nullptr;
+        return page ? page->property("controller").value<PlayerScreenController *>() : nullptr;
     }
     QQuickItem *stack() const { return m_view->rootObject()->findChild<QQuickItem *>(u"rootStack"_s); }
     void closeAll()
@@ -114,7 +115,7 @@ private Q_SLOTS:
     {
         const CatalogItem movie(CatalogKind::filmes, u"100001"_s, u"Filme Demo (2024)"_s, std::nullopt, u"mkv"_s);
         QQuickItem *page = openPlayer(PlayerRequest::forMovie(movie, account(), 20));
-        PlayerScreenModel *model = modelOf(page);
+        PlayerScreenController *model = controllerOf(page);
         QVERIFY(model);
         QTRY_VERIFY_WITH_TIMEOUT(model->playing() && !model->buffering() && model->position() > 20, 15000);
         QVERIFY(shown(u"topBar"_s));
@@ -135,21 +136,21 @@ private Q_SLOTS:
 
         // The subtitle menu, opened with its button.
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"subtitlesButton"_s)));
-        QCOMPARE(model->openMenu(), u"legendas"_s);
+        QCOMPARE(model->openMenu(), PlayerMenuModel::Kind::Subtitles);
         QTRY_VERIFY(shown(u"menuPanel"_s));
         QCOMPARE(find(u"menuTitle"_s)->property("text").toString(), u"Legendas"_s);
         shoot(u"player-menu"_s);
         // A click beside the panel closes the menu without pausing.
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(60, 400));
-        QVERIFY(model->openMenu().isEmpty());
+        QCOMPARE(model->openMenu(), PlayerMenuModel::Kind::None);
         QVERIFY(model->playing());
 
         // Subtitles chosen in the menu are drawn by the page from the player's text.
-        model->showMenu(u"legendas"_s);
+        model->showMenu(PlayerMenuModel::Kind::Subtitles);
         model->chooseMenuEntry(1);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"subtitleBox"_s), 10000);
         shoot(u"player-subtitles"_s);
-        model->showMenu(u"legendas"_s);
+        model->showMenu(PlayerMenuModel::Kind::Subtitles);
         model->chooseMenuEntry(0);
         QTRY_VERIFY(!shown(u"subtitleBox"_s));
 
@@ -171,7 +172,7 @@ private Q_SLOTS:
     void wheelAndLabel()
     {
         const CatalogItem movie(CatalogKind::filmes, u"100001"_s, u"Filme"_s, std::nullopt, u"mp4"_s);
-        PlayerScreenModel *model = modelOf(openPlayer(PlayerRequest::forMovie(movie, account(), 0)));
+        PlayerScreenController *model = controllerOf(openPlayer(PlayerRequest::forMovie(movie, account(), 0)));
         QVERIFY(model);
         QTest::mouseMove(m_view.get(), QPoint(600, 400));
         QWheelEvent down(QPointF(600, 400), m_view->mapToGlobal(QPointF(600, 400)), QPoint(), QPoint(0, -120),
@@ -203,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(info.episodes.size() > 2);
         QQuickItem *page = openPlayer(PlayerRequest::forEpisode(info.episodes.at(0), u"Série Demo"_s, u"700001"_s,
                                                                 QString(), account(), 0));
-        PlayerScreenModel *model = modelOf(page);
+        PlayerScreenController *model = controllerOf(page);
         QTRY_VERIFY_WITH_TIMEOUT(model->playing() && model->showEpisodesButton(), 15000);
         QVERIFY(shown(u"episodesButton"_s));
         QVERIFY(shown(u"nextEpisodeButton"_s));
@@ -214,10 +215,11 @@ private Q_SLOTS:
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QVERIFY(!model->episodesOpen());
 
-        // "Próximo Episódio" replaces the page by the next episode's.
+        // "Próximo Episódio" replaces the page by the next episode's, once the bar is back in view.
+        QTRY_VERIFY(centreOf(find(u"nextEpisodeButton"_s)).y() < m_view->height());
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"nextEpisodeButton"_s)));
-        QTRY_VERIFY(modelOf(stack()->property("currentItem").value<QQuickItem *>()) != model);
-        PlayerScreenModel *next = modelOf(stack()->property("currentItem").value<QQuickItem *>());
+        QTRY_VERIFY(controllerOf(stack()->property("currentItem").value<QQuickItem *>()) != model);
+        PlayerScreenController *next = controllerOf(stack()->property("currentItem").value<QQuickItem *>());
         QVERIFY(next);
         QCOMPARE(next->request().progressKey, u"episodio:"_s + info.episodes.at(1).id);
         QCOMPARE(stack()->property("depth").toInt(), 2);
@@ -226,11 +228,13 @@ private Q_SLOTS:
     void errorPanelAndRetry()
     {
         const CatalogItem missing(CatalogKind::filmes, u"1"_s, u"Filme Ausente"_s, std::nullopt, u"mp4"_s);
-        PlayerScreenModel *model = modelOf(openPlayer(PlayerRequest::forMovie(missing, account(), 0)));
+        PlayerScreenController *model = controllerOf(openPlayer(PlayerRequest::forMovie(missing, account(), 0)));
         QTRY_VERIFY_WITH_TIMEOUT(model->hasError(), 15000);
         QTRY_VERIFY(shown(u"errorPanel"_s));
         QCOMPARE(find(u"errorText"_s)->property("text").toString(), u"Não foi possível reproduzir agora."_s);
         shoot(u"player-error"_s);
+        // libmpv reports a failed opening more than once; the retry must come after the last report.
+        QTest::qWait(500);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"retryButton"_s)));
         QVERIFY(!model->hasError());
         QTRY_VERIFY_WITH_TIMEOUT(model->hasError(), 15000); // still missing
@@ -257,7 +261,7 @@ private Q_SLOTS:
         request.handedPlayer = preview.get();
         request.handedSurface = surface;
         AppRoot::instance().switchFullScreen(true);
-        PlayerScreenModel *model = modelOf(openPlayer(request));
+        PlayerScreenController *model = controllerOf(openPlayer(request));
         QVERIFY(model->handedOver());
         QVERIFY(surface->parentItem() != frame);
         QCOMPARE(surface->width(), m_view->rootObject()->findChild<QQuickItem *>(u"rootStack"_s)->width());
@@ -284,14 +288,35 @@ private Q_SLOTS:
     {
         const CatalogItem channel(CatalogKind::canais, u"1001"_s, u"Canal Demo HD"_s,
                                   m_server.providerUrl() + u"/logos/1001.png"_s);
-        PlayerScreenModel *model = modelOf(openPlayer(PlayerRequest::forLiveChannel(channel, account())));
+        PlayerRequest request = PlayerRequest::forLiveChannel(channel, account());
+        request.qualityVariants = {{CatalogItem(CatalogKind::canais, u"1002"_s, u"Canal Demo FHD"_s), u"FHD"_s, 3},
+                                   {channel, u"HD"_s, 2}};
+        QString chosen;
+        request.onQualityChosen = [&chosen](const QualityVariant &variant) { chosen = variant.item.id(); };
+        PlayerScreenController *model = controllerOf(openPlayer(request));
         QTRY_VERIFY_WITH_TIMEOUT(model->playing() && !model->buffering(), 15000);
         QVERIFY(!shown(u"topBar"_s));
         QVERIFY(shown(u"liveTitle"_s));
         QVERIFY(!shown(u"skipIntroButton"_s));
         QCOMPARE(model->aspectMode(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"guideCurrentTitle"_s), 10000);
+
+        // The quality pill draws the channel's choices from its item model and hands a click back.
+        QVERIFY(shown(u"qualityPill"_s));
+        // Repeater delegates are visual children only: walk the item tree.
+        QQuickItem *fhd = nullptr;
+        QList<QQuickItem *> pending{find(u"qualityPill"_s)};
+        while (!pending.isEmpty() && !fhd) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->property("text").toString() == u"FHD"_s)
+                fhd = item;
+            pending << item->childItems();
+        }
+        QVERIFY(fhd);
         shoot(u"player-live"_s);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(fhd));
+        QTRY_COMPARE(chosen, u"1002"_s);
+        QCOMPARE(model->selectedVariantId(), u"1002"_s);
     }
 
     // Last: the double clicks below would pair with the next test's first click.
@@ -302,7 +327,7 @@ private Q_SLOTS:
         const int interval = hints->mouseDoubleClickInterval();
         hints->setMouseDoubleClickInterval(4000);
         const CatalogItem movie(CatalogKind::filmes, u"100001"_s, u"Filme"_s, std::nullopt, u"mp4"_s);
-        PlayerScreenModel *model = modelOf(openPlayer(PlayerRequest::forMovie(movie, account(), 0)));
+        PlayerScreenController *model = controllerOf(openPlayer(PlayerRequest::forMovie(movie, account(), 0)));
         QVERIFY(model);
         QTRY_VERIFY_WITH_TIMEOUT(model->playing() && !model->buffering(), 15000);
         const QPoint picture(683, 300);
@@ -336,4 +361,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_player_screen_ui.moc"
+#include "tst_player_screen_ui_demo.moc"

@@ -1,13 +1,12 @@
-#include "playback/PlayerScreenModel.h"
+#include "playback/PlayerScreenController.h"
 
 #include "base/Timeouts.h"
+#include "playback/MediaPlayer.h"
 #include "playback/PlayerText.h"
 #include "settings/SkipIntroSetting.h"
 #include "text/TitleDetails.h"
 #include "text/TitleText.h"
 #include "ui/CoverPipeline.h"
-
-#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
@@ -25,25 +24,6 @@ constexpr auto openEpisodesStillLimit = 1500ms;
 constexpr auto chooseSeasonStillLimit = 2500ms;
 constexpr int stillDecodeWidth = 400;
 
-const QString subtitlesMenu = u"legendas"_s;
-const QString audioMenu = u"audio"_s;
-const QString speedMenu = u"velocidade"_s;
-
-QList<PlayerTrack> realTracks(const QList<PlayerTrack> &tracks)
-{
-    QList<PlayerTrack> out;
-    for (const PlayerTrack &track : tracks) {
-        if (track.isReal())
-            out.append(track);
-    }
-    return out;
-}
-
-QVariantMap entry(const QString &label, bool marked)
-{
-    return {{u"label"_s, label}, {u"marked"_s, marked}};
-}
-
 QCoro::Task<SeriesInfo> seriesInfoOf(QPointer<AppScope> scope, QString seriesId)
 {
     if (!scope)
@@ -52,15 +32,17 @@ QCoro::Task<SeriesInfo> seriesInfoOf(QPointer<AppScope> scope, QString seriesId)
     co_return co_await std::move(asking);
 }
 
-PlayerScreenModel::Dependencies defaultDependencies(PlayerScreenModel *model)
+PlayerScreenController::Dependencies defaultDependencies(PlayerScreenController *controller)
 {
-    PlayerScreenModel::Dependencies deps;
-    deps.credentials = [model]() -> std::optional<ServerCredentials> {
-        if (AppScope *scope = model->scope())
+    PlayerScreenController::Dependencies deps;
+    deps.credentials = [controller]() -> std::optional<ServerCredentials> {
+        if (AppScope *scope = controller->scope())
             return scope->credentials();
         return std::nullopt;
     };
-    deps.seriesInfo = [model](QString seriesId) { return seriesInfoOf(model->scope(), std::move(seriesId)); };
+    deps.seriesInfo = [controller](QString seriesId) {
+        return seriesInfoOf(controller->scope(), std::move(seriesId));
+    };
     deps.warmUpStills = [](QStringList stills, std::chrono::milliseconds limit,
                            QPointer<QObject> context) -> QCoro::Task<void> {
         QList<CoverRequest> pairs;
@@ -69,7 +51,7 @@ PlayerScreenModel::Dependencies defaultDependencies(PlayerScreenModel *model)
         co_await CoverPipeline::instance().warmUp(pairs, limit, context);
     };
     deps.progress = &ProgressStore::instance();
-    deps.createPlayer = [](QObject *parent) {
+    deps.createPlayer = [](QObject *parent) -> AbstractMediaPlayer * {
         return MediaPlayer::createPlayer(MediaPlayer::LogLevel::Error, parent);
     };
     return deps;
@@ -77,28 +59,31 @@ PlayerScreenModel::Dependencies defaultDependencies(PlayerScreenModel *model)
 
 } // namespace
 
-PlayerScreenModel::PlayerScreenModel(QObject *parent) : QObject(parent), m_deps(defaultDependencies(this))
+PlayerScreenController::PlayerScreenController(QObject *parent)
+    : QObject(parent), m_deps(defaultDependencies(this))
 {
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(defaultHideDelay);
     m_labelTimer.setSingleShot(true);
     m_labelTimer.setInterval(defaultLabelDelay);
     m_progressTimer.setInterval(defaultProgressInterval);
-    connect(&m_hideTimer, &QTimer::timeout, this, &PlayerScreenModel::onHideTimeout);
+    connect(&m_hideTimer, &QTimer::timeout, this, &PlayerScreenController::onHideTimeout);
     connect(&m_labelTimer, &QTimer::timeout, this, [this] {
         m_volumeLabelVisible = false;
         m_transientLabel.clear();
-        Q_EMIT changed();
+        Q_EMIT labelChanged();
     });
-    connect(&m_progressTimer, &QTimer::timeout, this, &PlayerScreenModel::saveProgress);
+    connect(&m_progressTimer, &QTimer::timeout, this, &PlayerScreenController::saveProgress);
+    connect(&SkipIntroSetting::instance(), &SkipIntroSetting::secondsChanged, this,
+            &PlayerScreenController::updateSkipIntroOffered);
 }
 
-PlayerScreenModel::~PlayerScreenModel()
+PlayerScreenController::~PlayerScreenController()
 {
     release();
 }
 
-void PlayerScreenModel::release()
+void PlayerScreenController::release()
 {
     if (m_released)
         return;
@@ -118,7 +103,7 @@ void PlayerScreenModel::release()
         switchFullScreen(false);
 }
 
-void PlayerScreenModel::setDependencies(Dependencies dependencies)
+void PlayerScreenController::setDependencies(Dependencies dependencies)
 {
     const Dependencies defaults = defaultDependencies(this);
     m_deps = std::move(dependencies);
@@ -134,26 +119,30 @@ void PlayerScreenModel::setDependencies(Dependencies dependencies)
         m_deps.createPlayer = defaults.createPlayer;
 }
 
-void PlayerScreenModel::setTimerIntervals(std::chrono::milliseconds hide, std::chrono::milliseconds label,
-                                          std::chrono::milliseconds progress)
+void PlayerScreenController::setTimerIntervals(std::chrono::milliseconds hide, std::chrono::milliseconds label,
+                                               std::chrono::milliseconds progress)
 {
     m_hideTimer.setInterval(hide);
     m_labelTimer.setInterval(label);
     m_progressTimer.setInterval(progress);
 }
 
-void PlayerScreenModel::setRequest(const PlayerRequest &request)
+void PlayerScreenController::setRequest(const PlayerRequest &request)
 {
     if (m_started)
         return; // a page plays one request; the episode switch makes a new page
     m_request = request;
     m_aspectMode = request.isLive ? 1 : 0;
     m_selectedVariantId = request.channelId();
+    m_qualityOptions.setOptions(
+        QualityOptionModel::optionsOf(request.qualityVariants, bool(request.onQualityChosen)));
     Q_EMIT requestChanged();
-    Q_EMIT changed();
+    Q_EMIT pictureChanged();
+    Q_EMIT selectedVariantIdChanged();
+    updateSkipIntroOffered();
 }
 
-void PlayerScreenModel::setScope(AppScope *scope)
+void PlayerScreenController::setScope(AppScope *scope)
 {
     if (m_scope == scope)
         return;
@@ -161,7 +150,7 @@ void PlayerScreenModel::setScope(AppScope *scope)
     Q_EMIT scopeChanged();
 }
 
-QStringList PlayerScreenModel::secrets() const
+QStringList PlayerScreenController::secrets() const
 {
     if (!m_scope)
         return {};
@@ -170,13 +159,13 @@ QStringList PlayerScreenModel::secrets() const
 
 // --- Start and mirroring ---------------------------------------------------------------------------
 
-void PlayerScreenModel::start()
+void PlayerScreenController::start()
 {
     if (m_started || m_released)
         return;
     m_started = true;
     if (m_request.handedPlayer && !m_request.handedPlayer->isDisposed()) {
-        m_player = m_request.handedPlayer;
+        m_player = m_request.handedPlayer.data();
         m_handedOver = true;
     } else {
         m_player = m_deps.createPlayer(this);
@@ -192,6 +181,8 @@ void PlayerScreenModel::start()
             m_tracks = state.tracks;
             m_audioTrack = state.audioTrack;
             m_subtitleTrack = state.subtitleTrack;
+            Q_EMIT playbackChanged();
+            updateMenu();
         } else {
             m_player->disableHardwareDecoding();
             m_player->applyStreamOptions();
@@ -201,66 +192,75 @@ void PlayerScreenModel::start()
             m_player->open(MediaRequest::withBrowserAgent(m_request.url, start));
         }
     } else {
-        m_playbackError = u"libmpv is unavailable"_s;
+        setPlaybackError(u"libmpv is unavailable"_s);
     }
     if (!m_request.progressKey.isEmpty())
         m_progressTimer.start();
     restartHideTimer();
-    Q_EMIT changed();
-    Q_EMIT positionChanged();
     if (!m_request.isLive && !m_request.seriesId.isEmpty())
         loadSeriesData();
 }
 
-void PlayerScreenModel::subscribe()
+void PlayerScreenController::subscribe()
 {
-    MediaPlayer *player = m_player;
-    m_subscriptions << connect(player, &MediaPlayer::errorOccurred, this, &PlayerScreenModel::onPlayerError);
-    m_subscriptions << connect(player, &MediaPlayer::playingChanged, this, [this] {
+    AbstractMediaPlayer *player = m_player;
+    m_subscriptions << connect(player, &AbstractMediaPlayer::errorOccurred, this,
+                               &PlayerScreenController::onPlayerError);
+    m_subscriptions << connect(player, &AbstractMediaPlayer::playingChanged, this, [this] {
         m_playing = m_player->playing();
         if (m_playing)
             restartHideTimer();
-        Q_EMIT changed();
+        Q_EMIT playbackChanged();
     });
-    m_subscriptions << connect(player, &MediaPlayer::bufferingChanged, this, [this] {
+    m_subscriptions << connect(player, &AbstractMediaPlayer::bufferingChanged, this, [this] {
         m_buffering = m_player->buffering();
-        Q_EMIT changed();
+        Q_EMIT playbackChanged();
     });
-    m_subscriptions << connect(player, &MediaPlayer::positionChanged, this, [this] {
+    m_subscriptions << connect(player, &AbstractMediaPlayer::positionChanged, this, [this] {
         m_position = m_player->position();
         Q_EMIT positionChanged();
+        updateSkipIntroOffered();
     });
-    m_subscriptions << connect(player, &MediaPlayer::durationChanged, this, [this] {
+    m_subscriptions << connect(player, &AbstractMediaPlayer::durationChanged, this, [this] {
         m_duration = m_player->duration();
-        Q_EMIT changed();
+        Q_EMIT playbackChanged();
         Q_EMIT positionChanged();
+        updateSkipIntroOffered();
     });
-    m_subscriptions << connect(player, &MediaPlayer::tracksChanged, this, [this] {
+    m_subscriptions << connect(player, &AbstractMediaPlayer::tracksChanged, this, [this] {
         m_tracks = m_player->tracks();
-        Q_EMIT changed();
+        updateMenu();
     });
-    m_subscriptions << connect(player, &MediaPlayer::currentTracksChanged, this, [this] {
+    m_subscriptions << connect(player, &AbstractMediaPlayer::currentTracksChanged, this, [this] {
         m_audioTrack = m_player->audioTrack();
         m_subtitleTrack = m_player->subtitleTrack();
-        Q_EMIT changed();
+        Q_EMIT playbackChanged();
+        updateMenu();
     });
 }
 
-void PlayerScreenModel::onPlayerError(const QString &message)
+void PlayerScreenController::onPlayerError(const QString &message)
 {
     logPlayerError(message, secrets());
     if (!m_player || m_exiting)
         return;
     if (retryFullScreen(*m_player, m_flags, m_request.isLive, m_request.url))
         return;
-    m_playbackError = message;
-    Q_EMIT changed();
-    Q_EMIT positionChanged();
+    setPlaybackError(message);
 }
 
-QCoro::Task<void> PlayerScreenModel::loadSeriesData()
+void PlayerScreenController::setPlaybackError(const QString &message)
 {
-    QPointer<PlayerScreenModel> self(this);
+    if (m_playbackError == message)
+        return;
+    m_playbackError = message;
+    Q_EMIT errorChanged();
+    updateSkipIntroOffered();
+}
+
+QCoro::Task<void> PlayerScreenController::loadSeriesData()
+{
+    QPointer<PlayerScreenController> self(this);
     SeriesInfo info;
     try {
         info = co_await m_deps.seriesInfo(m_request.seriesId);
@@ -275,70 +275,79 @@ QCoro::Task<void> PlayerScreenModel::loadSeriesData()
         m_currentSeason = current->season;
     else
         m_currentSeason = m_episodes.isEmpty() ? 0 : m_episodes.constFirst().season;
-    Q_EMIT changed();
+    updateEpisodeModels();
+    Q_EMIT episodesChanged();
 }
 
 // --- Controls --------------------------------------------------------------------------------------
 
-void PlayerScreenModel::restartHideTimer()
+void PlayerScreenController::restartHideTimer()
 {
     m_hideTimer.start();
 }
 
-void PlayerScreenModel::onHideTimeout()
+void PlayerScreenController::onHideTimeout()
 {
     // Buffering counts as not playing: a stream waiting for data keeps its controls.
-    if (!m_playing || m_buffering || !m_openMenu.isEmpty() || m_episodesOpen || m_dragFraction)
+    if (!m_playing || m_buffering || m_openMenu != PlayerMenuModel::Kind::None || m_episodesOpen
+        || m_dragFraction)
         return;
-    if (m_controlsVisible) {
-        m_controlsVisible = false;
-        Q_EMIT changed();
-    }
+    setControlsVisible(false);
 }
 
-void PlayerScreenModel::showControls()
+void PlayerScreenController::setControlsVisible(bool visible)
 {
-    if (!m_controlsVisible) {
-        m_controlsVisible = true;
-        Q_EMIT changed();
-    }
+    if (m_controlsVisible == visible)
+        return;
+    m_controlsVisible = visible;
+    Q_EMIT controlsChanged();
+}
+
+void PlayerScreenController::showControls()
+{
+    setControlsVisible(true);
     restartHideTimer();
 }
 
-void PlayerScreenModel::closePlayer()
+void PlayerScreenController::setExiting()
 {
     if (m_exiting)
         return;
     m_exiting = true;
-    Q_EMIT changed();
+    Q_EMIT controlsChanged();
+}
+
+void PlayerScreenController::closePlayer()
+{
+    if (m_exiting)
+        return;
+    setExiting();
     Q_EMIT closeRequested();
     if (fullScreen())
         switchFullScreen(false);
 }
 
-void PlayerScreenModel::setFullScreen(bool fullScreen)
+void PlayerScreenController::setFullScreen(bool fullScreen)
 {
     if (m_fullScreen == fullScreen)
         return;
     m_fullScreen = fullScreen;
-    Q_EMIT changed();
+    Q_EMIT fullScreenChanged();
 }
 
-void PlayerScreenModel::switchFullScreen(bool on)
+void PlayerScreenController::switchFullScreen(bool on)
 {
     Q_EMIT fullScreenSwitchRequested(on);
 }
 
-void PlayerScreenModel::backAction()
+void PlayerScreenController::backAction()
 {
     if (m_episodesOpen) {
-        m_episodesOpen = false;
+        setEpisodesOpen(false);
         restartHideTimer();
-        Q_EMIT changed();
-        Q_EMIT positionChanged();
         return;
     }
-    if (!m_openMenu.isEmpty()) {
+    if (m_openMenu != PlayerMenuModel::Kind::None) {
         closeMenu();
         return;
     }
@@ -349,7 +358,7 @@ void PlayerScreenModel::backAction()
     closePlayer();
 }
 
-void PlayerScreenModel::fullScreenAction()
+void PlayerScreenController::fullScreenAction()
 {
     if (m_request.fromLiveScreen) {
         // The live TV screen is the way back out of full screen.
@@ -359,12 +368,12 @@ void PlayerScreenModel::fullScreenAction()
     switchFullScreen(!fullScreen());
 }
 
-void PlayerScreenModel::toggleFullScreen()
+void PlayerScreenController::toggleFullScreen()
 {
     switchFullScreen(!fullScreen());
 }
 
-bool PlayerScreenModel::handlesKey(int key, int modifiers) const
+bool PlayerScreenController::handlesKey(int key, int modifiers) const
 {
     if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
@@ -385,7 +394,7 @@ bool PlayerScreenModel::handlesKey(int key, int modifiers) const
     }
 }
 
-bool PlayerScreenModel::handleKey(int key, int modifiers)
+bool PlayerScreenController::handleKey(int key, int modifiers)
 {
     if (!handlesKey(key, modifiers))
         return false;
@@ -421,19 +430,17 @@ bool PlayerScreenModel::handleKey(int key, int modifiers)
     }
 }
 
-void PlayerScreenModel::wheel(double verticalDelta)
+void PlayerScreenController::wheel(double verticalDelta)
 {
     setVolumeLevel(m_volume + (verticalDelta > 0 ? 5 : -5));
 }
 
-void PlayerScreenModel::pictureClicked()
+void PlayerScreenController::pictureClicked()
 {
     m_clickToggledPlayback = false;
     if (m_episodesOpen) {
-        m_episodesOpen = false;
-        Q_EMIT changed();
-        Q_EMIT positionChanged();
-    } else if (!m_openMenu.isEmpty()) {
+        setEpisodesOpen(false);
+    } else if (m_openMenu != PlayerMenuModel::Kind::None) {
         closeMenu();
     } else if (m_request.isLive) {
         showControls();
@@ -443,7 +450,7 @@ void PlayerScreenModel::pictureClicked()
     }
 }
 
-void PlayerScreenModel::pictureDoubleClicked()
+void PlayerScreenController::pictureDoubleClicked()
 {
     if (m_clickToggledPlayback && m_player)
         m_player->playOrPause();
@@ -451,14 +458,14 @@ void PlayerScreenModel::pictureDoubleClicked()
     fullScreenAction();
 }
 
-void PlayerScreenModel::togglePlayPause()
+void PlayerScreenController::togglePlayPause()
 {
     if (m_player)
         m_player->playOrPause();
     showControls();
 }
 
-void PlayerScreenModel::seekBy(double seconds)
+void PlayerScreenController::seekBy(double seconds)
 {
     const double target = std::max(0.0, m_position + seconds);
     if (m_player)
@@ -466,7 +473,7 @@ void PlayerScreenModel::seekBy(double seconds)
     showControls();
 }
 
-void PlayerScreenModel::setVolumeLevel(double level)
+void PlayerScreenController::setVolumeLevel(double level)
 {
     m_volume = int(std::lround(std::clamp(level, 0.0, 100.0)));
     m_muted = false;
@@ -475,7 +482,7 @@ void PlayerScreenModel::setVolumeLevel(double level)
     showVolumeLabel();
 }
 
-void PlayerScreenModel::toggleMute()
+void PlayerScreenController::toggleMute()
 {
     m_muted = !m_muted;
     if (m_player)
@@ -483,16 +490,16 @@ void PlayerScreenModel::toggleMute()
     showVolumeLabel();
 }
 
-void PlayerScreenModel::showVolumeLabel()
+void PlayerScreenController::showVolumeLabel()
 {
     m_labelTimer.stop();
     m_transientLabel.clear();
     m_volumeLabelVisible = true;
     m_labelTimer.start();
-    Q_EMIT changed();
+    Q_EMIT labelChanged();
 }
 
-QString PlayerScreenModel::labelText() const
+QString PlayerScreenController::labelText() const
 {
     if (!m_transientLabel.isEmpty())
         return m_transientLabel;
@@ -503,19 +510,19 @@ QString PlayerScreenModel::labelText() const
 
 // --- Time line -------------------------------------------------------------------------------------
 
-QString PlayerScreenModel::positionText() const
+QString PlayerScreenController::positionText() const
 {
     if (m_dragFraction)
         return PlayerText::formatTime(m_duration * *m_dragFraction);
     return PlayerText::formatTime(m_position);
 }
 
-QString PlayerScreenModel::durationText() const
+QString PlayerScreenController::durationText() const
 {
     return PlayerText::formatTime(m_duration);
 }
 
-double PlayerScreenModel::sliderValue() const
+double PlayerScreenController::sliderValue() const
 {
     if (m_dragFraction)
         return *m_dragFraction;
@@ -524,13 +531,13 @@ double PlayerScreenModel::sliderValue() const
     return std::clamp(m_position / m_duration, 0.0, 1.0);
 }
 
-void PlayerScreenModel::dragTo(double fraction)
+void PlayerScreenController::dragTo(double fraction)
 {
     m_dragFraction = std::clamp(fraction, 0.0, 1.0);
     Q_EMIT positionChanged();
 }
 
-void PlayerScreenModel::endDrag()
+void PlayerScreenController::endDrag()
 {
     if (!m_dragFraction)
         return;
@@ -542,7 +549,7 @@ void PlayerScreenModel::endDrag()
     Q_EMIT positionChanged();
 }
 
-void PlayerScreenModel::seekToFraction(double fraction)
+void PlayerScreenController::seekToFraction(double fraction)
 {
     const double target = m_duration * std::clamp(fraction, 0.0, 1.0);
     if (m_player)
@@ -552,7 +559,7 @@ void PlayerScreenModel::seekToFraction(double fraction)
 
 // --- Progress --------------------------------------------------------------------------------------
 
-void PlayerScreenModel::saveProgress()
+void PlayerScreenController::saveProgress()
 {
     if (m_request.progressKey.isEmpty() || !m_player || !m_deps.progress)
         return;
@@ -571,30 +578,29 @@ void PlayerScreenModel::saveProgress()
 
 // --- Error panel -----------------------------------------------------------------------------------
 
-QString PlayerScreenModel::errorText() const
+QString PlayerScreenController::errorText() const
 {
     return m_request.isLive ? u"Canal indisponível no momento."_s : u"Não foi possível reproduzir agora."_s;
 }
 
-void PlayerScreenModel::retry()
+void PlayerScreenController::retry()
 {
     if (!m_player)
         return;
     const double reached = m_player->currentState().position;
-    m_playbackError.clear();
+    setPlaybackError({});
     m_buffering = true;
+    Q_EMIT playbackChanged();
     std::optional<double> start;
     if (!m_request.isLive && reached > 0)
         start = reached;
     m_player->open(MediaRequest::withBrowserAgent(m_request.url, start));
     showControls();
-    Q_EMIT changed();
-    Q_EMIT positionChanged();
 }
 
 // --- Titles, picture, speed ------------------------------------------------------------------------
 
-QString PlayerScreenModel::titleLine() const
+QString PlayerScreenController::titleLine() const
 {
     if (m_request.subtitle.isEmpty())
         return m_request.title;
@@ -602,48 +608,41 @@ QString PlayerScreenModel::titleLine() const
     return m_request.title + u" · "_s + firstPart;
 }
 
-QString PlayerScreenModel::speedButtonLabel() const
+QString PlayerScreenController::speedButtonLabel() const
 {
     return m_rate == 1.0 ? u"Velocidade"_s : PlayerText::speedNumber(m_rate) + u"×"_s;
 }
 
-int PlayerScreenModel::fitMode() const
+int PlayerScreenController::fitMode() const
 {
     return int(PlayerText::aspectModes[size_t(m_aspectMode)].fit);
 }
 
-double PlayerScreenModel::forcedAspect() const
+double PlayerScreenController::forcedAspect() const
 {
     return PlayerText::aspectModes[size_t(m_aspectMode)].forcedRatio;
 }
 
-void PlayerScreenModel::cycleAspect()
+void PlayerScreenController::cycleAspect()
 {
     m_aspectMode = (m_aspectMode + 1) % int(PlayerText::aspectModes.size());
     m_labelTimer.stop();
     m_volumeLabelVisible = false;
     m_transientLabel = QString::fromUtf16(PlayerText::aspectModes[size_t(m_aspectMode)].name);
     m_labelTimer.start();
-    Q_EMIT changed();
+    Q_EMIT pictureChanged();
+    Q_EMIT labelChanged();
 }
 
-QVariantList PlayerScreenModel::qualityOptions() const
-{
-    QVariantList options;
-    if (m_request.qualityVariants.size() < 2 || !m_request.onQualityChosen)
-        return options;
-    for (const QualityVariant &variant : m_request.qualityVariants)
-        options.append(QVariantMap{{u"label"_s, variant.label}, {u"value"_s, variant.item.id()}});
-    return options;
-}
-
-void PlayerScreenModel::chooseVariant(const QString &channelId)
+void PlayerScreenController::chooseVariant(const QString &channelId)
 {
     for (const QualityVariant &variant : std::as_const(m_request.qualityVariants)) {
         if (variant.item.id() != channelId)
             continue;
-        m_selectedVariantId = channelId;
-        Q_EMIT changed();
+        if (m_selectedVariantId != channelId) {
+            m_selectedVariantId = channelId;
+            Q_EMIT selectedVariantIdChanged();
+        }
         if (m_request.onQualityChosen)
             m_request.onQualityChosen(variant);
         return;
@@ -652,95 +651,63 @@ void PlayerScreenModel::chooseVariant(const QString &channelId)
 
 // --- Menus -----------------------------------------------------------------------------------------
 
-void PlayerScreenModel::showMenu(const QString &menu)
+void PlayerScreenController::setOpenMenu(PlayerMenuModel::Kind menu)
 {
+    if (m_openMenu == menu)
+        return;
     m_openMenu = menu;
+    updateMenu();
+    Q_EMIT openMenuChanged();
+}
+
+void PlayerScreenController::updateMenu()
+{
+    m_menu.update(m_openMenu, {m_tracks, m_audioTrack, m_subtitleTrack, m_rate});
+}
+
+void PlayerScreenController::showMenu(PlayerMenuModel::Kind menu)
+{
+    setOpenMenu(menu);
     m_hideTimer.stop();
-    Q_EMIT changed();
 }
 
-void PlayerScreenModel::closeMenu()
+void PlayerScreenController::closeMenu()
 {
-    if (m_openMenu.isEmpty())
+    setOpenMenu(PlayerMenuModel::Kind::None);
+}
+
+void PlayerScreenController::chooseMenuEntry(int index)
+{
+    const std::optional<PlayerMenuEntry> entry = m_menu.entryAt(index);
+    if (!entry)
         return;
-    m_openMenu.clear();
-    Q_EMIT changed();
-}
-
-QString PlayerScreenModel::menuTitle() const
-{
-    if (m_openMenu == subtitlesMenu)
-        return u"Legendas"_s;
-    if (m_openMenu == audioMenu)
-        return u"Áudio"_s;
-    if (m_openMenu == speedMenu)
-        return u"Velocidade"_s;
-    return {};
-}
-
-QVariantList PlayerScreenModel::menuEntries() const
-{
-    QVariantList entries;
-    if (m_openMenu == subtitlesMenu) {
-        const QList<PlayerTrack> tracks = realTracks(m_tracks.subtitle);
-        if (tracks.isEmpty())
-            return entries;
-        entries.append(entry(u"Desligadas"_s, !m_subtitleTrack.isReal()));
-        for (const PlayerTrack &track : tracks)
-            entries.append(entry(trackLabel(track), m_subtitleTrack.isReal() && track == m_subtitleTrack));
-    } else if (m_openMenu == audioMenu) {
-        for (const PlayerTrack &track : realTracks(m_tracks.audio))
-            entries.append(entry(trackLabel(track), track == m_audioTrack));
-    } else if (m_openMenu == speedMenu) {
-        for (double speed : PlayerText::speeds)
-            entries.append(entry(PlayerText::speedLabel(speed), speed == m_rate));
-    }
-    return entries;
-}
-
-bool PlayerScreenModel::menuUnavailable() const
-{
-    if (m_openMenu == subtitlesMenu)
-        return realTracks(m_tracks.subtitle).isEmpty();
-    if (m_openMenu == audioMenu)
-        return realTracks(m_tracks.audio).isEmpty();
-    return false;
-}
-
-void PlayerScreenModel::chooseMenuEntry(int index)
-{
-    if (index < 0)
-        return;
-    if (m_openMenu == subtitlesMenu) {
-        const QList<PlayerTrack> tracks = realTracks(m_tracks.subtitle);
-        if (index > tracks.size())
-            return;
+    switch (m_openMenu) {
+    case PlayerMenuModel::Kind::Subtitles:
         if (m_player)
-            m_player->setSubtitleTrack(index == 0 ? PlayerTrack::noTrack() : tracks.at(index - 1));
-    } else if (m_openMenu == audioMenu) {
-        const QList<PlayerTrack> tracks = realTracks(m_tracks.audio);
-        if (index >= tracks.size())
-            return;
+            m_player->setSubtitleTrack(entry->track);
+        break;
+    case PlayerMenuModel::Kind::Audio:
         if (m_player)
-            m_player->setAudioTrack(tracks.at(index));
-    } else if (m_openMenu == speedMenu) {
-        if (index >= int(PlayerText::speeds.size()))
-            return;
-        const double speed = PlayerText::speeds[size_t(index)];
+            m_player->setAudioTrack(entry->track);
+        break;
+    case PlayerMenuModel::Kind::Speed:
         if (m_player)
-            m_player->setRate(speed);
-        m_rate = speed;
-    } else {
+            m_player->setRate(entry->speed);
+        if (m_rate != entry->speed) {
+            m_rate = entry->speed;
+            Q_EMIT rateChanged();
+        }
+        break;
+    case PlayerMenuModel::Kind::None:
         return;
     }
     closeMenu();
     restartHideTimer();
-    Q_EMIT changed();
 }
 
 // --- Skip intro ------------------------------------------------------------------------------------
 
-bool PlayerScreenModel::skipIntroOffered() const
+bool PlayerScreenController::skipIntroOffered() const
 {
     return PlayerText::skipIntroOffered({.live = m_request.isLive,
                                          .skipSeconds = SkipIntroSetting::instance().seconds(),
@@ -751,16 +718,26 @@ bool PlayerScreenModel::skipIntroOffered() const
                                          .playbackError = !m_playbackError.isEmpty()});
 }
 
-void PlayerScreenModel::skipIntro()
+void PlayerScreenController::updateSkipIntroOffered()
+{
+    // The position moves several times a second; the button only cares when the offer flips.
+    const bool offered = skipIntroOffered();
+    if (offered == m_skipIntroOffered)
+        return;
+    m_skipIntroOffered = offered;
+    Q_EMIT skipIntroOfferedChanged();
+}
+
+void PlayerScreenController::skipIntro()
 {
     seekBy(SkipIntroSetting::instance().seconds());
     m_skipIntroUsed = true;
-    Q_EMIT positionChanged();
+    updateSkipIntroOffered();
 }
 
 // --- Episodes --------------------------------------------------------------------------------------
 
-QString PlayerScreenModel::currentEpisodeId() const
+QString PlayerScreenController::currentEpisodeId() const
 {
     static const QString prefix = ProgressStore::episodeKey({});
     if (!m_request.progressKey.startsWith(prefix))
@@ -768,7 +745,7 @@ QString PlayerScreenModel::currentEpisodeId() const
     return m_request.progressKey.mid(prefix.size());
 }
 
-std::optional<Episode> PlayerScreenModel::currentEpisode() const
+std::optional<Episode> PlayerScreenController::currentEpisode() const
 {
     const QString id = currentEpisodeId();
     if (id.isEmpty())
@@ -780,7 +757,7 @@ std::optional<Episode> PlayerScreenModel::currentEpisode() const
     return std::nullopt;
 }
 
-std::optional<Episode> PlayerScreenModel::nextEpisode() const
+std::optional<Episode> PlayerScreenController::nextEpisode() const
 {
     const QString id = currentEpisodeId();
     if (id.isEmpty())
@@ -792,18 +769,18 @@ std::optional<Episode> PlayerScreenModel::nextEpisode() const
     return std::nullopt;
 }
 
-void PlayerScreenModel::playNextEpisode()
+void PlayerScreenController::playNextEpisode()
 {
     if (const std::optional<Episode> next = nextEpisode())
         switchEpisode(*next);
 }
 
-std::optional<ServerCredentials> PlayerScreenModel::credentials() const
+std::optional<ServerCredentials> PlayerScreenController::credentials() const
 {
     return m_deps.credentials ? m_deps.credentials() : std::nullopt;
 }
 
-void PlayerScreenModel::switchEpisode(const Episode &episode)
+void PlayerScreenController::switchEpisode(const Episode &episode)
 {
     const int start = m_deps.progress ? m_deps.progress->positionOf(ProgressStore::episodeKey(episode.id)) : 0;
     const std::optional<ServerCredentials> account = credentials();
@@ -812,39 +789,45 @@ void PlayerScreenModel::switchEpisode(const Episode &episode)
     const PlayerRequest next =
         PlayerRequest::forEpisode(episode, m_request.title, m_request.seriesId, m_request.cover, *account, start);
     // The window stays in full screen across episodes.
-    m_exiting = true;
-    Q_EMIT changed();
+    setExiting();
     Q_EMIT replaceRequested(next);
 }
 
-QList<Episode> PlayerScreenModel::episodesOfSeason(int season) const
+void PlayerScreenController::setEpisodesOpen(bool open)
 {
-    QList<Episode> out;
-    for (const Episode &episode : m_episodes) {
-        if (episode.season == season)
-            out.append(episode);
-    }
-    return out;
+    if (m_episodesOpen == open)
+        return;
+    m_episodesOpen = open;
+    Q_EMIT episodesOpenChanged();
+    updateSkipIntroOffered();
 }
 
-QStringList PlayerScreenModel::stillsOfSeason(int season) const
+void PlayerScreenController::updateEpisodeModels()
+{
+    m_seasons.setEpisodes(m_episodes);
+    m_seasons.setChosen(chosenSeason());
+    m_episodeCards.setCards(
+        EpisodeCardModel::cardsOf(m_episodes, m_currentSeason, currentEpisodeId(), m_progressEntries));
+}
+
+QStringList PlayerScreenController::stillsOfSeason(int season) const
 {
     QStringList stills;
-    for (const Episode &episode : episodesOfSeason(season)) {
-        if (episode.still && !isPlaceholderImage(*episode.still))
+    for (const Episode &episode : m_episodes) {
+        if (episode.season == season && episode.still && !isPlaceholderImage(*episode.still))
             stills.append(*episode.still);
     }
     return stills;
 }
 
-void PlayerScreenModel::openEpisodes()
+void PlayerScreenController::openEpisodes()
 {
     openEpisodesTask();
 }
 
-QCoro::Task<void> PlayerScreenModel::openEpisodesTask()
+QCoro::Task<void> PlayerScreenController::openEpisodesTask()
 {
-    QPointer<PlayerScreenModel> self(this);
+    QPointer<PlayerScreenController> self(this);
     saveProgress();
     ProgressMap map = m_deps.progress ? m_deps.progress->progressMap() : ProgressMap();
     const std::optional<Episode> current = currentEpisode();
@@ -854,77 +837,47 @@ QCoro::Task<void> PlayerScreenModel::openEpisodesTask()
         co_return;
     m_progressEntries = std::move(map);
     m_currentSeason = season;
-    m_episodesOpen = true;
-    m_openMenu.clear();
+    updateEpisodeModels();
+    Q_EMIT episodesChanged();
+    setOpenMenu(PlayerMenuModel::Kind::None);
     m_hideTimer.stop();
-    Q_EMIT changed();
-    Q_EMIT positionChanged();
+    setEpisodesOpen(true);
 }
 
-void PlayerScreenModel::chooseSeason(int season)
+void PlayerScreenController::chooseSeason(int season)
 {
     chooseSeasonTask(season);
 }
 
-QCoro::Task<void> PlayerScreenModel::chooseSeasonTask(int season)
+QCoro::Task<void> PlayerScreenController::chooseSeasonTask(int season)
 {
-    QPointer<PlayerScreenModel> self(this);
+    QPointer<PlayerScreenController> self(this);
     m_shownSeason = season;
-    Q_EMIT changed();
+    m_seasons.setChosen(season);
+    Q_EMIT episodesChanged();
     co_await m_deps.warmUpStills(stillsOfSeason(season), chooseSeasonStillLimit, QPointer<QObject>(this));
     // A later choice overtakes this one.
     if (!self || m_shownSeason != season)
         co_return;
     m_currentSeason = season;
     m_shownSeason.reset();
-    Q_EMIT changed();
+    updateEpisodeModels();
+    Q_EMIT episodesChanged();
 }
 
-QVariantList PlayerScreenModel::seasons() const
+void PlayerScreenController::chooseEpisodeCard(int index)
 {
-    QList<int> numbers;
-    for (const Episode &episode : m_episodes) {
-        if (!numbers.contains(episode.season))
-            numbers.append(episode.season);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    QVariantList out;
-    for (int number : numbers)
-        out.append(number);
-    return out;
-}
-
-QVariantList PlayerScreenModel::episodeCards() const
-{
-    QVariantList cards;
-    const QString playingId = currentEpisodeId();
-    for (const Episode &episode : episodesOfSeason(m_currentSeason)) {
-        QVariantMap card;
-        card[u"id"_s] = episode.id;
-        card[u"number"_s] = u"E%1"_s.arg(episode.episodeNumber, 2, 10, QLatin1Char('0'));
-        card[u"title"_s] = cleanEpisodeTitle(episode.title, episode.episodeNumber);
-        card[u"still"_s] = episode.still && !isPlaceholderImage(*episode.still) ? *episode.still : QString();
-        card[u"duration"_s] = episode.duration.value_or(QString());
-        card[u"playing"_s] = episode.id == playingId;
-        double progress = -1;
-        if (const std::optional<ProgressEntry> entry = m_progressEntries.value(ProgressStore::episodeKey(episode.id))) {
-            progress = entry->duration < 1 ? 0.0
-                                           : std::clamp(double(entry->position) / double(entry->duration), 0.0, 1.0);
-        }
-        card[u"progress"_s] = progress;
-        cards.append(card);
-    }
-    return cards;
-}
-
-void PlayerScreenModel::chooseEpisodeCard(int index)
-{
-    const QList<Episode> shown = episodesOfSeason(m_currentSeason);
-    if (index < 0 || index >= shown.size())
+    if (index < 0 || index >= m_episodeCards.cards().size())
         return;
-    const Episode &episode = shown.at(index);
-    if (episode.id == currentEpisodeId())
+    const QString id = m_episodeCards.cards().at(index).id;
+    if (id == currentEpisodeId()) {
         backAction();
-    else
-        switchEpisode(episode);
+        return;
+    }
+    for (const Episode &episode : std::as_const(m_episodes)) {
+        if (episode.id == id) {
+            switchEpisode(episode);
+            return;
+        }
+    }
 }

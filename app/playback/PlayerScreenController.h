@@ -1,17 +1,20 @@
 #pragma once
 
 #include "account/AppScope.h"
-#include "playback/MediaPlayer.h"
-#include "playback/PlaybackRecovery.h"
-#include "playback/PlayerRequest.h"
 #include "library/ProgressStore.h"
+#include "playback/AbstractMediaPlayer.h"
+#include "playback/EpisodeCardModel.h"
+#include "playback/PlaybackRecovery.h"
+#include "playback/PlayerMenuModel.h"
+#include "playback/PlayerRequest.h"
+#include "playback/QualityOptionModel.h"
+#include "playback/SeasonChipModel.h"
 #include "text/TitleDetails.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -22,7 +25,11 @@
 /// label timers, pointer and key input, volume, seeking and the time line, progress saving, the error
 /// panel with its retry, full screen, the menus, the picture size, skip intro, the next episode and the
 /// episode panel. PlayerScreen.qml draws it and forwards input; closing and replacing the page are
-/// signals that the page turns into page-stack operations.
+/// signals that the page turns into page-stack operations. The lists it shows are item models it owns
+/// (`menu`, `seasons`, `episodeCards`, `qualityOptions`).
+///
+/// The properties come in groups, each with its own notify signal, so a moving position redraws the
+/// time line and not the bars around it.
 ///
 /// The window's full-screen state comes in through `fullScreen` and changes go out through
 /// `fullScreenSwitchRequested`; the signed-in account's services come in through `scope`. The page binds
@@ -32,67 +39,76 @@
 /// destructor) saves progress, drops every subscription and timer, disposes the player unless it was
 /// handed over, and leaves full screen unless the page was already closing (so an episode switch stays
 /// in full screen).
-class PlayerScreenModel : public QObject
+class PlayerScreenController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(PlayerRequest request READ request WRITE setRequest NOTIFY requestChanged)
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(MediaPlayer *player READ player NOTIFY playerChanged)
-    Q_PROPERTY(bool handedOver READ handedOver NOTIFY playerChanged)
     Q_PROPERTY(bool isLive READ isLive NOTIFY requestChanged)
     Q_PROPERTY(QString titleLine READ titleLine NOTIFY requestChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY requestChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+
+    Q_PROPERTY(AbstractMediaPlayer *player READ player NOTIFY playerChanged)
+    Q_PROPERTY(bool handedOver READ handedOver NOTIFY playerChanged)
 
     // Playback, as mirrored from the player.
-    Q_PROPERTY(bool playing READ playing NOTIFY changed)
-    Q_PROPERTY(bool buffering READ buffering NOTIFY changed)
-    Q_PROPERTY(double duration READ duration NOTIFY changed)
+    Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY playbackChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY playbackChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY playbackChanged)
+    Q_PROPERTY(bool showTimeLine READ showTimeLine NOTIFY playbackChanged)
+    Q_PROPERTY(bool subtitlesActive READ subtitlesActive NOTIFY playbackChanged)
+
+    // The time line.
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged)
-    Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     Q_PROPERTY(double sliderValue READ sliderValue NOTIFY positionChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY positionChanged)
-    Q_PROPERTY(bool showTimeLine READ showTimeLine NOTIFY changed)
 
     // Error panel.
-    Q_PROPERTY(QString playbackError READ playbackError NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY requestChanged)
+    Q_PROPERTY(QString playbackError READ playbackError NOTIFY errorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
 
-    // Controls, labels, volume, speed, picture.
-    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
-    Q_PROPERTY(bool exiting READ exiting NOTIFY changed)
-    Q_PROPERTY(int volume READ volume NOTIFY changed)
-    Q_PROPERTY(bool muted READ muted NOTIFY changed)
-    Q_PROPERTY(QString labelText READ labelText NOTIFY changed)
-    Q_PROPERTY(bool labelVisible READ labelVisible NOTIFY changed)
-    Q_PROPERTY(double rate READ rate NOTIFY changed)
-    Q_PROPERTY(QString speedButtonLabel READ speedButtonLabel NOTIFY changed)
-    Q_PROPERTY(int aspectMode READ aspectMode NOTIFY changed)
-    Q_PROPERTY(int fitMode READ fitMode NOTIFY changed)
-    Q_PROPERTY(double forcedAspect READ forcedAspect NOTIFY changed)
-    Q_PROPERTY(bool subtitlesActive READ subtitlesActive NOTIFY changed)
-    Q_PROPERTY(bool fullScreen READ fullScreen WRITE setFullScreen NOTIFY changed)
+    // Controls and the window.
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsChanged)
+    Q_PROPERTY(bool exiting READ exiting NOTIFY controlsChanged)
+    Q_PROPERTY(bool fullScreen READ fullScreen WRITE setFullScreen NOTIFY fullScreenChanged)
+
+    // Volume and the label at the top centre.
+    Q_PROPERTY(int volume READ volume NOTIFY labelChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY labelChanged)
+    Q_PROPERTY(QString labelText READ labelText NOTIFY labelChanged)
+    Q_PROPERTY(bool labelVisible READ labelVisible NOTIFY labelChanged)
+
+    // Speed.
+    Q_PROPERTY(double rate READ rate NOTIFY rateChanged)
+    Q_PROPERTY(QString speedButtonLabel READ speedButtonLabel NOTIFY rateChanged)
+
+    // Picture size.
+    Q_PROPERTY(int aspectMode READ aspectMode NOTIFY pictureChanged)
+    Q_PROPERTY(int fitMode READ fitMode NOTIFY pictureChanged)
+    Q_PROPERTY(double forcedAspect READ forcedAspect NOTIFY pictureChanged)
 
     // Menus.
-    Q_PROPERTY(QString openMenu READ openMenu NOTIFY changed)
-    Q_PROPERTY(QString menuTitle READ menuTitle NOTIFY changed)
-    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
-    Q_PROPERTY(bool menuUnavailable READ menuUnavailable NOTIFY changed)
+    Q_PROPERTY(PlayerMenuModel::Kind openMenu READ openMenu NOTIFY openMenuChanged)
+    Q_PROPERTY(PlayerMenuModel *menu READ menu CONSTANT)
 
-    // Skip intro, episodes.
-    Q_PROPERTY(bool skipIntroOffered READ skipIntroOffered NOTIFY positionChanged)
-    Q_PROPERTY(bool hasNextEpisode READ hasNextEpisode NOTIFY changed)
-    Q_PROPERTY(bool showEpisodesButton READ showEpisodesButton NOTIFY changed)
-    Q_PROPERTY(bool episodesOpen READ episodesOpen NOTIFY changed)
-    Q_PROPERTY(QVariantList seasons READ seasons NOTIFY changed)
-    Q_PROPERTY(int chosenSeason READ chosenSeason NOTIFY changed)
-    Q_PROPERTY(int currentSeason READ currentSeason NOTIFY changed)
-    Q_PROPERTY(QVariantList episodeCards READ episodeCards NOTIFY changed)
+    // Skip intro.
+    Q_PROPERTY(bool skipIntroOffered READ skipIntroOffered NOTIFY skipIntroOfferedChanged)
+
+    // Episodes.
+    Q_PROPERTY(bool hasNextEpisode READ hasNextEpisode NOTIFY episodesChanged)
+    Q_PROPERTY(bool showEpisodesButton READ showEpisodesButton NOTIFY episodesChanged)
+    Q_PROPERTY(int currentSeason READ currentSeason NOTIFY episodesChanged)
+    Q_PROPERTY(int chosenSeason READ chosenSeason NOTIFY episodesChanged)
+    Q_PROPERTY(bool episodesOpen READ episodesOpen NOTIFY episodesOpenChanged)
+    Q_PROPERTY(SeasonChipModel *seasons READ seasons CONSTANT)
+    Q_PROPERTY(EpisodeCardModel *episodeCards READ episodeCards CONSTANT)
 
     // Quality choice of a live channel.
-    Q_PROPERTY(QVariantList qualityOptions READ qualityOptions NOTIFY requestChanged)
-    Q_PROPERTY(QString selectedVariantId READ selectedVariantId NOTIFY changed)
+    Q_PROPERTY(QualityOptionModel *qualityOptions READ qualityOptions CONSTANT)
+    Q_PROPERTY(QString selectedVariantId READ selectedVariantId NOTIFY selectedVariantIdChanged)
 
 public:
     /// What the screen needs from the rest of the program; unset members use `scope` and the
@@ -106,12 +122,12 @@ public:
         /// Fetches pictures ahead, giving up after the limit.
         std::function<QCoro::Task<void>(QStringList, std::chrono::milliseconds, QPointer<QObject>)> warmUpStills;
         ProgressStore *progress = nullptr;
-        /// Makes the page's own player.
-        std::function<MediaPlayer *(QObject *parent)> createPlayer;
+        /// Makes the page's own player (libmpv's unless replaced).
+        std::function<AbstractMediaPlayer *(QObject *parent)> createPlayer;
     };
 
-    explicit PlayerScreenModel(QObject *parent = nullptr);
-    ~PlayerScreenModel() override;
+    explicit PlayerScreenController(QObject *parent = nullptr);
+    ~PlayerScreenController() override;
 
     /// Replaces the defaults (before start()).
     void setDependencies(Dependencies dependencies);
@@ -121,63 +137,66 @@ public:
 
     const PlayerRequest &request() const { return m_request; }
     void setRequest(const PlayerRequest &request);
+    bool isLive() const { return m_request.isLive; }
+    QString titleLine() const;
+    QString errorText() const;
 
     AppScope *scope() const { return m_scope; }
     void setScope(AppScope *scope);
 
-    MediaPlayer *player() const { return m_player; }
+    AbstractMediaPlayer *player() const { return m_player; }
     bool handedOver() const { return m_handedOver; }
-    bool isLive() const { return m_request.isLive; }
-    QString titleLine() const;
 
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
-    double position() const { return m_position; }
     double duration() const { return m_duration; }
-    QString positionText() const;
     QString durationText() const;
+    bool showTimeLine() const { return m_duration >= 0.001; }
+    bool subtitlesActive() const { return m_subtitleTrack.isReal(); }
+
+    double position() const { return m_position; }
+    QString positionText() const;
     double sliderValue() const;
     bool dragging() const { return m_dragFraction.has_value(); }
-    bool showTimeLine() const { return m_duration >= 0.001; }
 
     QString playbackError() const { return m_playbackError; }
     bool hasError() const { return !m_playbackError.isEmpty(); }
-    QString errorText() const;
 
     bool controlsVisible() const { return m_controlsVisible; }
     bool exiting() const { return m_exiting; }
-    int volume() const { return m_volume; }
-    bool muted() const { return m_muted; }
-    QString labelText() const;
-    bool labelVisible() const { return m_volumeLabelVisible || !m_transientLabel.isEmpty(); }
-    double rate() const { return m_rate; }
-    QString speedButtonLabel() const;
-    int aspectMode() const { return m_aspectMode; }
-    int fitMode() const;
-    double forcedAspect() const;
-    bool subtitlesActive() const { return m_subtitleTrack.isReal(); }
     /// The window's full-screen state, as the shell reports it.
     bool fullScreen() const { return m_fullScreen; }
     void setFullScreen(bool fullScreen);
 
-    QString openMenu() const { return m_openMenu; }
-    QString menuTitle() const;
-    QVariantList menuEntries() const;
-    bool menuUnavailable() const;
+    int volume() const { return m_volume; }
+    bool muted() const { return m_muted; }
+    QString labelText() const;
+    bool labelVisible() const { return m_volumeLabelVisible || !m_transientLabel.isEmpty(); }
+
+    double rate() const { return m_rate; }
+    QString speedButtonLabel() const;
+
+    int aspectMode() const { return m_aspectMode; }
+    int fitMode() const;
+    double forcedAspect() const;
+
+    PlayerMenuModel::Kind openMenu() const { return m_openMenu; }
+    PlayerMenuModel *menu() { return &m_menu; }
 
     bool skipIntroOffered() const;
     bool skipIntroUsed() const { return m_skipIntroUsed; }
+
     bool hasNextEpisode() const { return nextEpisode().has_value(); }
     bool showEpisodesButton() const { return m_episodes.size() > 1; }
-    bool episodesOpen() const { return m_episodesOpen; }
-    QVariantList seasons() const;
-    int chosenSeason() const { return m_shownSeason.value_or(m_currentSeason); }
     int currentSeason() const { return m_currentSeason; }
-    QVariantList episodeCards() const;
+    int chosenSeason() const { return m_shownSeason.value_or(m_currentSeason); }
+    bool episodesOpen() const { return m_episodesOpen; }
+    SeasonChipModel *seasons() { return &m_seasons; }
+    EpisodeCardModel *episodeCards() { return &m_episodeCards; }
     const QList<Episode> &episodes() const { return m_episodes; }
     std::optional<Episode> nextEpisode() const;
 
-    QVariantList qualityOptions() const;
+    QualityOptionModel *qualityOptions() { return &m_qualityOptions; }
     QString selectedVariantId() const { return m_selectedVariantId; }
 
     const PlayerTrackLists &tracks() const { return m_tracks; }
@@ -223,15 +242,16 @@ public:
     Q_INVOKABLE void retry();
     Q_INVOKABLE void chooseVariant(const QString &channelId);
 
-    Q_INVOKABLE void showMenu(const QString &menu);
+    Q_INVOKABLE void showMenu(PlayerMenuModel::Kind menu);
     Q_INVOKABLE void closeMenu();
+    /// An entry of the open menu (its row in `menu`).
     Q_INVOKABLE void chooseMenuEntry(int index);
     Q_INVOKABLE void cycleAspect();
     Q_INVOKABLE void skipIntro();
     Q_INVOKABLE void playNextEpisode();
     Q_INVOKABLE void openEpisodes();
     Q_INVOKABLE void chooseSeason(int season);
-    /// A card of the episode panel (index among episodeCards).
+    /// A card of the episode panel (its row in `episodeCards`).
     Q_INVOKABLE void chooseEpisodeCard(int index);
     void switchEpisode(const Episode &episode);
 
@@ -242,8 +262,19 @@ Q_SIGNALS:
     void requestChanged();
     void scopeChanged();
     void playerChanged();
-    void changed();
+    void playbackChanged();
     void positionChanged();
+    void errorChanged();
+    void controlsChanged();
+    void fullScreenChanged();
+    void labelChanged();
+    void rateChanged();
+    void pictureChanged();
+    void openMenuChanged();
+    void skipIntroOfferedChanged();
+    void episodesChanged();
+    void episodesOpenChanged();
+    void selectedVariantIdChanged();
     /// The page should leave its page stack.
     void closeRequested();
     /// The page should be replaced by a player page for `request` (the next episode).
@@ -255,14 +286,20 @@ private:
     void subscribe();
     void restartHideTimer();
     void onHideTimeout();
+    void setControlsVisible(bool visible);
     void showVolumeLabel();
     void onPlayerError(const QString &message);
-    void mirrorAll();
+    void setPlaybackError(const QString &message);
+    void setExiting();
+    void setEpisodesOpen(bool open);
+    void setOpenMenu(PlayerMenuModel::Kind menu);
+    void updateMenu();
+    void updateEpisodeModels();
+    void updateSkipIntroOffered();
     QCoro::Task<void> loadSeriesData();
     QCoro::Task<void> openEpisodesTask();
     QCoro::Task<void> chooseSeasonTask(int season);
     QStringList stillsOfSeason(int season) const;
-    QList<Episode> episodesOfSeason(int season) const;
     std::optional<Episode> currentEpisode() const;
     QString currentEpisodeId() const;
     std::optional<ServerCredentials> credentials() const;
@@ -274,7 +311,7 @@ private:
     QPointer<AppScope> m_scope;
     bool m_fullScreen = false;
     bool m_released = false;
-    QPointer<MediaPlayer> m_player;
+    QPointer<AbstractMediaPlayer> m_player;
     bool m_handedOver = false;
     bool m_started = false;
     QList<QMetaObject::Connection> m_subscriptions;
@@ -297,9 +334,10 @@ private:
     bool m_volumeLabelVisible = false;
     double m_rate = 1.0;
     int m_aspectMode = 0;
-    QString m_openMenu;
+    PlayerMenuModel::Kind m_openMenu = PlayerMenuModel::Kind::None;
     bool m_episodesOpen = false;
     bool m_skipIntroUsed = false;
+    bool m_skipIntroOffered = false;
     /// The last click on the picture toggled play/pause.
     bool m_clickToggledPlayback = false;
     std::optional<double> m_dragFraction;
@@ -308,6 +346,11 @@ private:
     std::optional<int> m_shownSeason;
     ProgressMap m_progressEntries;
     QString m_selectedVariantId;
+
+    PlayerMenuModel m_menu;
+    SeasonChipModel m_seasons;
+    EpisodeCardModel m_episodeCards;
+    QualityOptionModel m_qualityOptions;
 
     QTimer m_hideTimer;
     QTimer m_labelTimer;

@@ -383,4 +383,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_media_player.moc"
+#include "tst_media_player_demo.moc"

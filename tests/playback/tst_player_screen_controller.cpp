@@ -1,0 +1,808 @@
+#include "FakeMediaPlayer.h"
+#include "TempDataHome.h"
+
+#include "library/ProgressStore.h"
+#include "playback/PlayerScreenController.h"
+#include "playback/PlayerText.h"
+#include "settings/SkipIntroSetting.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoroTimer>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+using Kind = PlayerMenuModel::Kind;
+
+namespace {
+
+Episode episode(const QString &id, int season, int number)
+{
+    Episode e;
+    e.id = id;
+    e.title = u"Episódio %1"_s.arg(number);
+    e.season = season;
+    e.episodeNumber = number;
+    e.containerExtension = u"mkv"_s;
+    return e;
+}
+
+// Season 1: 11, 12; season 2: 21; season 3: 31.
+SeriesInfo fakeSeries()
+{
+    SeriesInfo info;
+    info.episodes = {episode(u"11"_s, 1, 1), episode(u"12"_s, 1, 2), episode(u"21"_s, 2, 1), episode(u"31"_s, 3, 1)};
+    return info;
+}
+
+ServerCredentials account()
+{
+    nlohmann::ordered_json object = {{"username", "demo"}, {"password", "demo"},
+                                     {"server_url", "http://127.0.0.1:1"}};
+    return ServerCredentials(object);
+}
+
+PlayerRequest movieRequest(int startSeconds = 0)
+{
+    PlayerRequest request;
+    request.url = u"http://127.0.0.1:1/movie/demo/demo/100001.mkv"_s;
+    request.title = u"Filme Demo"_s;
+    request.progressKey = u"filmes:100001"_s;
+    request.startSeconds = startSeconds;
+    return request;
+}
+
+PlayerRequest liveRequest(const QString &url = u"http://127.0.0.1:1/live/demo/demo/1003.ts"_s)
+{
+    PlayerRequest request;
+    request.isLive = true;
+    request.url = url;
+    request.title = u"Canal"_s;
+    return request;
+}
+
+PlayerRequest episodeRequest(const QString &episodeId)
+{
+    PlayerRequest request;
+    request.title = u"Série Demo"_s;
+    request.subtitle = u"T1 E2 · Nome"_s;
+    request.progressKey = u"episodio:"_s + episodeId;
+    request.seriesId = u"700001"_s;
+    request.cover = u"http://covers/series.jpg"_s;
+    request.url = u"http://127.0.0.1:1/series/demo/demo/"_s + episodeId + u".mkv"_s;
+    return request;
+}
+
+// Audio 1, 2; subtitles 3 (Português · por), 4 (English · eng).
+PlayerTrackLists demoTracks()
+{
+    PlayerTrackLists tracks;
+    tracks.audio << PlayerTrack(u"1"_s, {}, u"por"_s) << PlayerTrack(u"2"_s, {}, u"eng"_s);
+    tracks.subtitle << PlayerTrack(u"3"_s, u"Português"_s, u"por"_s) << PlayerTrack(u"4"_s, u"English"_s, u"eng"_s);
+    return tracks;
+}
+
+QStringList menuLabels(PlayerScreenController &screen)
+{
+    QStringList labels;
+    for (const PlayerMenuEntry &entry : screen.menu()->entries())
+        labels << entry.label;
+    return labels;
+}
+
+struct SeriesOptions
+{
+    bool withSeries = false;
+    bool failingSeries = false;
+};
+
+} // namespace
+
+// The player page's rules on a scripted player: no libmpv, no server, no window.
+class TestPlayerScreenController : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataHome> m_home;
+    QPointer<FakeMediaPlayer> m_player;
+    /// The window's full-screen state, as the shell keeps it and the page binds it.
+    bool m_fullScreen = false;
+    QPointer<PlayerScreenController> m_screen;
+
+    /// What the shell does: switches the window, and the page's binding reports it back.
+    void setFullScreen(bool on)
+    {
+        m_fullScreen = on;
+        if (m_screen)
+            m_screen->setFullScreen(on);
+    }
+
+    std::unique_ptr<PlayerScreenController> makeScreen(const PlayerRequest &request, SeriesOptions options = {})
+    {
+        auto screen = std::make_unique<PlayerScreenController>();
+        PlayerScreenController::Dependencies deps;
+        deps.credentials = []() -> std::optional<ServerCredentials> { return account(); };
+        if (options.withSeries) {
+            deps.seriesInfo = [](QString) -> QCoro::Task<SeriesInfo> { co_return fakeSeries(); };
+        } else {
+            deps.seriesInfo = [failing = options.failingSeries](QString) -> QCoro::Task<SeriesInfo> {
+                if (failing)
+                    throw std::runtime_error("HTTP 500");
+                co_return SeriesInfo();
+            };
+        }
+        // Stills "load" for 100 ms, so overlapping season choices can be told apart.
+        deps.warmUpStills = [](QStringList, std::chrono::milliseconds, QPointer<QObject>) -> QCoro::Task<void> {
+            QTimer timer;
+            timer.start(100ms);
+            co_await timer;
+        };
+        deps.createPlayer = [this](QObject *parent) -> AbstractMediaPlayer * {
+            m_player = new FakeMediaPlayer(parent);
+            return m_player;
+        };
+        screen->setDependencies(std::move(deps));
+        screen->setRequest(request);
+        screen->setFullScreen(m_fullScreen);
+        connect(screen.get(), &PlayerScreenController::fullScreenSwitchRequested, this,
+                [this](bool on) { setFullScreen(on); });
+        m_screen = screen.get();
+        return screen;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TempDataHome>();
+        m_fullScreen = false;
+        SkipIntroSetting::instance().apply(30);
+    }
+    void cleanup()
+    {
+        m_home.reset();
+    }
+
+    void startOpensTheRequest_data()
+    {
+        QTest::addColumn<int>("startSeconds");
+        QTest::addColumn<std::optional<double>>("openedAt");
+        QTest::addRow("from the beginning") << 0 << std::optional<double>();
+        QTest::addRow("below one second") << -5 << std::optional<double>();
+        QTest::addRow("resuming at 1:30") << 90 << std::optional<double>(90);
+    }
+    void startOpensTheRequest()
+    {
+        QFETCH(int, startSeconds);
+        QFETCH(std::optional<double>, openedAt);
+        auto screen = makeScreen(movieRequest(startSeconds));
+        QCOMPARE(screen->aspectMode(), 0);
+        QCOMPARE(screen->playing(), false);
+        QCOMPARE(screen->buffering(), true);
+        QCOMPARE(screen->volume(), 100);
+        QCOMPARE(screen->controlsVisible(), true);
+        QCOMPARE(screen->rate(), 1.0);
+        QCOMPARE(screen->speedButtonLabel(), u"Velocidade"_s);
+        QCOMPARE(screen->errorText(), u"Não foi possível reproduzir agora."_s);
+        QCOMPARE(screen->tracks().subtitle, PlayerTrack::pseudoTracks());
+        screen->start();
+        screen->start(); // once
+        QCOMPARE(m_player->opened.size(), 1);
+        QCOMPARE(m_player->opened.at(0).url, movieRequest().url);
+        QCOMPARE(m_player->opened.at(0).startSeconds, openedAt);
+        QCOMPARE(m_player->opened.at(0).headers.at(0).first, QByteArray("User-Agent"));
+        QCOMPARE(m_player->streamOptionsApplied, 1);
+        QCOMPARE(m_player->hardwareDecodingDisabled, 1);
+        QVERIFY(screen->hideTimerActive());
+    }
+
+    void mirrorsThePlayer()
+    {
+        auto screen = makeScreen(movieRequest());
+        screen->start();
+        QSignalSpy playback(screen.get(), &PlayerScreenController::playbackChanged);
+        QSignalSpy position(screen.get(), &PlayerScreenController::positionChanged);
+        QSignalSpy controls(screen.get(), &PlayerScreenController::controlsChanged);
+        m_player->reportPlayingSmoothly(3725, 7200);
+        QVERIFY(screen->playing());
+        QVERIFY(!screen->buffering());
+        QCOMPARE(screen->positionText(), u"1:02:05"_s);
+        QCOMPARE(screen->durationText(), u"2:00:00"_s);
+        QVERIFY(playback.count() >= 3);
+        QVERIFY(position.count() >= 2);
+        QCOMPARE(controls.count(), 0); // a group of its own: the bars do not redraw for the time line
+
+        m_player->reportTracks(demoTracks());
+        m_player->reportCurrentTracks(demoTracks().audio.at(2), demoTracks().subtitle.at(3));
+        QVERIFY(screen->subtitlesActive());
+        QCOMPARE(screen->tracks(), demoTracks());
+    }
+
+    void volumeAndMute()
+    {
+        auto screen = makeScreen(movieRequest());
+        screen->setTimerIntervals(4500ms, 50ms, 15s);
+        screen->start();
+        screen->setVolumeLevel(150);
+        QCOMPARE(screen->volume(), 100);
+        screen->wheel(-120);
+        QCOMPARE(screen->volume(), 95);
+        screen->wheel(0); // zero counts as down
+        QCOMPARE(screen->volume(), 90);
+        screen->wheel(120);
+        QCOMPARE(screen->volume(), 95);
+        QCOMPARE(screen->labelText(), u"Volume 95%"_s);
+        QVERIFY(screen->labelVisible());
+
+        screen->toggleMute();
+        QCOMPARE(screen->labelText(), u"Sem som"_s);
+        screen->toggleMute();
+        screen->toggleMute();
+        QVERIFY(screen->handleKey(Qt::Key_Up, Qt::NoModifier)); // a change while muted unmutes
+        QVERIFY(!screen->muted());
+        QCOMPARE(m_player->volumes, (QList<double>{100, 95, 90, 95, 0, 95, 0, 100}));
+        for (int i = 0; i < 30; ++i)
+            screen->handleKey(Qt::Key_Down, Qt::NoModifier);
+        QCOMPARE(screen->volume(), 0);
+        QTRY_VERIFY(!screen->labelVisible());
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QList<qint64>>("seeks");
+        QTest::addRow("left at 4 s seeks to 0") << int(Qt::Key_Left) << int(Qt::NoModifier) << true << QList<qint64>{0};
+        QTest::addRow("right") << int(Qt::Key_Right) << int(Qt::KeypadModifier) << true << QList<qint64>{14'000};
+        QTest::addRow("ctrl right") << int(Qt::Key_Right) << int(Qt::ControlModifier) << false << QList<qint64>{};
+        QTest::addRow("shift space") << int(Qt::Key_Space) << int(Qt::ShiftModifier) << false << QList<qint64>{};
+        QTest::addRow("alt left") << int(Qt::Key_Left) << int(Qt::AltModifier) << false << QList<qint64>{};
+        QTest::addRow("meta m") << int(Qt::Key_M) << int(Qt::MetaModifier) << false << QList<qint64>{};
+        QTest::addRow("an unknown key") << int(Qt::Key_Q) << int(Qt::NoModifier) << false << QList<qint64>{};
+    }
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, handled);
+        QFETCH(QList<qint64>, seeks);
+        auto screen = makeScreen(movieRequest());
+        screen->start();
+        m_player->reportPosition(4);
+        QCOMPARE(screen->handlesKey(key, modifiers), handled);
+        QCOMPARE(screen->handleKey(key, modifiers), handled);
+        QCOMPARE(m_player->seeks, seeks);
+        QCOMPARE(screen->muted(), false);
+    }
+
+    void timeLineDrag()
+    {
+        auto screen = makeScreen(movieRequest());
+        screen->start();
+        m_player->reportPlayingSmoothly(30, 600);
+        QCOMPARE(screen->sliderValue(), 0.05);
+        screen->dragTo(1.7);
+        QVERIFY(screen->dragging());
+        QCOMPARE(screen->sliderValue(), 1.0);
+        screen->dragTo(0.5);
+        QCOMPARE(screen->positionText(), u"05:00"_s);
+        QVERIFY(m_player->seeks.isEmpty()); // nothing moves until the knob is let go
+        screen->endDrag();
+        QVERIFY(!screen->dragging());
+        QCOMPARE(m_player->seeks, QList<qint64>{300'000});
+        screen->seekToFraction(0.25);
+        QCOMPARE(m_player->seeks.last(), 150'000);
+    }
+
+    void progressIsRecorded()
+    {
+        ProgressStore &store = ProgressStore::instance();
+        auto screen = makeScreen(movieRequest());
+        screen->setTimerIntervals(4500ms, 1200ms, 50ms);
+        screen->start();
+        QTest::qWait(120);
+        QVERIFY(!store.progressMap().contains(u"filmes:100001"_s)); // never while the duration is 0
+
+        m_player->reportPlayingSmoothly(300.9, 1000);
+        QTRY_COMPARE(store.positionOf(u"filmes:100001"_s), 300);
+        const ProgressEntry entry = *store.progressMap().value(u"filmes:100001"_s);
+        QCOMPARE(entry.title, u"Filme Demo"_s);
+        QCOMPARE(entry.duration, 1000);
+
+        m_player->reportPosition(420);
+        screen.reset(); // closing saves too
+        QCOMPARE(store.positionOf(u"filmes:100001"_s), 420);
+        QVERIFY(m_player.isNull()); // the page's own player goes with it
+
+        // Recorded near the end (the last 120 s), the entry goes: the title counts as seen.
+        auto again = makeScreen(movieRequest());
+        again->start();
+        m_player->reportPlayingSmoothly(900, 1000);
+        again->saveProgress();
+        QVERIFY(!store.progressMap().contains(u"filmes:100001"_s));
+    }
+
+    void noProgressWithoutDuration()
+    {
+        ProgressStore &store = ProgressStore::instance();
+        QSignalSpy revisions(&store, &ProgressStore::progressRevisionChanged);
+        auto screen = makeScreen(movieRequest());
+        screen->setTimerIntervals(4500ms, 1200ms, 20ms);
+        screen->start();
+        m_player->reportPosition(30);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^erro: "_s));
+        m_player->reportError(u"HTTP 404"_s); // a stream that never gets a duration
+        QTest::qWait(100);
+        screen.reset(); // closing saves too, and still records nothing
+        QCOMPARE(revisions.count(), 0);
+    }
+
+    // A click acts at once; the double click it turns out to start takes that back and toggles
+    // full screen, leaving playback as it was.
+    void clicksAndDoubleClicksOnThePicture_data()
+    {
+        QTest::addColumn<bool>("playingBefore");
+        QTest::addRow("playing") << true;
+        QTest::addRow("paused") << false;
+    }
+    void clicksAndDoubleClicksOnThePicture()
+    {
+        QFETCH(bool, playingBefore);
+        auto screen = makeScreen(movieRequest());
+        screen->start();
+        m_player->reportPlayingSmoothly(10, 600);
+        if (!playingBefore)
+            m_player->reportPlaying(false);
+        screen->pictureClicked();
+        QCOMPARE(screen->playing(), !playingBefore);
+        screen->pictureDoubleClicked();
+        QCOMPARE(screen->playing(), playingBefore);
+        QVERIFY(m_fullScreen);
+        screen->pictureClicked();
+        screen->pictureDoubleClicked();
+        QCOMPARE(screen->playing(), playingBefore);
+        QVERIFY(!m_fullScreen);
+
+        // A double click after a click that only closed a menu leaves playback alone.
+        screen->showMenu(Kind::Speed);
+        screen->pictureClicked();
+        QCOMPARE(screen->openMenu(), Kind::None);
+        screen->pictureDoubleClicked();
+        QCOMPARE(screen->playing(), playingBefore);
+        QVERIFY(m_fullScreen);
+    }
+
+    void errorAndRetry()
+    {
+        auto screen = makeScreen(movieRequest());
+        screen->start();
+        m_player->reportPlayingSmoothly(61.5, 600);
+        QSignalSpy errors(screen.get(), &PlayerScreenController::errorChanged);
+        QTest::ignoreMessage(QtWarningMsg, "erro: Failed to open http://127.0.0.1:1/movie/***/***/100001.mkv.");
+        m_player->reportError(u"Failed to open http://127.0.0.1:1/movie/demo/demo/100001.mkv."_s);
+        QVERIFY(screen->hasError());
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(!screen->recoveryFlags().m3u8Tried); // movies are not retried as HLS
+        QCOMPARE(m_player->opened.size(), 1);
+
+        screen->retry();
+        QVERIFY(!screen->hasError());
+        QVERIFY(screen->buffering());
+        QCOMPARE(m_player->opened.size(), 2);
+        QCOMPARE(m_player->opened.last().startSeconds, std::optional<double>(61.5));
+        QCOMPARE(m_player->streamOptionsApplied, 1); // the options are not applied again
+    }
+
+    void liveFallsBackToM3u8ThenShowsTheError()
+    {
+        auto screen = makeScreen(liveRequest());
+        QCOMPARE(screen->aspectMode(), 1);
+        QCOMPARE(screen->errorText(), u"Canal indisponível no momento."_s);
+        screen->start();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^erro: "_s));
+        m_player->reportError(u"HTTP 503"_s);
+        QVERIFY(!screen->hasError());
+        QVERIFY(screen->recoveryFlags().m3u8Tried);
+        QCOMPARE(m_player->opened.last().url, u"http://127.0.0.1:1/live/demo/demo/1003.m3u8"_s);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^erro: "_s));
+        m_player->reportError(u"HTTP 503"_s);
+        QVERIFY(screen->hasError());
+        m_player->reportPosition(50);
+        screen->retry(); // a live channel starts afresh
+        QCOMPARE(m_player->opened.size(), 3);
+        QCOMPARE(m_player->opened.last().url, liveRequest().url);
+        QCOMPARE(m_player->opened.last().startSeconds, std::nullopt);
+    }
+
+    void controlsHideOnlyWhilePlayingUndisturbed()
+    {
+        auto screen = makeScreen(movieRequest());
+        screen->setTimerIntervals(50ms, 1200ms, 15s);
+        screen->start();
+        QTest::qWait(100);
+        QVERIFY(screen->controlsVisible()); // still buffering
+        m_player->reportPlayingSmoothly(10, 600);
+        QTRY_VERIFY(!screen->controlsVisible());
+        screen->pointerMoved();
+        QVERIFY(screen->controlsVisible());
+
+        screen->showMenu(Kind::Speed);
+        QVERIFY(!screen->hideTimerActive());
+        screen->showControls();
+        QTest::qWait(100);
+        QVERIFY(screen->controlsVisible()); // a menu is open
+        screen->closeMenu();
+        screen->dragTo(0.5);
+        screen->showControls();
+        QTest::qWait(100);
+        QVERIFY(screen->controlsVisible()); // a drag is on
+        screen->endDrag();
+        QTRY_VERIFY(!screen->controlsVisible());
+
+        screen->pictureClicked(); // pauses and shows
+        QVERIFY(!screen->playing());
+        QTest::qWait(100);
+        QVERIFY(screen->controlsVisible());
+    }
+
+    void liveKeepsItsControls()
+    {
+        auto screen = makeScreen(liveRequest());
+        screen->setTimerIntervals(50ms, 1200ms, 15s);
+        screen->start();
+        m_player->reportPlayingSmoothly(0, 0);
+        QTRY_VERIFY(!screen->controlsVisible());
+        m_player->reportBuffering(true);
+        screen->pictureClicked(); // shows, never pauses a channel
+        QVERIFY(screen->playing());
+        QTest::qWait(100);
+        QVERIFY(screen->controlsVisible());
+    }
+
+    void clicksCloseWhatIsOpenFirst()
+    {
+        auto screen = makeScreen(episodeRequest(u"12"_s), {.withSeries = true});
+        screen->start();
+        m_player->reportPlayingSmoothly(100, 1000);
+        QTRY_VERIFY(screen->showEpisodesButton());
+        screen->openEpisodes();
+        QTRY_VERIFY(screen->episodesOpen());
+        screen->pictureClicked();
+        QVERIFY(!screen->episodesOpen());
+        QVERIFY(screen->playing());
+        screen->showMenu(Kind::Audio);
+        screen->pictureClicked();
+        QCOMPARE(screen->openMenu(), Kind::None);
+        QVERIFY(screen->playing());
+        screen->pictureClicked();
+        QVERIFY(!screen->playing());
+    }
+
+    void menusTracksAndSpeed()
+    {
+        auto screen = makeScreen(movieRequest());
+        QAbstractItemModelTester menuTester(screen->menu(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        screen->start();
+        QSignalSpy opened(screen.get(), &PlayerScreenController::openMenuChanged);
+        screen->showMenu(Kind::Subtitles);
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(screen->menu()->unavailable()); // no track list yet
+        QCOMPARE(screen->menu()->rowCount(), 0);
+
+        // The list follows the tracks as they arrive.
+        m_player->reportTracks(demoTracks());
+        m_player->reportCurrentTracks(demoTracks().audio.at(2), PlayerTrack::noTrack());
+        QVERIFY(!screen->menu()->unavailable());
+        QCOMPARE(menuLabels(*screen), (QStringList{u"Desligadas"_s, u"Português · por"_s, u"English · eng"_s}));
+        QCOMPARE(screen->menu()->entries().at(0).marked, true);
+
+        screen->chooseMenuEntry(2);
+        QCOMPARE(screen->openMenu(), Kind::None);
+        QCOMPARE(m_player->subtitleTrack().id, u"4"_s);
+        QVERIFY(screen->subtitlesActive());
+        screen->showMenu(Kind::Subtitles);
+        QVERIFY(screen->menu()->entries().at(2).marked);
+        screen->chooseMenuEntry(0); // "Desligadas"
+        QCOMPARE(m_player->subtitleTrack().id, u"no"_s);
+        QVERIFY(!screen->subtitlesActive());
+
+        screen->showMenu(Kind::Audio);
+        QCOMPARE(screen->menu()->title(), u"Áudio"_s);
+        QCOMPARE(menuLabels(*screen), (QStringList{u"por"_s, u"eng"_s}));
+        screen->chooseMenuEntry(7); // no such entry: the menu stays
+        QCOMPARE(screen->openMenu(), Kind::Audio);
+        screen->chooseMenuEntry(1);
+        QCOMPARE(m_player->audioTrack().id, u"2"_s);
+
+        screen->showMenu(Kind::Speed);
+        QCOMPARE(screen->menu()->rowCount(), 6);
+        screen->chooseMenuEntry(3);
+        QCOMPARE(screen->rate(), 1.25);
+        QCOMPARE(m_player->currentState().rate, 1.25);
+        QCOMPARE(screen->speedButtonLabel(), u"1.25×"_s);
+        screen->showMenu(Kind::Speed);
+        QVERIFY(screen->menu()->entries().at(3).marked);
+        screen->chooseMenuEntry(2);
+        QCOMPARE(screen->speedButtonLabel(), u"Velocidade"_s);
+        QVERIFY(screen->hideTimerActive());
+    }
+
+    void aspectCycle()
+    {
+        auto screen = makeScreen(movieRequest());
+        screen->setTimerIntervals(4500ms, 100ms, 15s);
+        // What the picture gets at each step: the label, how it fits, and the forced ratio (0: none).
+        QStringList seen;
+        for (int i = 0; i < 5; ++i) {
+            screen->cycleAspect();
+            seen << u"%1 fit=%2 ratio=%3"_s.arg(screen->labelText()).arg(screen->fitMode()).arg(screen->forcedAspect(), 0, 'f', 4);
+        }
+        const auto ratio = [](double r) { return QString::number(r, 'f', 4); };
+        QCOMPARE(seen, (QStringList{u"Preencher fit=%1 ratio=0.0000"_s.arg(int(PlayerText::Fit::Cover)),
+                                    u"Esticar fit=%1 ratio=0.0000"_s.arg(int(PlayerText::Fit::Fill)),
+                                    u"16:9 fit=%1 ratio="_s.arg(int(PlayerText::Fit::Contain)) + ratio(16.0 / 9.0),
+                                    u"4:3 fit=%1 ratio="_s.arg(int(PlayerText::Fit::Contain)) + ratio(4.0 / 3.0),
+                                    u"Original fit=%1 ratio=0.0000"_s.arg(int(PlayerText::Fit::Contain))}));
+        QCOMPARE(screen->aspectMode(), 0);
+        screen->setVolumeLevel(50);
+        screen->cycleAspect(); // the label place shows the newest of the two
+        QCOMPARE(screen->labelText(), u"Preencher"_s);
+        QCOMPARE(screen->fitMode(), 1);
+        QTRY_VERIFY(!screen->labelVisible());
+    }
+
+    void skipIntro()
+    {
+        auto screen = makeScreen(movieRequest());
+        screen->start();
+        QSignalSpy offers(screen.get(), &PlayerScreenController::skipIntroOfferedChanged);
+        m_player->reportPlayingSmoothly(14.2, 1000);
+        QVERIFY(!screen->skipIntroOffered());
+        m_player->reportPosition(15);
+        QVERIFY(screen->skipIntroOffered());
+        m_player->reportPosition(16);
+        QCOMPARE(offers.count(), 1); // only when the offer flips
+
+        SkipIntroSetting::instance().apply(0);
+        QVERIFY(!screen->skipIntroOffered());
+        QCOMPARE(offers.count(), 2);
+        SkipIntroSetting::instance().apply(45);
+        QVERIFY(screen->skipIntroOffered());
+        screen->skipIntro();
+        QCOMPARE(m_player->seeks.last(), 61'000);
+        QVERIFY(!screen->skipIntroOffered()); // once per page
+        QVERIFY(screen->controlsVisible());
+    }
+
+    void episodesAndNextEpisode()
+    {
+        ProgressStore::instance().recordProgress(u"episodio:21"_s, u"Série"_s, u"x"_s, 70, 1000, std::nullopt, u"7"_s);
+        auto screen = makeScreen(episodeRequest(u"12"_s), {.withSeries = true});
+        QAbstractItemModelTester seasonsTester(screen->seasons(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester cardsTester(screen->episodeCards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(screen->titleLine(), u"Série Demo · T1 E2"_s);
+        setFullScreen(true);
+        screen->start();
+        QTRY_VERIFY(screen->showEpisodesButton());
+        QCOMPARE(screen->currentSeason(), 1);
+        QVERIFY(screen->hasNextEpisode());
+        QCOMPARE(screen->nextEpisode()->id, u"21"_s); // last of season 1 leads to the first of season 2
+
+        screen->showMenu(Kind::Audio);
+        m_player->reportPlayingSmoothly(100, 1000);
+        screen->openEpisodes();
+        QTRY_VERIFY(screen->episodesOpen());
+        QCOMPARE(screen->openMenu(), Kind::None);
+        QVERIFY(!screen->skipIntroOffered());
+        const SeasonChipModel *seasons = screen->seasons();
+        QCOMPARE(seasons->chips(), (QList<SeasonChip>{{1, true}, {2, false}, {3, false}}));
+        const EpisodeCardModel *cards = screen->episodeCards();
+        QCOMPARE(cards->rowCount(), 2);
+        QCOMPARE(cards->cards().at(1).number, u"E02"_s);
+        QVERIFY(cards->cards().at(1).playing);
+        QCOMPARE(cards->cards().at(1).progress, 0.1); // saved as the panel opened
+        QCOMPARE(cards->cards().at(0).progress, -1.0);
+
+        // Season 3 chosen while season 2 is still loading wins.
+        screen->chooseSeason(2);
+        QCOMPARE(screen->chosenSeason(), 2);
+        QVERIFY(seasons->chips().at(1).chosen); // the chip shows at once
+        QCOMPARE(screen->currentSeason(), 1);
+        QTest::qWait(30);
+        screen->chooseSeason(3);
+        QTRY_COMPARE(screen->currentSeason(), 3);
+        QTest::qWait(150);
+        QCOMPARE(screen->currentSeason(), 3);
+        QCOMPARE(cards->cards().at(0).id, u"31"_s);
+        screen->chooseSeason(2);
+        QTRY_COMPARE(screen->currentSeason(), 2);
+        QCOMPARE(cards->cards().at(0).progress, 0.07);
+
+        // Escape closes the panel first, then (no menu) leaves full screen, then closes the page.
+        QSignalSpy closed(screen.get(), &PlayerScreenController::closeRequested);
+        screen->handleKey(Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!screen->episodesOpen());
+        QVERIFY(screen->fullScreen());
+        screen->showMenu(Kind::Speed);
+        screen->handleKey(Qt::Key_Backspace, Qt::NoModifier);
+        QCOMPARE(screen->openMenu(), Kind::None);
+        QVERIFY(screen->fullScreen());
+        screen->handleKey(Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!screen->fullScreen());
+        QCOMPARE(closed.count(), 0);
+
+        setFullScreen(true);
+        QSignalSpy replaced(screen.get(), &PlayerScreenController::replaceRequested);
+        screen->chooseEpisodeCard(0); // a card of season 2
+        QCOMPARE(replaced.count(), 1);
+        const PlayerRequest next = replaced.constFirst().constFirst().value<PlayerRequest>();
+        QCOMPARE(next.url, u"http://127.0.0.1:1/series/demo/demo/21.mkv"_s);
+        QCOMPARE(next.subtitle, u"T2 E1"_s);
+        QCOMPARE(next.progressKey, u"episodio:21"_s);
+        QCOMPARE(next.startSeconds, 70);
+        QCOMPARE(next.cover, u"http://covers/series.jpg"_s);
+        QCOMPARE(next.seriesId, u"700001"_s);
+        QVERIFY(screen->exiting());
+        screen.reset();
+        QVERIFY(m_fullScreen); // the next episode's page keeps full screen
+    }
+
+    void playingCardClosesThePanel()
+    {
+        auto screen = makeScreen(episodeRequest(u"12"_s), {.withSeries = true});
+        screen->start();
+        QTRY_VERIFY(screen->showEpisodesButton());
+        screen->openEpisodes();
+        QTRY_VERIFY(screen->episodesOpen());
+        QSignalSpy replaced(screen.get(), &PlayerScreenController::replaceRequested);
+        screen->chooseEpisodeCard(1);
+        QVERIFY(!screen->episodesOpen());
+        QCOMPARE(replaced.count(), 0);
+        screen->chooseEpisodeCard(5); // no such card
+        QCOMPARE(replaced.count(), 0);
+
+        // "Próximo Episódio": the last of season 1 leads to the first of season 2.
+        screen->playNextEpisode();
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(replaced.constFirst().constFirst().value<PlayerRequest>().progressKey, u"episodio:21"_s);
+        QVERIFY(screen->exiting());
+    }
+
+    void seriesEdges_data()
+    {
+        QTest::addColumn<QString>("episodeId");
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<bool>("episodesButton");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<int>("season");
+        QTest::addRow("last episode of the last season") << u"31"_s << false << true << false << 3;
+        QTest::addRow("an episode the series does not list") << u"99"_s << false << true << false << 1;
+        QTest::addRow("series info failed") << u"12"_s << true << false << false << 0;
+    }
+    void seriesEdges()
+    {
+        QFETCH(QString, episodeId);
+        QFETCH(bool, failing);
+        QFETCH(bool, episodesButton);
+        QFETCH(bool, next);
+        QFETCH(int, season);
+        auto screen = makeScreen(episodeRequest(episodeId), {.withSeries = !failing, .failingSeries = failing});
+        QSignalSpy episodes(screen.get(), &PlayerScreenController::episodesChanged);
+        screen->start();
+        if (!failing)
+            QTRY_COMPARE(episodes.count(), 1);
+        QTest::qWait(10);
+        QCOMPARE(screen->showEpisodesButton(), episodesButton);
+        QCOMPARE(screen->hasNextEpisode(), next);
+        QCOMPARE(screen->currentSeason(), season);
+    }
+
+    void liveQualityChoice()
+    {
+        const auto channel = [](const char *id, const char *name) {
+            return CatalogItem(CatalogKind::canais, QString::fromLatin1(id), QString::fromUtf8(name), std::nullopt);
+        };
+        PlayerRequest request = liveRequest(u"http://127.0.0.1:1/live/a/b/1001.ts"_s);
+        request.channel = channel("1001", "Globo HD");
+        request.qualityVariants = {{channel("1002", "Globo FHD"), u"FHD"_s, 3}, {channel("1001", "Globo HD"), u"HD"_s, 2}};
+        QStringList chosen;
+        request.onQualityChosen = [&chosen](const QualityVariant &variant) { chosen << variant.item.id(); };
+
+        auto screen = makeScreen(request);
+        QCOMPARE(screen->selectedVariantId(), u"1001"_s);
+        QCOMPARE(screen->qualityOptions()->options(),
+                 (QList<QualityOption>{{u"FHD"_s, u"1002"_s}, {u"HD"_s, u"1001"_s}}));
+        screen->chooseVariant(u"1002"_s);
+        QCOMPARE(screen->selectedVariantId(), u"1002"_s);
+        screen->chooseVariant(u"999"_s); // not one of the choices
+        QCOMPARE(screen->selectedVariantId(), u"1002"_s);
+        QCOMPARE(chosen, QStringList{u"1002"_s});
+
+        request.onQualityChosen = nullptr; // no action to take the choice: none shown
+        QCOMPARE(makeScreen(request)->qualityOptions()->rowCount(), 0);
+        request.onQualityChosen = [](const QualityVariant &) {};
+        request.qualityVariants.removeLast(); // one variant: nothing to choose
+        QCOMPARE(makeScreen(request)->qualityOptions()->rowCount(), 0);
+    }
+
+    void handedOverPlayerFromTheLiveScreen()
+    {
+        FakeMediaPlayer preview;
+        preview.reportPlayingSmoothly(12, 0);
+        preview.reportTracks(demoTracks());
+        PlayerRequest request = liveRequest();
+        request.fromLiveScreen = true;
+        request.handedPlayer = &preview;
+        setFullScreen(true);
+
+        auto screen = makeScreen(request);
+        screen->start();
+        QVERIFY(screen->handedOver());
+        QCOMPARE(screen->player(), static_cast<AbstractMediaPlayer *>(&preview));
+        QVERIFY(m_player.isNull()); // no player of its own
+        QVERIFY(preview.opened.isEmpty());
+        QVERIFY(screen->playing());
+        QVERIFY(!screen->buffering());
+        QCOMPARE(screen->tracks(), demoTracks());
+
+        QSignalSpy closed(screen.get(), &PlayerScreenController::closeRequested);
+        screen->handleKey(Qt::Key_Escape, Qt::NoModifier); // the live screen is the way out of full screen
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!screen->fullScreen());
+        screen->handleKey(Qt::Key_F11, Qt::NoModifier);
+        QCOMPARE(closed.count(), 1); // closing twice does nothing
+        screen.reset();
+        QVERIFY(!preview.isDisposed()); // the preview plays on
+
+        preview.dispose(); // a preview already gone: the page plays on its own player
+        auto own = makeScreen(request);
+        own->start();
+        QVERIFY(!own->handedOver());
+        QVERIFY(!m_player.isNull());
+        QCOMPARE(m_player->opened.size(), 1);
+    }
+
+    void destroyedWithoutClosingLeavesFullScreen()
+    {
+        auto screen = makeScreen(movieRequest());
+        screen->start();
+        setFullScreen(true);
+        screen.reset();
+        QVERIFY(!m_fullScreen);
+    }
+
+    void fullScreenKeys()
+    {
+        auto screen = makeScreen(movieRequest());
+        screen->start();
+        screen->handleKey(Qt::Key_F11, Qt::NoModifier);
+        QVERIFY(screen->fullScreen());
+        screen->handleKey(Qt::Key_F, Qt::NoModifier);
+        QVERIFY(!screen->fullScreen());
+        screen->pictureDoubleClicked();
+        QVERIFY(screen->fullScreen());
+        screen->toggleFullScreen();
+        QVERIFY(!screen->fullScreen());
+
+        QSignalSpy closed(screen.get(), &PlayerScreenController::closeRequested);
+        setFullScreen(true);
+        screen->closePlayer();
+        screen->closePlayer(); // closing twice does nothing
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!screen->fullScreen());
+        QVERIFY(screen->exiting());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    TestPlayerScreenController test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_player_screen_controller.moc"
