@@ -111,13 +111,14 @@ Item {
                     height: grid.cellHeight
 
                     PosterCard {
+                        id: poster
                         objectName: "poster:" + cell.index
                         width: gridArea.cellWidth
                         height: gridArea.cellHeight
                         title: cell.title
                         coverUrl: cell.cover
                         progress: cell.progress
-                        badge: cell.favourite ? heart : null
+                        badge: cell.favourite ? poster.heartBadge : null
                         onTapped: root.open(cell.index)
                     }
                 }
@@ -134,15 +135,6 @@ Item {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
             }
-        }
-    }
-
-    Component {
-        id: heart
-        AppIcon {
-            key: "heart-on"
-            size: UiScale.px(16) // 22.72
-            colour: AppPalette.accent
         }
     }
 

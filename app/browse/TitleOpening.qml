@@ -105,18 +105,18 @@ QtObject {
     // Console marks of a playback opened from a title page: started, then playing (scripts wait on them).
     function reportPlaying(page) {
         console.info(opening.log, "player opened")
-        const state = page.screenModel
-        if (!state || !state.changed)
+        const state = page.controller
+        if (!state || !state.playbackChanged)
             return
         let reported = false
         const check = function () {
             if (reported || !state.playing)
                 return
             reported = true
-            state.changed.disconnect(check)
+            state.playbackChanged.disconnect(check)
             console.info(opening.log, "player playing")
         }
-        state.changed.connect(check)
+        state.playbackChanged.connect(check)
         check()
     }
 }

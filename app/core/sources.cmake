@@ -6,7 +6,6 @@ list(APPEND APP_SOURCES
   core/AppRoot.h core/AppRoot.cpp
   core/ShellController.h core/ShellController.cpp
   core/CatalogPreparation.h core/CatalogPreparation.cpp
-  core/PlaceholderPlayback.h core/PlaceholderPlayback.cpp
 )
 list(APPEND APP_QML_FILES
   core/Main.qml

@@ -10,6 +10,15 @@ TileSurface {
     property string title
     property string coverUrl
     property Component badge: null
+    /// The grids' favourite badge. Declared here, in the file whose Loader builds it: a component from a
+    /// screen with bound component behaviour may not be built in another file's context.
+    readonly property Component heartBadge: Component {
+        AppIcon {
+            key: "heart-on"
+            size: UiScale.px(16) // 22.72
+            colour: AppPalette.accent
+        }
+    }
     property real progress: -1
     property int decodeWidth: 300
 
@@ -44,6 +53,7 @@ TileSurface {
             fillColour: AppPalette.accent
         }
         Loader {
+            objectName: "posterBadge"
             active: root.badge !== null
             sourceComponent: root.badge
             anchors { top: parent.top; right: parent.right; margins: UiScale.px(5) } // 7.1

@@ -53,7 +53,7 @@ Rectangle {
                     id: segmentLabel
                     anchors.centerIn: parent
                     text: root.labelOf(segment.option)
-                    size: 14.91 // 10.5 × 1.42
+                    size: UiScale.px(10.5) // 14.91
                     weight: Typography.extraBold
                     color: segment.isChosen ? "black" : "white"
                     Behavior on color { ColorAnimation { duration: 120 } }

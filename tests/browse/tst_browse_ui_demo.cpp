@@ -134,6 +134,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"movieDetailPage"_s));
         QTRY_VERIFY(shown(u"poster:0"_s));
         QCOMPARE(shown(u"sectionPageStack"_s)->property("depth").toInt(), 1);
+        // The card behind the page draws the heart the page just set (or lost it).
+        QQuickItem *badge = find(shown(u"poster:0"_s), u"posterBadge"_s);
+        QVERIFY(badge);
+        QTRY_COMPARE(badge->property("item").value<QQuickItem *>() != nullptr, !wasFavourite);
     }
 
     void slowOpeningShowsTheVeil()

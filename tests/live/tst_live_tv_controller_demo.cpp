@@ -480,4 +480,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestLiveTvController)
-#include "tst_live_tv_controller.moc"
+#include "tst_live_tv_controller_demo.moc"
