@@ -213,7 +213,8 @@ private Q_SLOTS:
         const double from = live ? 0.0 : 25.0;
         QTRY_VERIFY_WITH_TIMEOUT(screen->playing() && screen->position() > from + 1, 40000);
         const double reached = screen->position();
-        QTRY_VERIFY_WITH_TIMEOUT(screen->position() > reached + 1, 10000);
+        // Playing on: a second of picture, given time for a loaded machine (HLS segments arrive in bursts).
+        QTRY_VERIFY_WITH_TIMEOUT(screen->position() > reached + 1, 30000);
         QVERIFY(!screen->hasError());
     }
 

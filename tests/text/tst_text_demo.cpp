@@ -185,7 +185,12 @@ private Q_SLOTS:
         // The title the catalog does not carry resolves to nothing; a repeated line may only take
         // another item of the same match key.
         QVERIFY(resolved.size() < lines.size());
-        QCOMPARE(matchKey(resolved.first().item.name()), matchKey(lines.first().section(u'|', 0, 0)));
+        // The first line's item, found by its title or by its alternative (original) title, which is
+        // the name some catalog entries carry.
+        const QString firstKey = matchKey(resolved.first().item.name());
+        QVERIFY2(firstKey == matchKey(lines.first().section(u'|', 0, 0))
+                     || firstKey == matchKey(lines.first().section(u'|', 2, 2)),
+                 qPrintable(firstKey + u" / "_s + lines.first()));
         QSet<QString> ids;
         for (const ResolvedTitle &r : resolved) {
             QVERIFY(!ids.contains(r.item.id()));
