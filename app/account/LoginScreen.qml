@@ -68,6 +68,7 @@ Item {
             AssetImage {
                 anchors.horizontalCenter: parent.horizontalCenter
                 path: "logo.png"
+                mipmap: true
                 height: UiScale.px(120)
                 width: height * (implicitWidth > 0 ? implicitWidth / implicitHeight : 3)
             }

@@ -15,6 +15,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -31,9 +32,6 @@ constexpr qint64 imageCacheMaxBytes = 419'430'400;
 
 void prepareProcessBeforeApplication()
 {
-    // Loading libmpv and its codec libraries takes a noticeable share of start-up; it overlaps the
-    // application's own set-up, and the start-up sequence still waits for its outcome first.
-    MpvLibrary::loadInBackground();
     // libmpv's render API draws with OpenGL into our scene graph.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     // Colour emoji in channel and category names: the system font set plus one preference rule. A
@@ -56,11 +54,6 @@ QCoro::Task<bool> startApp(HostContext context)
     QQuickView *view = context.view;
     WindowChrome::instance().setClientSideDecorations(context.clientSideDecorations);
 
-    if (!MpvLibrary::load())
-        co_return false;
-    // Before any player: libavformat reports to the first libmpv instance of the process for good.
-    MediaPlayer::startLogSink();
-
     MemoryImageCache::instance().setLimits(imageCacheMaxImages, imageCacheMaxBytes);
 
     WindowShaper::prepare(view);
@@ -81,6 +74,28 @@ QCoro::Task<bool> startApp(HostContext context)
     }
 
     AppRoot::instance().traceNextFrame(u"first frame at"_s);
+
+    // Loading libmpv and its codec libraries costs about as much processor time as everything else
+    // before the first frame, so it starts once that frame is drawn, on a thread of its own. A player
+    // asked for before then waits for the load itself.
+    QObject::connect(
+        view, &QQuickWindow::frameSwapped, &AppRoot::instance(),
+        [] {
+            MpvLibrary::loadInBackground([](bool loaded) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [loaded] {
+                        if (!loaded) {
+                            QCoreApplication::exit(1);
+                            return;
+                        }
+                        // Before any player: libavformat reports to the first libmpv instance for good.
+                        MediaPlayer::startLogSink();
+                    },
+                    Qt::QueuedConnection);
+            });
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 
     // Shown only now that the root is attached, so the first frame the user sees is a drawn screen.
     WindowShaper::show(view);

@@ -9,6 +9,9 @@
 #include <QDebug>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QGuiApplication>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -112,7 +115,17 @@ void AppRoot::traceNextFrame(const QString &label)
         return;
     connect(
         window, &QQuickWindow::frameSwapped, this,
-        [label] { qCInfo(lcStartup).noquote() << label << QDateTime::currentMSecsSinceEpoch(); },
+        [label] {
+            // Processor time too: under a loaded machine it says more about our own cost than the clock.
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const qint64 cpuMs = (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+                                 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+            qCInfo(lcStartup).noquote() << label << QDateTime::currentMSecsSinceEpoch() << u"cpu_ms"_s << cpuMs;
+            // Lets a profiler see exactly the start-up and nothing after it.
+            if (qEnvironmentVariable("PELMOX_TRACE_EXIT_AT") == label)
+                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        },
         Qt::SingleShotConnection);
 }
 

@@ -61,6 +61,10 @@ constexpr BaseOption baseOptions[] = {
 constexpr BaseOption isolationOptions[] = {
     {"config", "no"},
     {"load-scripts", "no"},
+    // The built-in Lua scripts start with every instance otherwise, each with a thread of its own.
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
     {"ytdl", "no"},
     {"terminal", "no"},
     {"input-default-bindings", "no"},

@@ -97,10 +97,14 @@ bool load()
     return outcome;
 }
 
-void loadInBackground()
+void loadInBackground(std::function<void(bool)> loaded)
 {
     // Joined at exit; by then it has long finished.
-    static std::jthread loader([] { load(); });
+    static std::jthread loader([loaded = std::move(loaded)] {
+        const bool outcome = load();
+        if (loaded)
+            loaded(outcome);
+    });
 }
 
 const Api &api()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
@@ -37,9 +39,10 @@ struct Api
 /// "libmpv.so.1" through the normal search. Returns false (after printing a framed banner) when none
 /// loads. Later calls return the first outcome at once.
 bool load();
-/// Starts load() on a thread of its own, so the loading overlaps the program's other start-up work;
-/// load() then waits for that outcome.
-void loadInBackground();
+/// Starts load() on a thread of its own, so the loading overlaps the program's other work; load()
+/// then waits for that outcome. `loaded` is called with it on that thread. Only the first call starts
+/// a load.
+void loadInBackground(std::function<void(bool)> loaded = {});
 /// The loaded functions; only valid after load() returned true.
 const Api &api();
 

@@ -31,7 +31,3 @@ list(APPEND APP_QML_FILES
   playback/EpisodePanel.qml
   playback/GuideStrip.qml
 )
-# Compiled QML costs minutes per file on the build machines and gains nothing measurable here.
-set(_playback_qml ${APP_QML_FILES})
-list(FILTER _playback_qml INCLUDE REGEX "^playback/")
-set_source_files_properties(${_playback_qml} PROPERTIES QT_QML_SKIP_CACHEGEN TRUE)

@@ -10,6 +10,9 @@ Image {
     source: path.length > 0 && UiScale.factor > 0 ? "image://pelmox-asset/" + path : ""
     fillMode: Image.PreserveAspectFit
     smooth: true
-    mipmap: true
+    // Mipmaps keep a strongly shrunk picture crisp, but building them for the window-sized pictures
+    // costs a large share of the first frame on a software renderer: pictures drawn at a fraction of
+    // their size ask for them.
+    mipmap: false
     asynchronous: false
 }

@@ -65,9 +65,3 @@ list(APPEND APP_QML_FILES
   ui/ThemedTextField.qml
   ui/ThemedScrollBar.qml
 )
-
-# Qt 6.4's ahead-of-time binding compiler can spin forever on an id lookup inside content handed to a
-# default-property alias (seen with NavTab in FocusTile); the kit's QML is compiled at load time instead.
-set(_ui_qml ${APP_QML_FILES} ${APP_QML_SINGLETONS})
-list(FILTER _ui_qml INCLUDE REGEX "^ui/")
-set_source_files_properties(${_ui_qml} PROPERTIES QT_QML_SKIP_CACHEGEN TRUE)
