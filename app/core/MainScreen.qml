@@ -18,6 +18,10 @@ Rectangle {
 
     Component.onCompleted: shell.startMainScreen()
 
+    // The window's page stack hands the keyboard to this screen when a page above it (the player)
+    // closes; it belongs to the page on top of the sections, so that page's keys (Escape) work again.
+    onActiveFocusChanged: if (activeFocus && pages.currentItem) pages.currentItem.forceActiveFocus()
+
     // Top bar.
     Rectangle {
         id: topBar

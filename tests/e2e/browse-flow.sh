@@ -2,8 +2,8 @@
 # The movies and series sections end to end against the demo server, driven with xdotool: demo signs
 # in, Filmes, a search, the movie page, playing it and seeking ahead, closing the player (the page
 # offers "Continuar - faltam …m"), the favourite button, "Voltar" back to the grid, then Séries: a
-# series whose last watched episode is in season 2 opens on season 2 and its "Continuar T2 E…" button
-# plays that episode. Screenshots go to
+# series whose last watched episode is in season 2 opens on season 2, its "Continuar T2 E…" button
+# plays that episode, and Escape closes the page once the player has closed. Screenshots go to
 # $PELMOX_E2E_OUT. The script waits on the program's console lines, never on guessed delays.
 set -euo pipefail
 pelmox="$1"
@@ -176,7 +176,7 @@ mark
 xdotool key Escape
 wait_new "\[titulos\] player closed" 10 || fail "the player did not close"
 mark
-click_at "$BACK_X" "$BACK_Y"
-wait_new "\[titulos\] page closed: seriesDetailPage" 5 || fail "Voltar did not close the series page"
+xdotool key Escape
+wait_new "\[titulos\] page closed: seriesDetailPage" 5 || fail "Escape did not close the series page after playing"
 shot browse-series-closed
 echo "browse flow passed ($movie_title)"
