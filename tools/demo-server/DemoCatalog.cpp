@@ -387,6 +387,8 @@ ItemInfo Generator::item(Kind kind, int index) const
         }
         it.categoryId = category ? category->id : m_categories[k].first().id;
     }
+    if (kind == Kind::Live && m_options.sizes.channelsInOneCategory)
+        it.categoryId = m_categories[k].first().id;
     it.idAsString = rng.chance(12);
 
     const QByteArray origin = m_options.imageOrigin;
@@ -397,6 +399,10 @@ ItemInfo Generator::item(Kind kind, int index) const
         if (rng.chance(30))
             base += u' ' + QString::number(1 + rng.below(3));
         base += QStringView(kRegions[rng.below(std::size(kRegions))]);
+        // One row per channel in the one-category list: names would otherwise repeat and their quality
+        // variants share a row.
+        if (m_options.sizes.channelsInOneCategory)
+            base += u' ' + QString::number(index + 1);
         it.title = base;
         it.originalTitle = base;
         QString name = base + QStringView(kQualityTags[rng.below(std::size(kQualityTags))]);

@@ -20,6 +20,9 @@ struct Sizes
     int channels = 300;
     int movies = 2000;
     int series = 400;
+    /// Every channel in the first listed live category, each with a name of its own (a list of all
+    /// channels at once, for benchmarks).
+    bool channelsInOneCategory = false;
 };
 
 struct Options

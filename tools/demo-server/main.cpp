@@ -87,6 +87,7 @@ int main(int argc, char *argv[])
         {u"big-channels"_s, u"Live channels of the account \"grande\" (default 50000)."_s, u"n"_s},
         {u"big-movies"_s, u"Movies of the account \"grande\" (default 250000)."_s, u"n"_s},
         {u"big-series"_s, u"Series of the account \"grande\" (default 20000)."_s, u"n"_s},
+        {u"big-channels-one-category"_s, u"Every live channel of \"grande\" in its first category."_s},
         {u"seed"_s, u"Seed of the generated catalogs (default 1)."_s, u"n"_s, u"1"_s},
         {u"media"_s, u"Folder with the demo media (filme.mkv, filme.mp4, live.m3u8 and its segments)."_s, u"dir"_s},
         {u"fault"_s, u"A fault rule as JSON, e.g. {\"path\":\"/player_api.php\",\"action\":\"get_vod_streams\","
@@ -103,6 +104,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "pelmox-demo-server: %s\n", qPrintable(error));
         return 2;
     }
+    settings.bigSizes.channelsInOneCategory = parser.isSet(u"big-channels-one-category"_s);
     bool ok = false;
     settings.seed = parser.value(u"seed"_s).toULongLong(&ok);
     const int port = parser.value(u"port"_s).toInt(&ok);

@@ -1,0 +1,344 @@
+// Prints "name: value unit" lines for the live TV screen in a real window (Xvfb is fine), signed in as
+// the demo server's "grande" account with its 50,000 channels in one category:
+//   channel_list_50k_frame_p95_ms        the work of one frame while the 50,000-channel list scrolls
+//   channel_list_50k_frame_max_ms        from top to bottom (from the end of the frame's animations,
+//                                        where the scroll step is taken, until the frame is swapped)
+//   live_search_keystroke_50k_p95_ms     from a key typed in "Buscar canal..." to the first frame
+//                                        swapped after it, the search running over all 50,000 channels
+//   preview_zap_first_frame_ms           median of 10 zaps between two of the first channels (their
+//                                        addresses resolved by the background batch): click to the
+//                                        preview's first picture, in the one player of the screen
+//   mpv_cli_first_frame_ms               median of 10 runs of the mpv command line on the same resolved
+//                                        address, from exec until it exits after one frame
+//   preview_zap_vs_mpv_cli_ratio
+// Usage: pelmox-bench-live [rows-per-frame]   (default: the list scrolls in about 2,500 frames)
+
+#include "core/AppRoot.h"
+#include "livetv/ChannelPreviewController.h"
+#include "livetv/LiveTvController.h"
+#include "livetv/LiveTvModels.h"
+
+#include "DemoControl.h"
+#include "DemoServerProcess.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+void qml_register_types_Pelmox();
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+double maximum(const std::vector<double> &values)
+{
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+double ms(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Delegates are found through the visual tree, not the object tree.
+QQuickItem *find(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = find(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+void click(QQuickView &view, QQuickItem *item)
+{
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+int fail(const char *what)
+{
+    std::fprintf(stderr, "pelmox-bench-live: %s\n", what);
+    return 1;
+}
+
+// Where the provider's plain address of a channel redirects to (the address the preview plays).
+QString resolvedAddress(const QString &plain)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(plain)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = network.head(request);
+    waitFor([&] { return reply->isFinished(); }, 10000);
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    reply->deleteLater();
+    return target.isEmpty() ? plain : QUrl(plain).resolved(target).toString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+
+    DemoServerProcess server({u"--big-channels-one-category"_s});
+    if (!server.start(120000)) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    qml_register_types_Pelmox();
+    AppRoot::instance().setCredentials(DemoControl::credentials(server.port(), u"grande"_s));
+
+    QQuickView view;
+    view.engine()->addImportPath(u"qrc:/"_s);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1600, 1000);
+    view.setSource(QUrl(u"qrc:/bench/browse/ScrollBenchWindow.qml"_s));
+    if (view.status() != QQuickView::Ready) {
+        for (const QQmlError &e : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+        return 1;
+    }
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return fail("the window was never shown");
+
+    QQuickItem *root = view.rootObject();
+    QQuickItem *channelsTab = find(root, u"tab1"_s);
+    if (!channelsTab)
+        return fail("no Canais tab");
+    click(view, channelsTab);
+    QQuickItem *screen = nullptr;
+    LiveTvController *live = nullptr;
+    if (!waitFor([&] {
+            screen = find(root, u"liveTvScreen"_s);
+            live = screen ? screen->property("controller").value<LiveTvController *>() : nullptr;
+            // Quality variants of one channel share a row: fewer rows than channels.
+            return live && live->loaded() && live->channels()->rowCount() >= 45000;
+        }, 180000)) {
+        std::fprintf(stderr, "rows: %d, category \"%s\"\n", live ? live->channels()->rowCount() : -1,
+                     live ? qPrintable(live->committedCategory()) : "");
+        return fail("the 50,000-channel category never showed");
+    }
+    QTest::qWait(1500); // the background batch resolves the first channels' addresses
+    auto *list = qobject_cast<QQuickItem *>(find(screen, u"liveChannelList"_s));
+    if (!list)
+        return fail("no channel list");
+    const int channelCount = live->channels()->rowCount();
+
+    // ---- The list scrolled from top to bottom. The step is taken once a frame, after its animations:
+    // the frame then rebinds the rows that came into view, syncs and draws. frameSwapped comes from the
+    // render thread.
+    const double bottom = list->property("contentHeight").toDouble() - list->height() + list->property("originY").toDouble();
+    const double rowHeight = bottom / std::max(1, channelCount - 8);
+    const double step = argc > 1 ? std::max(1.0, atof(argv[1])) * rowHeight : std::max(rowHeight, bottom / 2500);
+    std::mutex lock;
+    std::vector<double> work;
+    Clock::time_point frameStart{};
+    std::atomic<bool> scrolling = false;
+    bool scrolled = false;
+    auto animating = QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] {
+        if (scrolled || !scrolling)
+            return;
+        const double y = list->property("contentY").toDouble();
+        if (y >= bottom) {
+            scrolled = true;
+            scrolling = false;
+            return;
+        }
+        {
+            std::scoped_lock guard(lock);
+            frameStart = Clock::now();
+        }
+        list->setProperty("contentY", std::min(bottom, y + step));
+        view.update();
+    }, Qt::DirectConnection);
+    // Frames swapped after a moment of interest (a scroll step, a key): the render thread notes the time.
+    std::vector<Clock::time_point> swaps;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        const Clock::time_point now = Clock::now();
+        std::scoped_lock guard(lock);
+        if (frameStart != Clock::time_point{}) {
+            work.push_back(ms(frameStart, now));
+            frameStart = {};
+        }
+        swaps.push_back(now);
+    }, Qt::DirectConnection);
+
+    QElapsedTimer scrollTime;
+    scrollTime.start();
+    scrolling = true;
+    view.update();
+    if (!waitFor([&] { return scrolled; }, 900000))
+        return fail("the scroll did not reach the bottom in 15 minutes");
+    QObject::disconnect(animating);
+    std::vector<double> frames;
+    {
+        std::scoped_lock guard(lock);
+        frames = work;
+    }
+    std::printf("channel_list_50k_frames: %zu frames over %d channels, %.0f px a frame, %.1f s\n", frames.size(),
+                channelCount, step, double(scrollTime.elapsed()) / 1000);
+    std::printf("channel_list_50k_frame_p50_ms: %.2f ms\n", percentile(frames, 0.5));
+    std::printf("channel_list_50k_frame_p95_ms: %.2f ms\n", percentile(frames, 0.95));
+    std::printf("channel_list_50k_frame_max_ms: %.2f ms\n", maximum(frames));
+    std::fflush(stdout);
+    list->setProperty("contentY", list->property("originY"));
+
+    // ---- Keys typed in the search field, each timed to the first frame swapped after it. The search
+    // starts at two characters: every key from the second on searches all channels.
+    auto *search = qobject_cast<QQuickItem *>(find(screen, u"liveSearchField"_s));
+    if (!search)
+        return fail("no search field");
+    const QString name = live->channels()->at(0).name().toLower();
+    QString query;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber())
+            query += c;
+        if (query.size() == 6)
+            break;
+    }
+    std::vector<double> keystrokes;
+    auto timeKey = [&](Qt::Key key, QChar text) {
+        const Clock::time_point before = Clock::now();
+        {
+            std::scoped_lock guard(lock);
+            swaps.clear();
+        }
+        if (key == Qt::Key_unknown)
+            QTest::keyClick(&view, text.toLatin1());
+        else
+            QTest::keyClick(&view, key);
+        view.update();
+        Clock::time_point swapped{};
+        waitFor([&] {
+            std::scoped_lock guard(lock);
+            for (const Clock::time_point t : swaps) {
+                if (t > before) {
+                    swapped = t;
+                    return true;
+                }
+            }
+            return false;
+        }, 10000);
+        return swapped == Clock::time_point{} ? -1.0 : ms(before, swapped);
+    };
+    click(view, search);
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < query.size(); ++i) {
+            const double took = timeKey(Qt::Key_unknown, query.at(i));
+            if (i >= 1 && took >= 0)
+                keystrokes.push_back(took);
+            QTest::qWait(30);
+        }
+        for (int i = query.size(); i > 0; --i) {
+            const double took = timeKey(Qt::Key_Backspace, {});
+            if (i >= 3 && took >= 0)
+                keystrokes.push_back(took);
+            QTest::qWait(30);
+        }
+    }
+    std::printf("live_search_keystroke_50k_keys: %zu keys, query \"%s\"\n", keystrokes.size(), qPrintable(query));
+    std::printf("live_search_keystroke_50k_p50_ms: %.2f ms\n", percentile(keystrokes, 0.5));
+    std::printf("live_search_keystroke_50k_p95_ms: %.2f ms\n", percentile(keystrokes, 0.95));
+    std::printf("live_search_keystroke_50k_max_ms: %.2f ms\n", maximum(keystrokes));
+    std::fflush(stdout);
+    live->setSearchText(QString());
+    QTest::qWait(300);
+
+    // ---- Zapping between two of the first channels, whose addresses the background batch resolved.
+    ChannelPreviewController *preview = live->preview();
+    auto zapTo = [&](int row) {
+        const Clock::time_point before = Clock::now();
+        live->clickChannel(row);
+        if (!waitFor([&] { return !preview->loading() || preview->failed(); }, 20000) || preview->failed())
+            return -1.0;
+        return ms(before, Clock::now());
+    };
+    if (zapTo(0) < 0)
+        return fail("the first channel never showed a picture");
+    QTest::qWait(400); // past the double click
+    std::vector<double> zaps;
+    for (int i = 0; i < 10; ++i) {
+        const double took = zapTo(i % 2 == 0 ? 1 : 0);
+        if (took < 0)
+            return fail("a zap never showed a picture");
+        zaps.push_back(took);
+        QTest::qWait(400);
+    }
+    const double zapMedian = percentile(zaps, 0.5);
+
+    // The mpv command line on the address the preview plays, in the same run.
+    const QString mpv = QStandardPaths::findExecutable(u"mpv"_s);
+    std::vector<double> cli;
+    if (!mpv.isEmpty()) {
+        const QString plain = u"http://127.0.0.1:%1/live/grande/grande/%2.ts"_s.arg(server.port()).arg(
+            live->channels()->at(1).id());
+        const QString address = resolvedAddress(plain);
+        for (int i = 0; i < 10; ++i) {
+            QProcess process;
+            const Clock::time_point before = Clock::now();
+            process.start(mpv, {u"--no-config"_s, u"--really-quiet"_s, u"--vo=null"_s, u"--ao=null"_s,
+                                u"--frames=1"_s, address});
+            if (!process.waitForFinished(30000) || process.exitCode() != 0)
+                continue;
+            cli.push_back(ms(before, Clock::now()));
+        }
+    }
+    std::printf("preview_zap_first_frame_ms: %.0f ms  (zaps: ", zapMedian);
+    for (double z : zaps)
+        std::printf("%.0f ", z);
+    std::printf(")\n");
+    if (cli.empty()) {
+        std::printf("mpv_cli_first_frame_ms: not measured (no mpv command line)\n");
+    } else {
+        const double cliMedian = percentile(cli, 0.5);
+        std::printf("mpv_cli_first_frame_ms: %.0f ms\n", cliMedian);
+        std::printf("preview_zap_vs_mpv_cli_ratio: %.2f\n", zapMedian / cliMedian);
+    }
+    return 0;
+}
