@@ -55,12 +55,18 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
         return false;
+    // Owner-only like the preferences: the files name the account and what it watches.
+    constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    file.setPermissions(ownerOnly);
     if (file.write(bytes) != bytes.size())
         return false;
-    return file.commit();
+    if (!file.commit())
+        return false;
+    QFile::setPermissions(path, ownerOnly);
+    return true;
 }
 
 } // namespace AccountFiles

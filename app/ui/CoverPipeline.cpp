@@ -61,11 +61,15 @@ FileRead readCoverFile(const QString &path, int decodeWidth)
 
 void writeCoverFile(const QString &path, const QByteArray &bytes)
 {
+    // Owner-only like every file in the data folder.
+    constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
+    file.setPermissions(ownerOnly);
     file.write(bytes);
-    file.commit();
+    if (file.commit())
+        QFile::setPermissions(path, ownerOnly);
 }
 
 QString hostOf(const QString &url)
@@ -137,8 +141,10 @@ QString CoverPipeline::coversDirectory()
         const QString data = AppDataDir::path();
         if (!data.isEmpty()) {
             const QString dir = data + u"/capas"_s;
-            if (QDir().mkpath(dir))
+            if (QDir().mkpath(dir)) {
+                QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                 m_directory = dir;
+            }
         }
     }
     return m_directory;
