@@ -12,7 +12,8 @@
 #include <string_view>
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,20 +256,33 @@ std::optional<Catalog> readCacheFile(CatalogKind kind, const QString &path)
         ::close(fd);
         return std::nullopt;
     }
-    const size_t size = size_t(info.st_size);
-    // A private writable mapping: the few bytes the reader changes never reach the file. Mapping the
-    // page cache spares copying tens of megabytes into fresh memory.
-    void *mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (info.st_size > CatalogBuilder::maxInputBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Read into memory, not mapped: another process cutting the file short while it is mapped would
+    // kill the program with SIGBUS at the first page past the new end. A file that shrinks meanwhile
+    // gives fewer bytes, which fail to parse like any torn file.
+    const size_t expected = size_t(info.st_size);
+    const auto bytes = std::make_unique_for_overwrite<char[]>(expected);
+    size_t size = 0;
+    while (size < expected) {
+        const ssize_t got = ::read(fd, bytes.get() + size, expected - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        size += size_t(got);
+    }
     ::close(fd);
-    if (mapped == MAP_FAILED)
+    if (size == 0)
         return std::nullopt;
     std::optional<Catalog> catalog;
     try {
-        catalog = parseCacheBytes(kind, static_cast<char *>(mapped), size);
+        catalog = parseCacheBytes(kind, bytes.get(), size);
     } catch (...) {
         catalog.reset();
     }
-    munmap(mapped, size);
     return catalog;
 }
 

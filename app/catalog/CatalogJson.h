@@ -22,7 +22,7 @@ Catalog parseAnswers(CatalogKind kind, QByteArray categoriesUtf8, QByteArray ite
 /// (containers nested deeper than 1024 levels included).
 std::optional<Catalog> parseCacheFile(CatalogKind kind, QByteArray text);
 
-/// Reads the cache file at `path` (mapped, not copied); nullopt when it is missing, unreadable or
+/// Reads the cache file at `path` (copied into memory, so a file cut short meanwhile cannot fault); nullopt when it is missing, unreadable or
 /// deviates in any way.
 std::optional<Catalog> readCacheFile(CatalogKind kind, const QString &path);
 
