@@ -34,9 +34,39 @@ bool hasValue(const json &object, const char *key)
     return value && !value->is_null();
 }
 
+bool nestingWithinLimit(const char *begin, const char *end)
+{
+    int depth = 0;
+    bool inString = false;
+    for (const char *p = begin; p < end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\')
+                ++p;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+json parse(const char *begin, const char *end)
+{
+    if (!nestingWithinLimit(begin, end))
+        return json(json::value_t::discarded);
+    return json::parse(begin, end, nullptr, /*allow_exceptions=*/false);
+}
+
 json parse(const QByteArray &bytes)
 {
-    return json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+    return parse(bytes.constBegin(), bytes.constEnd());
 }
 
 QByteArray compact(const json &value)

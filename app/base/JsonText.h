@@ -20,8 +20,18 @@ const nlohmann::ordered_json *member(const nlohmann::ordered_json &object, const
 /// True when the member is present and not null.
 bool hasValue(const nlohmann::ordered_json &object, const char *key);
 
-/// Parses without exceptions; a discarded value (is_discarded()) when `bytes` is not valid JSON.
+/// Arrays and objects nested deeper than this make a text malformed. nlohmann's dump(), copies and
+/// comparisons recurse once per level, so outside JSON stays well inside any thread's stack.
+inline constexpr int maxDepth = 256;
+
+/// True when no array or object in the text is nested deeper than `maxDepth` (strings are skipped;
+/// the text need not be valid JSON).
+bool nestingWithinLimit(const char *begin, const char *end);
+
+/// Parses without exceptions; a discarded value (is_discarded()) when `bytes` is not valid JSON or
+/// nests deeper than maxDepth.
 nlohmann::ordered_json parse(const QByteArray &bytes);
+nlohmann::ordered_json parse(const char *begin, const char *end);
 
 /// Compact UTF-8 JSON (invalid UTF-8 in strings replaced, never thrown).
 QByteArray compact(const nlohmann::ordered_json &value);

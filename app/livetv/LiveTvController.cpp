@@ -1,5 +1,6 @@
 #include "livetv/LiveTvController.h"
 
+#include "base/JsonText.h"
 #include "base/Logging.h"
 #include "catalog/CatalogStore.h"
 #include "library/FavouritesStore.h"
@@ -485,7 +486,7 @@ std::optional<std::pair<QString, QString>> LiveTvController::lastChannel() const
     if (!stored)
         return std::nullopt;
     // A damaged value only means no last channel.
-    const nlohmann::ordered_json record = nlohmann::ordered_json::parse(stored->toStdString(), nullptr, false);
+    const nlohmann::ordered_json record = JsonText::parse(stored->toUtf8());
     if (!record.is_object() || !record.contains("i") || !record.contains("g") || !record["i"].is_string()
         || !record["g"].is_string())
         return std::nullopt;

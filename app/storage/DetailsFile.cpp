@@ -1,5 +1,6 @@
 #include "storage/DetailsFile.h"
 
+#include "base/JsonText.h"
 #include "storage/AccountFiles.h"
 #include "storage/AppDataDir.h"
 
@@ -48,7 +49,7 @@ QList<StoredEntry> decodeFile(const QString &path, qint64 nowMs)
     const auto bytes = AccountFiles::readWhole(path);
     if (!bytes)
         return entries;
-    const json root = json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, /*allow_exceptions=*/false);
+    const json root = JsonText::parse(*bytes);
     if (root.is_discarded() || !root.is_object())
         return entries;
     for (auto it = root.begin(); it != root.end(); ++it) {

@@ -1,5 +1,6 @@
 #include "storage/PreferencesStore.h"
 
+#include "base/JsonText.h"
 #include "base/Logging.h"
 #include "storage/AppDataDir.h"
 
@@ -100,7 +101,7 @@ void PreferencesStore::takeFileContent(const QByteArray &bytes)
 {
     if (bytes.trimmed().isEmpty())
         return;
-    json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+    json parsed = JsonText::parse(bytes);
     if (parsed.is_discarded()) {
         setAside("is not valid JSON");
         return;
