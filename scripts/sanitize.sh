@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the whole test suite with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer in
+# ./build-asan and runs it under a private Xvfb, like scripts/test.sh. Fails when a test fails or when
+# any sanitizer wrote a report (reports land in build-asan/sanitizer-reports/, one file per process).
+# Extra arguments go to ctest (e.g. scripts/sanitize.sh -L unit).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-asan"
+"$root/scripts/setup.sh" --no-build
+
+# UBSan keeps going after a report so that one run lists every finding; the report files decide.
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=address -O1 -g"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DPELMOX_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+if [[ "${PELMOX_SANITIZE_SKIP_BUILD:-}" != 1 ]]; then
+  cmake --build "$build" -j"${PELMOX_SANITIZE_JOBS:-2}"
+fi
+
+reports="$build/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+supp="$root/scripts/sanitize"
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:log_path=$reports/lsan"
+export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:log_path=$reports/ubsan"
+# Qt's own allocator tricks and the JIT make no difference to the reports; the QML disk cache would
+# hide leaks in compilation from one run to the next.
+export QML_DISABLE_DISK_CACHE=1
+
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/pelmox-rt.XXXXXX)}"
+chmod 700 "$XDG_RUNTIME_DIR"
+xvfb_pid=""
+cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [[ -z "${DISPLAY:-}" ]]; then
+  for n in $(seq 90 130); do
+    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
+      Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":$n"
+      break
+    fi
+  done
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+status=0
+(cd "$build" && ctest --output-on-failure --timeout 1200 "$@") || status=$?
+
+shopt -s nullglob
+found=("$reports"/*)
+if ((${#found[@]})); then
+  echo "== sanitizer reports (${#found[@]} files) =="
+  for f in "${found[@]}"; do
+    echo "--- $f"
+    cat "$f"
+  done
+  status=1
+else
+  echo "== no sanitizer reports =="
+fi
+exit "$status"
