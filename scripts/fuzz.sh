@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target (fuzz/*/, clang with ASan + UBSan) and runs each for the given time,
+# seeded from fuzz/*/seeds/<target>/, printing executions and crashes per target. Crash inputs are kept
+# in build-fuzz/crashes/<target>/. Usage: scripts/fuzz.sh [seconds per target, default 60] [target...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-60}"
+shift || true
+only=("$@")
+
+if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+fi
+
+out="$root/build-fuzz"
+mkdir -p "$out"
+targets=()
+for project in "$root"/fuzz/*/; do
+  name="$(basename "$project")"
+  CXX=clang++ cmake -S "$project" -B "$out/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$out/$name" -j"${PELMOX_FUZZ_JOBS:-2}"
+  for bin in "$out/$name"/fuzz_*; do
+    [[ -x "$bin" && -f "$bin" ]] || continue
+    targets+=("$name:$bin")
+  done
+done
+
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export ASAN_OPTIONS="detect_leaks=0"
+export QT_QPA_PLATFORM=offscreen
+status=0
+printf '%-28s %12s %8s\n' target execs crashes
+for entry in "${targets[@]}"; do
+  project="${entry%%:*}"
+  bin="${entry#*:}"
+  target="$(basename "$bin")"
+  if ((${#only[@]})) && [[ ! " ${only[*]} " == *" $target "* ]]; then
+    continue
+  fi
+  corpus="$out/corpus/$target"
+  crashes="$out/crashes/$target"
+  mkdir -p "$corpus" "$crashes"
+  seeds="$root/fuzz/$project/seeds/${target#fuzz_}"
+  dirs=("$corpus")
+  [[ -d "$seeds" ]] && dirs+=("$seeds")
+  log="$out/$target.log"
+  # -fork keeps going after a crash, so one run counts every crash found in the time given.
+  "$bin" "${dirs[@]}" -max_total_time="$seconds" -fork=1 -ignore_crashes=1 -artifact_prefix="$crashes/" \
+    -max_len=262144 -timeout=20 -rss_limit_mb=4096 >"$log" 2>&1 || true
+  execs=$(grep -oE 'exec/s: [0-9]+|execs: [0-9]+|stat::number_of_executed_units: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+$' || echo 0)
+  total=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
+  [[ -n "$total" ]] && execs="$total"
+  found=$(find "$crashes" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+  printf '%-28s %12s %8s\n' "$target" "$execs" "$found"
+  ((found == 0)) || status=1
+done
+exit "$status"
