@@ -13,6 +13,8 @@ Item {
     signal openRequested(int index)
 
     height: UiScale.px(320) // 454.4
+    // The page's gradient where the banner ends, so the backdrop melts into it.
+    readonly property color pageColour: Qt.tint(AppPalette.backgroundTop, AppPalette.withAlpha(AppPalette.background, 0.8))
 
     Repeater {
         model: root.home.heroes
@@ -52,16 +54,16 @@ Item {
                     width: parent.width * 0.45
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0.0; color: AppPalette.backgroundTop }
-                        GradientStop { position: 1.0; color: AppPalette.withAlpha(AppPalette.backgroundTop, 0) }
+                        GradientStop { position: 0.0; color: root.pageColour }
+                        GradientStop { position: 1.0; color: AppPalette.withAlpha(root.pageColour, 0) }
                     }
                 }
                 Rectangle {
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                     height: parent.height * 0.4
                     gradient: Gradient {
-                        GradientStop { position: 0.0; color: AppPalette.withAlpha(AppPalette.backgroundTop, 0) }
-                        GradientStop { position: 1.0; color: AppPalette.backgroundTop }
+                        GradientStop { position: 0.0; color: AppPalette.withAlpha(root.pageColour, 0) }
+                        GradientStop { position: 1.0; color: root.pageColour }
                     }
                 }
             }
@@ -70,7 +72,9 @@ Item {
                 id: info
                 x: UiScale.px(30) // 42.6
                 width: 0.56 * root.width - x
-                anchors.verticalCenter: parent.verticalCenter
+                // Bottom-aligned, so the buttons keep their place whatever the title's height.
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: UiScale.px(44) // 62.48
                 spacing: UiScale.px(12)
 
                 readonly property real logoMaxWidth: Math.min(UiScale.px(560), root.width / 2) // 795.2
@@ -168,7 +172,7 @@ Item {
                 color: index === root.home.heroIndex ? "white" : AppPalette.white(0.35)
                 TapHandler {
                     onTapped: {
-                        rotation.restart()
+                        rotationTimer.restart()
                         root.home.moveHero(dot.index)
                     }
                 }
@@ -177,7 +181,7 @@ Item {
     }
 
     Timer {
-        id: rotation
+        id: rotationTimer
         interval: 9000
         repeat: true
         running: root.visible && root.home.heroes.count > 1

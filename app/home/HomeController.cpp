@@ -90,6 +90,8 @@ void HomeController::setScope(AppScope *scope)
         return;
     m_scope = scope;
     Q_EMIT scopeChanged();
+    if (m_startWanted && m_scope)
+        start();
 }
 
 bool HomeController::hideAdult() const
@@ -105,6 +107,10 @@ bool HomeController::hasPrepared(const AppScope *scope)
 
 void HomeController::start()
 {
+    // The shell may build the page before the account's services exist: it starts once they do.
+    m_startWanted = true;
+    if (!m_scope)
+        return;
     if (isLoaded() || !m_error.isEmpty() || m_loading)
         return;
     auto &prepared = preparedHome();

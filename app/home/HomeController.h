@@ -121,6 +121,7 @@ private:
     Catalog m_movies;
     Catalog m_series;
     bool m_loading = false;
+    bool m_startWanted = false;
     QString m_error;
     int m_heroIndex = 0;
     quint64 m_loadGeneration = 0;

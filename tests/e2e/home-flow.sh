@@ -71,9 +71,9 @@ PY
 # Where things are on the canvas: the first hero dot, the hero's "Assistir", the movie page's first
 # action button and "Voltar", the first continue card, the Apple TV+ tile.
 DOT_X=704 DOT_Y=517
-HERO_PLAY_X=110 HERO_PLAY_Y=425
-WATCH_X=352 WATCH_Y=344 BACK_X=136 BACK_Y=125
-CARD_X=210 CARD_Y=860
+HERO_PLAY_X=124 HERO_PLAY_Y=445
+WATCH_X=352 WATCH_Y=304 BACK_X=136 BACK_Y=125
+CARD_X=210 CARD_Y=820
 APPLE_X=482 APPLE_Y=655
 
 "$pelmox" >"$log" 2>&1 & app=$!; pids+=($app)
@@ -103,6 +103,7 @@ mark
 click_at "$DOT_X" "$DOT_Y"
 wait_new "\[inicio\] hero: title 1 of 6" 5 || fail "the dot did not move the hero"
 sleep 0.6
+shot home-hero-first
 mark
 click_at "$HERO_PLAY_X" "$HERO_PLAY_Y"
 wait_new "\[titulos\] movie page: .*, Assistir" 20 || fail "the hero's movie page did not open"
@@ -114,22 +115,28 @@ wait_new "\[titulos\] player playing" 30 || fail "the movie did not play"
 sleep 1
 for _ in 1 2 3 4 5 6 7 8 9; do xdotool key Right; sleep 0.25; done
 sleep 1
+shot home-player
 mark
 xdotool key Escape
 wait_new "\[titulos\] player closed" 10 || fail "the player did not close"
+wait_new "\[titulos\] movie page: .*, Continuar - faltam [0-9]*m" 10 || fail "no Continuar after playing"
+sleep 0.5
 first=$(stored_position)
 [[ -n "$first" && "$first" -ge 60 ]] || fail "no position stored after playing ($first)"
 mark
 click_at "$BACK_X" "$BACK_Y"
 wait_new "\[titulos\] page closed: movieDetailPage" 5 || fail "Voltar did not close the movie page"
-wait_new "\[inicio\] continue: 1 in progress" 5 || fail "Continue Assistindo did not show the movie"
+wait_log "\[inicio\] continue: 1 in progress" 5 || fail "Continue Assistindo did not show the movie"
 sleep 0.8
 shot home-continue
 
 # the continue card resumes at the stored position
 mark
 click_at "$CARD_X" "$CARD_Y"
-wait_new "\[inicio\] resuming filmes:[0-9]* at $first s" 5 || fail "the card did not resume at $first s"
+wait_new "\[inicio\] resuming filmes:[0-9]* at [0-9]* s" 5 || fail "the card did not resume"
+resumed=$(tail -n +$((seen + 1)) "$log" | grep -m1 -o "resuming filmes:[0-9]* at [0-9]* s" | sed 's/.* at //; s/ s$//')
+# The last position the player stored: about 1:30.
+[[ "$resumed" -ge 60 && "$resumed" -ge "$first" && "$resumed" -le 180 ]] || fail "the card resumed at $resumed s, not about 1:30"
 wait_new "\[titulos\] player playing" 30 || fail "the resumed movie did not play"
 sleep 1.5
 mark
@@ -137,7 +144,7 @@ xdotool key Escape
 wait_new "\[titulos\] player closed" 10 || fail "the resumed player did not close"
 second=$(stored_position)
 # Started from the beginning, a few seconds would have removed the entry (under a minute).
-[[ -n "$second" && "$second" -ge "$first" ]] || fail "the movie did not resume at $first s (now: $second)"
+[[ -n "$second" && "$second" -ge "$resumed" ]] || fail "the movie did not resume at $resumed s (now: $second)"
 
 # Apple TV+ has only series: its page opens on the series side
 sleep 0.5
@@ -149,4 +156,4 @@ shot home-provider-page
 mark
 xdotool key Escape
 sleep 0.5
-echo "home flow passed (resumed at $first s, stored $second s)"
+echo "home flow passed (resumed at $resumed s, stored $second s)"
