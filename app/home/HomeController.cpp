@@ -16,6 +16,7 @@
 #include "ui/CoverPipeline.h"
 
 #include <QDebug>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -218,7 +219,14 @@ void HomeController::startBackgroundWork()
 {
     if (!m_background || !isLoaded())
         return;
-    StreamingCatalog::instance().prefetchProviders(m_movies, m_series);
+    // Matching the services' lists indexes both catalogs on this thread (about a second for 250,000
+    // titles): it waits until the page has been drawn.
+    QPointer<HomeController> self(this);
+    const quint64 generation = m_loadGeneration;
+    QTimer::singleShot(backgroundDelay, this, [self, generation] {
+        if (self && generation == self->m_loadGeneration && self->isLoaded())
+            StreamingCatalog::instance().prefetchProviders(self->m_movies, self->m_series);
+    });
 
     // The movies and series sections open filled.
     QList<CoverRequest> covers;

@@ -1,8 +1,11 @@
 // Prints "name: value unit" lines for the home page in a real window (Xvfb is fine), signed in as the
 // demo server's "grande" account (250,000 movies, 20,000 series):
-//   home_first_paint_ms          from the main screen being shown until the frame that draws the home
-//                                page with its hero and rows, after the catalog preparation has run
-//                                (catalogs loaded, the home warm-up done: warm caches)
+//   home_first_paint_ms          from the main screen taking the preparation screen's place until the
+//                                frame that draws the home page with its hero and rows, after the
+//                                catalog preparation has run (catalogs loaded, the home warm-up done:
+//                                warm caches)
+//   home_content_ready_ms        the same until the page holds its hero and rows (the interface
+//                                thread's share; the rest is the first frame's drawing)
 //   provider_page_open_ms        a click on the Netflix tile until the frame that draws the page's grid,
 //                                with the service's lines cached but its matches not (they are
 //                                resolved against both catalogs during the opening)
@@ -69,11 +72,15 @@ bool shown(QQuickItem *item)
     return item && item->isVisible() && item->width() > 0;
 }
 
-/// Milliseconds from `start` until the first frame swapped after `ready` holds.
-qint64 untilDrawn(QQuickView &view, const QElapsedTimer &start, const std::function<bool()> &ready, int limitMs)
+/// Milliseconds from `start` until the first frame swapped after `ready` holds (and, in `readyAt`, until
+/// it held).
+qint64 untilDrawn(QQuickView &view, const QElapsedTimer &start, const std::function<bool()> &ready, int limitMs,
+                  qint64 *readyAt = nullptr)
 {
     if (!waitFor(ready, limitMs))
         return -1;
+    if (readyAt)
+        *readyAt = start.elapsed();
     qint64 drawn = -1;
     auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
         if (drawn < 0)
@@ -121,6 +128,7 @@ int main(int argc, char **argv)
     awaitTask(HomeController::prepareForShell(scope));
 
     std::vector<double> paints;
+    std::vector<double> readies;
     std::vector<double> opens;
     std::vector<double> cachedOpens;
     for (int run = 0; run < runs; ++run) {
@@ -136,8 +144,6 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the window was never shown\n");
             return 1;
         }
-        QElapsedTimer timer;
-        timer.start();
         view.setSource(QUrl(u"qrc:/bench/home/HomeBenchWindow.qml"_s));
         if (view.status() != QQuickView::Ready) {
             for (const QQmlError &e : view.errors())
@@ -145,15 +151,22 @@ int main(int argc, char **argv)
             return 1;
         }
         QQuickItem *root = view.rootObject();
+        QTest::qWait(300); // the window has drawn its first frames
+        QElapsedTimer timer;
+        timer.start();
+        QMetaObject::invokeMethod(root, "showMainScreen");
+        qint64 ready = -1;
         const qint64 paint = untilDrawn(view, timer, [&] {
             return shown(find(root, u"homeScroll"_s)) && find(root, u"heroSlide:0"_s)
                    && find(root, u"recentMovie:0"_s) && find(root, u"recentSeries:0"_s);
-        }, 60000);
+        }, 60000, &ready);
         if (paint < 0) {
             std::fprintf(stderr, "the home page was never drawn\n");
             return 1;
         }
         paints.push_back(double(paint));
+        readies.push_back(double(ready));
+        std::fprintf(stderr, "run %d: content ready %lld ms, first paint %lld ms\n", run + 1, ready, paint);
 
         auto *controller = find(root, u"homePage"_s)->property("controller").value<HomeController *>();
         StreamingCatalog &streaming = StreamingCatalog::instance();
@@ -193,6 +206,7 @@ int main(int argc, char **argv)
             QTest::qWait(400);
         }
     }
+    std::printf("home_content_ready_ms: %.0f ms\n", median(readies));
     std::printf("home_first_paint_ms: %.0f ms\n", median(paints));
     std::printf("provider_page_open_ms: %.0f ms\n", median(opens));
     std::printf("provider_page_open_cached_ms: %.0f ms\n", median(cachedOpens));
