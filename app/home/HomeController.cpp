@@ -115,7 +115,9 @@ void HomeController::start()
     if (isLoaded() || !m_error.isEmpty() || m_loading)
         return;
     auto &prepared = preparedHome();
-    if (prepared && m_scope && prepared->scope == m_scope) {
+    if (prepared && !prepared->scope)
+        prepared.reset(); // its account is gone: no page will take it
+    if (prepared && prepared->scope == m_scope) {
         const PreparedHome taken = *prepared;
         prepared.reset();
         qCInfo(lcHome).noquote() << u"taking the prepared home page"_s;
