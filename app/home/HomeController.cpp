@@ -3,7 +3,6 @@
 #include "base/Logging.h"
 #include "home/HomeLogging.h"
 #include "base/Timeouts.h"
-#include "browse/CatalogBrowserController.h"
 #include "browse/DetailFactModel.h"
 #include "catalog/CatalogStore.h"
 #include "home/HomeRules.h"
@@ -229,16 +228,6 @@ void HomeController::startBackgroundWork()
         if (self && generation == self->m_loadGeneration && self->isLoaded())
             StreamingCatalog::instance().prefetchProviders(self->m_movies, self->m_series);
     });
-
-    // The movies and series sections open filled.
-    QList<CoverRequest> covers;
-    for (const Catalog *catalog : {&m_movies, &m_series}) {
-        const std::span<const quint32> rows = catalog->rowsOfCategory(CatalogBrowserController::defaultCategory(*catalog));
-        const qsizetype count = std::min<qsizetype>(qsizetype(rows.size()), CatalogBrowserController::warmUpCovers);
-        covers += firstCovers(*catalog, QList<quint32>(rows.begin(), rows.begin() + count),
-                              CatalogBrowserController::coverDecodeWidth);
-    }
-    CoverPipeline::instance().warmUp(std::move(covers), sectionWarmUpLimit, QPointer<QObject>(this));
 }
 
 void HomeController::rebuildLists()

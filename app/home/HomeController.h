@@ -39,7 +39,6 @@ class HomeController : public QObject
 public:
     static constexpr std::chrono::milliseconds warmUpLimit{2500};
     static constexpr std::chrono::milliseconds heroPrefetchLimit{2500};
-    static constexpr std::chrono::seconds sectionWarmUpLimit{60};
     static constexpr std::chrono::milliseconds backgroundDelay{1500};
     static constexpr int continueCoversAhead = 6;
     static constexpr int continueCoverWidth = 520;
