@@ -4,6 +4,7 @@
 #include "catalog/CatalogStore.h"
 #include "core/AppRoot.h"
 #include "base/Timeouts.h"
+#include "home/HomeController.h"
 #include "ui/AssetPreload.h"
 
 #include <QDebug>
@@ -38,8 +39,14 @@ QCoro::Task<void> CatalogPreparation::prepare(QPointer<CatalogStore> store)
             co_return;
         m_failed = failed;
         if (failed == 0) {
-            auto warmUp = preloadAssets(this);
-            co_await withTimeout(std::move(warmUp), warmUpLimit);
+            // The home page's first content and the interface's pictures, together, under one limit.
+            auto home = HomeController::prepareForShell(m_scope);
+            auto assets = preloadAssets(this);
+            auto both = [](QCoro::Task<void> first, QCoro::Task<void> second) -> QCoro::Task<void> {
+                co_await std::move(first);
+                co_await std::move(second);
+            }(std::move(home), std::move(assets));
+            co_await withTimeout(std::move(both), warmUpLimit);
         }
     }
     if (self)

@@ -136,6 +136,7 @@ Rectangle {
                 sourceComponent: index === ShellController.Settings ? settingsSection
                                  : index === ShellController.Movies || index === ShellController.Series ? browserSection
                                  : index === ShellController.Live ? liveSection
+                                 : index === ShellController.Home ? homeSection
                                  : placeholderSection
 
                 Component {
@@ -143,6 +144,17 @@ Rectangle {
                     SectionPlaceholder {
                         section: sectionLoader.index
                         visibleSection: sectionLoader.visible
+                    }
+                }
+                Component {
+                    id: homeSection
+                    HomePage {
+                        id: homePage
+                        visibleSection: sectionLoader.visible
+                        Connections {
+                            target: root.shell
+                            function onHomeProgressReloadRequested() { homePage.controller.refreshContinue() }
+                        }
                     }
                 }
                 Component {

@@ -1,0 +1,60 @@
+import QtQuick
+import Pelmox
+
+// A title in progress: its cover with the time left and a progress bar, its title under it. A click
+// resumes playback.
+TileSurface {
+    id: root
+
+    property string title
+    property string coverUrl
+    property string remaining
+    property real progress: 0
+
+    width: UiScale.px(236) // 335.12
+    height: frame.height + UiScale.px(8) + titleText.height
+
+    Rectangle {
+        id: frame
+        objectName: "continueFrame"
+        width: root.width
+        height: UiScale.px(132) // 187.44
+        radius: UiScale.px(8) // 11.36
+        color: AppPalette.surface
+        border.width: 3
+        border.color: root.hovered ? AppPalette.accent : "transparent"
+
+        CoverImage {
+            anchors.fill: parent
+            anchors.margins: 3
+            url: root.coverUrl
+            decodeWidth: 520
+            radius: frame.radius - 3
+        }
+        Badge {
+            objectName: "continueRemaining"
+            anchors { left: parent.left; top: parent.top; margins: UiScale.px(8) }
+            text: root.remaining
+        }
+        ProgressStrip {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 3 }
+            height: 5
+            radius: frame.radius - 3
+            progress: root.progress
+            trackColour: AppPalette.black(0.54)
+            fillColour: AppPalette.accent
+        }
+    }
+
+    UiText {
+        id: titleText
+        anchors { top: frame.bottom; topMargin: UiScale.px(8) } // 11.36
+        width: root.width
+        text: root.title
+        size: Typography.size14 // 19.88
+        weight: Typography.semiBold
+        maximumLineCount: 2
+        wrapMode: Text.Wrap
+        elide: Text.ElideRight
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import Pelmox
+
+// One of the ten newest titles: its rank as a large numeral with the cover overlapping its right edge.
+TileSurface {
+    id: root
+
+    property int rank: 1
+    property string coverUrl
+    property string title
+
+    readonly property real numeralHeight: UiScale.px(108) // 153.36
+    readonly property real numeralWidth: (rank === 10 ? 300 : 170) * numeralHeight / 260
+
+    width: numeralWidth + poster.width - UiScale.px(10) // overlap 14.2
+    height: poster.height
+
+    Accessible.name: title
+
+    AssetImage {
+        objectName: "rankNumeral"
+        anchors { left: parent.left; bottom: parent.bottom }
+        width: root.numeralWidth
+        height: root.numeralHeight
+        path: "numeros/n" + root.rank + ".png"
+        horizontalAlignment: Image.AlignLeft
+        mipmap: true // drawn at a small fraction of its size
+    }
+
+    Rectangle {
+        id: poster
+        x: root.numeralWidth - UiScale.px(10)
+        width: UiScale.px(104) // 147.68
+        height: UiScale.px(156) // 221.52
+        radius: UiScale.px(8) // 11.36
+        color: AppPalette.surface
+        border.width: 3
+        border.color: root.hovered ? AppPalette.accent : "transparent"
+
+        CoverImage {
+            anchors.fill: parent
+            anchors.margins: 3
+            url: root.coverUrl
+            decodeWidth: 260
+            radius: poster.radius - 3
+        }
+    }
+}

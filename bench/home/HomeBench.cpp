@@ -1,0 +1,214 @@
+// Prints "name: value unit" lines for the home page in a real window (Xvfb is fine), signed in as the
+// demo server's "grande" account (250,000 movies, 20,000 series):
+//   home_first_paint_ms          from the main screen taking the preparation screen's place until the
+//                                frame that draws the home page with its hero and rows, after the
+//                                catalog preparation has run (catalogs loaded, the home warm-up done:
+//                                warm caches)
+//   home_content_ready_ms        the same until the page holds its hero and rows (the interface
+//                                thread's share; the rest is the first frame's drawing)
+//   provider_page_open_ms        a click on the Netflix tile until the frame that draws the page's grid,
+//                                with the service's lines cached but its matches not (they are
+//                                resolved against both catalogs during the opening)
+//   provider_page_open_cached_ms the same with the matches cached (what the home page's background
+//                                prefetch leaves)
+// Usage: pelmox-bench-home [runs]   (default 5; the median is printed)
+
+#include "catalog/CatalogStore.h"
+#include "core/AppRoot.h"
+#include "home/HomeController.h"
+#include "home/StreamingProviders.h"
+
+#include "AwaitTask.h"
+#include "DemoControl.h"
+#include "DemoServerProcess.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+void qml_register_types_Pelmox();
+
+namespace {
+
+QQuickItem *find(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = find(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool shown(QQuickItem *item)
+{
+    return item && item->isVisible() && item->width() > 0;
+}
+
+/// Milliseconds from `start` until the first frame swapped after `ready` holds (and, in `readyAt`, until
+/// it held).
+qint64 untilDrawn(QQuickView &view, const QElapsedTimer &start, const std::function<bool()> &ready, int limitMs,
+                  qint64 *readyAt = nullptr)
+{
+    if (!waitFor(ready, limitMs))
+        return -1;
+    if (readyAt)
+        *readyAt = start.elapsed();
+    qint64 drawn = -1;
+    auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (drawn < 0)
+            drawn = start.elapsed();
+    });
+    view.update();
+    waitFor([&] { return drawn >= 0; }, 5000);
+    QObject::disconnect(connection);
+    return drawn;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+
+    DemoServerProcess server;
+    if (!server.start(120000)) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    qputenv("PELMOX_BACKEND_URL", server.backendUrl().toUtf8());
+    qml_register_types_Pelmox();
+    AppRoot::instance().setCredentials(DemoControl::credentials(server.port(), u"grande"_s));
+    AppScope *scope = AppRoot::instance().scope();
+    if (!scope || awaitTask(scope->store()->fetchAll()) != 0) {
+        std::fprintf(stderr, "the catalogs did not load\n");
+        return 1;
+    }
+    // The pictures of a first run, so every run starts with warm caches as after a restart.
+    awaitTask(HomeController::prepareForShell(scope));
+
+    std::vector<double> paints;
+    std::vector<double> readies;
+    std::vector<double> opens;
+    std::vector<double> cachedOpens;
+    for (int run = 0; run < runs; ++run) {
+        // What the preparation screen leaves for the page.
+        awaitTask(HomeController::prepareForShell(scope));
+
+        QQuickView view;
+        view.engine()->addImportPath(u"qrc:/"_s);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1600, 1000);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            std::fprintf(stderr, "the window was never shown\n");
+            return 1;
+        }
+        view.setSource(QUrl(u"qrc:/bench/home/HomeBenchWindow.qml"_s));
+        if (view.status() != QQuickView::Ready) {
+            for (const QQmlError &e : view.errors())
+                std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+            return 1;
+        }
+        QQuickItem *root = view.rootObject();
+        QTest::qWait(300); // the window has drawn its first frames
+        QElapsedTimer timer;
+        timer.start();
+        QMetaObject::invokeMethod(root, "showMainScreen");
+        qint64 ready = -1;
+        const qint64 paint = untilDrawn(view, timer, [&] {
+            return shown(find(root, u"homeScroll"_s)) && find(root, u"heroSlide:0"_s)
+                   && find(root, u"recentMovie:0"_s) && find(root, u"recentSeries:0"_s);
+        }, 60000, &ready);
+        if (paint < 0) {
+            std::fprintf(stderr, "the home page was never drawn\n");
+            return 1;
+        }
+        paints.push_back(double(paint));
+        readies.push_back(double(ready));
+        std::fprintf(stderr, "run %d: content ready %lld ms, first paint %lld ms\n", run + 1, ready, paint);
+
+        auto *controller = find(root, u"homePage"_s)->property("controller").value<HomeController *>();
+        StreamingCatalog &streaming = StreamingCatalog::instance();
+        // The background prefetch has fetched every service's lines.
+        const auto allCached = [&] {
+            for (const StreamingProvider &provider : StreamingProvider::all()) {
+                if (provider.key != u"paramount"_s
+                    && !streaming.cachedTitles(provider.key, controller->movies(), controller->series()))
+                    return false;
+            }
+            return true;
+        };
+        if (!waitFor(allCached, 120000)) {
+            std::fprintf(stderr, "the streaming lists were never fetched\n");
+            return 1;
+        }
+        for (const bool cached : {false, true}) {
+            if (!cached)
+                streaming.forgetMatchesForTests();
+            QQuickItem *tile = find(root, u"provider:netflix"_s);
+            if (!tile)
+                return 1;
+            QElapsedTimer open;
+            open.start();
+            QTest::mouseClick(&view, Qt::LeftButton, {},
+                              tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+            const qint64 opened = untilDrawn(view, open, [&] {
+                return shown(find(root, u"providerGrid"_s)) && find(root, u"providerPoster:0"_s);
+            }, 30000);
+            if (opened < 0) {
+                std::fprintf(stderr, "the provider page never showed its grid\n");
+                return 1;
+            }
+            (cached ? cachedOpens : opens).push_back(double(opened));
+            QTest::keyClick(&view, Qt::Key_Escape);
+            waitFor([&] { return !find(root, u"providerPage"_s); }, 5000);
+            QTest::qWait(400);
+        }
+    }
+    std::printf("home_content_ready_ms: %.0f ms\n", median(readies));
+    std::printf("home_first_paint_ms: %.0f ms\n", median(paints));
+    std::printf("provider_page_open_ms: %.0f ms\n", median(opens));
+    std::printf("provider_page_open_cached_ms: %.0f ms\n", median(cachedOpens));
+    return 0;
+}
