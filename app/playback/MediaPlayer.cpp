@@ -56,6 +56,10 @@ constexpr BaseOption baseOptions[] = {
     {"secondary-sub-visibility", "no"},
 };
 
+// libavformat's own reconnection for live streams (Debian 12's FFmpeg 5.1 knows these): at the end of
+// an endless stream, at once and then once more a second later.
+constexpr char liveReconnectOptions[] = "reconnect=1,reconnect_streamed=1,reconnect_at_eof=1,reconnect_delay_max=1";
+
 // A user's own mpv configuration, scripts or youtube-dl must not change what the program does, and a
 // machine without sound still plays.
 constexpr BaseOption isolationOptions[] = {
@@ -644,6 +648,10 @@ bool MediaPlayer::open(const MediaRequest &request)
         setProperty("start", QString::number(*request.startSeconds, 'f', 3));
     else
         setProperty("start", u"none"_s);
+    // A live server that closes the stream is reconnected by libavformat at once, inside the same
+    // demuxer (no new probing, so the picture barely stops); a reset or a server that stays away ends
+    // the stream, and LiveReconnector takes over. Files keep the defaults: their end is their end.
+    setProperty("stream-lavf-o", request.live ? QString::fromLatin1(liveReconnectOptions) : QString());
     ++m_pendingStarts;
     QPointer<MediaPlayer> self(this);
     command({u"loadfile"_s, request.url, u"replace"_s}, [self](int error) {
