@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
+#include <QUrl>
 #include <QSet>
 
 #include <algorithm>
@@ -651,7 +652,9 @@ bool MediaPlayer::open(const MediaRequest &request)
     // A live server that closes the stream is reconnected by libavformat at once, inside the same
     // demuxer (no new probing, so the picture barely stops); a reset or a server that stays away ends
     // the stream, and LiveReconnector takes over. Files keep the defaults: their end is their end.
-    setProperty("stream-lavf-o", request.live ? QString::fromLatin1(liveReconnectOptions) : QString());
+    // Not for HLS: its playlist has an end, and the HLS demuxer fetches it again by itself.
+    const bool endless = request.live && !QUrl(request.url).path().endsWith(u".m3u8");
+    setProperty("stream-lavf-o", endless ? QString::fromLatin1(liveReconnectOptions) : QString());
     ++m_pendingStarts;
     QPointer<MediaPlayer> self(this);
     command({u"loadfile"_s, request.url, u"replace"_s}, [self](int error) {
