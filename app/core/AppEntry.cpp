@@ -6,6 +6,7 @@
 #include "core/StartupPreload.h"
 #include "core/WindowChrome.h"
 #include "core/WindowShaper.h"
+#include "desktop/MprisService.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MpvLibrary.h"
 #include "storage/PreferencesStore.h"
@@ -103,6 +104,7 @@ QCoro::Task<bool> startApp(HostContext context)
                                      .readInt(CoverCacheTrim::preferencesKey.toString())
                                      .value_or(CoverCacheTrim::defaultLimitMiB);
     CoverPipeline::instance().startCacheTrim(qMax<qint64>(coverLimitMiB, 1) * 1024 * 1024);
+    MprisService::startForProcess();
     if (view->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
         qWarning().noquote() << u"Qt Quick is not drawing with OpenGL: video cannot be shown."_s;
     co_return true;

@@ -87,6 +87,14 @@ Item {
                 Spinner { anchors.centerIn: parent; size: 46 }
             }
 
+            // A channel that played and dropped: its last frame stays while it is reopened.
+            Badge {
+                objectName: "previewReconnecting"
+                visible: root.preview.reconnecting
+                anchors { left: parent.left; top: parent.top; margins: UiScale.px(10) } // 14.2
+                text: "Reconectando…"
+            }
+
             Rectangle {
                 objectName: "previewFailed"
                 anchors.fill: parent

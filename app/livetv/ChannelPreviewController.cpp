@@ -50,6 +50,16 @@ void ChannelPreviewController::preparePreviewPlayer()
     player->disableHardwareDecoding();
     player->applyStreamOptions();
     connect(player, &AbstractMediaPlayer::errorOccurred, this, &ChannelPreviewController::handleError);
+    m_reconnector = LiveReconnector::of(player);
+    connect(m_reconnector, &LiveReconnector::reconnectingChanged, this, &ChannelPreviewController::changed);
+    connect(m_reconnector, &LiveReconnector::gaveUpWith, this, [this](const QString &message) {
+        logPreviewError(message, secrets());
+        if (!hasChannel() || m_failed)
+            return;
+        m_failed = true;
+        m_loading = false;
+        Q_EMIT changed();
+    });
     if (auto *mpv = qobject_cast<MediaPlayer *>(player)) {
         connect(mpv, &MediaPlayer::logMessage, this,
                 [this](const QString &, const QString &, const QString &text) { handleLogLine(text); });
@@ -69,7 +79,10 @@ void ChannelPreviewController::previewChannel(const CatalogItem &channel)
     m_flags.m3u8Tried = false;
     const PickedLiveUrl picked = pickLiveUrl(channel, m_credentials);
     m_flags.usedResolvedUrl = picked.usedResolvedUrl;
-    m_player->open(MediaRequest::withBrowserAgent(picked.url));
+    m_player->open(MediaRequest::forLive(picked.url));
+    // A drop after it played reopens the plain address: a redirect's target may not outlive it.
+    if (m_reconnector)
+        m_reconnector->watch(streamUrl(channel, m_credentials));
 
     m_channel = channel;
     m_variants = m_catalog.isNull() ? QList<QualityVariant>() : qualityVariants(channel, m_catalog);
@@ -116,18 +129,24 @@ void ChannelPreviewController::openChannelFullScreen(const CatalogItem &channel)
         previewChannel(channel);
     if (!hasChannel() || !m_player)
         return;
+    Q_EMIT fullScreenRequested(QVariant::fromValue(fullScreenRequest()));
+}
+
+PlayerRequest ChannelPreviewController::fullScreenRequest()
+{
     PlayerRequest request = PlayerRequest::forLiveChannel(m_channel, m_credentials);
     request.fromLiveScreen = true;
     request.startSeconds = 0;
-    request.handedPlayer = mediaPlayer();
+    request.handedPlayer = mediaPlayer() ? mediaPlayer() : m_player.data();
     request.handedSurface = m_surface;
     request.qualityVariants = m_variants;
+    request.channelSwitcher = m_switcher;
     QPointer<ChannelPreviewController> self(this);
     request.onQualityChosen = [self](const QualityVariant &variant) {
         if (self)
             self->chooseQualityVariant(variant);
     };
-    Q_EMIT fullScreenRequested(QVariant::fromValue(request));
+    return request;
 }
 
 void ChannelPreviewController::openFullScreen()
@@ -140,6 +159,8 @@ void ChannelPreviewController::stopPreview()
 {
     if (!hasChannel())
         return;
+    if (m_reconnector)
+        m_reconnector->forget();
     if (auto *mpv = mediaPlayer())
         mpv->stop();
     m_channel = CatalogItem();
@@ -166,6 +187,9 @@ void ChannelPreviewController::handleError(const QString &message)
 {
     logPreviewError(message, secrets());
     if (!hasChannel() || m_failed || !m_player)
+        return;
+    // A channel that had played is brought back (or given up on) by the reconnector.
+    if (m_reconnector && m_reconnector->handlesErrors())
         return;
     const QString plain = streamUrl(m_channel, m_credentials);
     if (retryPreview(*m_player, m_flags, m_channel.id(), plain) == PreviewRecovery::Unavailable) {

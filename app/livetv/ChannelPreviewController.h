@@ -2,7 +2,10 @@
 
 #include "base/ServerCredentials.h"
 #include "catalog/Catalog.h"
+#include "playback/ChannelSwitcher.h"
+#include "playback/LiveReconnector.h"
 #include "playback/MediaPlayer.h"
+#include "playback/PlayerRequest.h"
 #include "playback/PlaybackRecovery.h"
 #include "text/QualityTags.h"
 
@@ -37,6 +40,8 @@ class ChannelPreviewController : public QObject
     Q_PROPERTY(QString streamId READ streamId NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    /// A channel that played dropped and is being reopened: the last frame stays, with a badge.
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
     /// The quality chips ({label, value: stream id}, best first); shown from two on.
     Q_PROPERTY(QVariantList qualityOptions READ qualityOptions NOTIFY changed)
 
@@ -65,6 +70,8 @@ public:
     QString streamId() const { return m_channel.isNull() ? QString() : m_channel.id(); }
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
+    bool reconnecting() const { return hasChannel() && !m_failed && m_reconnector && m_reconnector->reconnecting(); }
+    LiveReconnector *reconnector() const { return m_reconnector; }
     const QList<QualityVariant> &variants() const { return m_variants; }
     QVariantList qualityOptions() const;
     const LiveRecoveryFlags &recoveryFlags() const { return m_flags; }
@@ -81,6 +88,10 @@ public:
     /// Hands the player to the full-screen page, switching the preview first when `channel` is not
     /// the previewed one nor one of its quality variants. Emits fullScreenRequested.
     void openChannelFullScreen(const CatalogItem &channel);
+    /// The request that shows the previewed channel full screen on this preview's player.
+    PlayerRequest fullScreenRequest();
+    /// The channel list the full-screen page zaps through.
+    void setChannelSwitcher(ChannelSwitcher *switcher) { m_switcher = switcher; }
     /// The picture or "Tela cheia": full screen on the previewed channel.
     Q_INVOKABLE void openFullScreen();
     /// Leaving the section: stops the stream and forgets the channel; the player stays.
@@ -105,6 +116,8 @@ private:
     Catalog m_catalog;
     QPointer<AbstractMediaPlayer> m_player;
     QPointer<QQuickItem> m_surface;
+    QPointer<ChannelSwitcher> m_switcher;
+    QPointer<LiveReconnector> m_reconnector;
     CatalogItem m_channel;
     QList<QualityVariant> m_variants;
     LiveRecoveryFlags m_flags;

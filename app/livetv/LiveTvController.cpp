@@ -22,6 +22,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+/// The live list as the full-screen player's channel switcher.
+class LiveListSwitcher : public ChannelSwitcher
+{
+public:
+    explicit LiveListSwitcher(LiveTvController *live) : ChannelSwitcher(live), m_live(live)
+    {
+        connect(live, &LiveTvController::listChanged, this, &ChannelSwitcher::availabilityChanged);
+    }
+
+    bool canSwitch(int delta) const override { return m_live->canZap(delta); }
+
+    std::optional<PlayerRequest> switchChannel(int delta) override
+    {
+        if (m_live->zapBy(delta).isNull())
+            return std::nullopt;
+        return m_live->preview()->fullScreenRequest();
+    }
+
+private:
+    LiveTvController *m_live;
+};
+
+} // namespace
+
+namespace {
+
 const QString loadFailedText = u"Não foi possível baixar a lista do provedor."_s;
 
 // Free coroutines: their arguments live in the coroutine frame, so nothing dangles when the screen
@@ -64,6 +90,7 @@ LiveTvController::LiveTvController(QObject *parent)
         return prefetchLogos(std::move(channels), limit, QPointer<QObject>(this));
     };
 
+    m_preview->setChannelSwitcher(new LiveListSwitcher(this));
     m_zapTimer.setSingleShot(true);
     m_zapTimer.setInterval(defaultZapSettle);
     connect(&m_zapTimer, &QTimer::timeout, this, [this] {
@@ -444,6 +471,48 @@ void LiveTvController::stepChannel(int delta)
     const int row = start < 0 ? (delta > 0 ? 0 : count - 1) : std::clamp(start + delta, 0, count - 1);
     setCurrentRow(row);
     m_zapTimer.start();
+}
+
+int LiveTvController::previewedRow() const
+{
+    if (!m_preview->hasChannel())
+        return -1;
+    const QList<CatalogItem> &channels = m_channels->channels();
+    if (m_currentRow >= 0 && m_currentRow < channels.size()
+        && isSameChannel(channels.at(m_currentRow), m_preview->previewedChannel()))
+        return m_currentRow;
+    for (int i = 0; i < channels.size(); ++i) {
+        if (isSameChannel(channels.at(i), m_preview->previewedChannel()))
+            return i;
+    }
+    return -1;
+}
+
+bool LiveTvController::canZap(int delta) const
+{
+    const int count = m_channels->rowCount();
+    if (delta == 0 || count == 0)
+        return false;
+    // A previewed channel outside the list (the list changed meanwhile) can still zap into it.
+    return count > 1 || previewedRow() < 0;
+}
+
+CatalogItem LiveTvController::zapBy(int delta)
+{
+    if (!canZap(delta))
+        return {};
+    const int count = m_channels->rowCount();
+    const int start = previewedRow();
+    int row = 0;
+    if (start >= 0)
+        row = ((start + delta) % count + count) % count;
+    else
+        row = delta > 0 ? 0 : count - 1;
+    const CatalogItem item = m_channels->at(row);
+    m_zapTimer.stop();
+    setCurrentRow(row);
+    m_preview->previewChannel(item);
+    return item;
 }
 
 void LiveTvController::openCurrentChannel()

@@ -119,6 +119,11 @@ public:
     Q_INVOKABLE void stepChannel(int delta);
     /// Enter: the current row full screen.
     Q_INVOKABLE void openCurrentChannel();
+    /// The full-screen player's zapping: `delta` rows from the previewed channel, round the list's
+    /// ends (as a remote control's channel keys do), previewed at once; the selection follows.
+    /// Null when the list holds no other channel.
+    CatalogItem zapBy(int delta);
+    bool canZap(int delta) const;
     int currentRow() const { return m_currentRow; }
 
     /// The preference that keeps an account's last previewed channel ({"i": stream id, "g": category}).
@@ -156,6 +161,8 @@ private:
     void rememberLastChannel(const CatalogItem &channel);
     /// The last channel's category and stream id when that category can be shown now.
     std::optional<std::pair<QString, QString>> lastChannel() const;
+    /// The previewed channel's row in the list shown, or -1.
+    int previewedRow() const;
 
     QPointer<AppScope> m_scope;
     QPointer<QQuickItem> m_screen;

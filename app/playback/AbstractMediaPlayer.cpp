@@ -10,3 +10,10 @@ MediaRequest MediaRequest::withBrowserAgent(QString url, std::optional<double> s
     request.startSeconds = startSeconds;
     return request;
 }
+
+MediaRequest MediaRequest::forLive(QString url)
+{
+    MediaRequest request = withBrowserAgent(std::move(url));
+    request.live = true;
+    return request;
+}

@@ -17,10 +17,14 @@ struct MediaRequest
     QString url;
     QList<QPair<QByteArray, QByteArray>> headers;
     std::optional<double> startSeconds;
+    /// An endless live stream: the network layer reconnects by itself when the server closes it.
+    bool live = false;
 
     /// The request every stream of the program uses: `User-Agent` = BrowserUserAgent, and the start
     /// position when one is given.
     static MediaRequest withBrowserAgent(QString url, std::optional<double> startSeconds = std::nullopt);
+    /// The same for a live channel.
+    static MediaRequest forLive(QString url);
 };
 
 /// The latest values a player reported, readable at any time (a screen that takes over a running

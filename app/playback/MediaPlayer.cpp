@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
+#include <QUrl>
 #include <QSet>
 
 #include <algorithm>
@@ -55,6 +56,10 @@ constexpr BaseOption baseOptions[] = {
     {"sub-visibility", "no"},
     {"secondary-sub-visibility", "no"},
 };
+
+// libavformat's own reconnection for live streams (Debian 12's FFmpeg 5.1 knows these): at the end of
+// an endless stream, at once and then once more a second later.
+constexpr char liveReconnectOptions[] = "reconnect=1,reconnect_streamed=1,reconnect_at_eof=1,reconnect_delay_max=1";
 
 // A user's own mpv configuration, scripts or youtube-dl must not change what the program does, and a
 // machine without sound still plays.
@@ -644,6 +649,12 @@ bool MediaPlayer::open(const MediaRequest &request)
         setProperty("start", QString::number(*request.startSeconds, 'f', 3));
     else
         setProperty("start", u"none"_s);
+    // A live server that closes the stream is reconnected by libavformat at once, inside the same
+    // demuxer (no new probing, so the picture barely stops); a reset or a server that stays away ends
+    // the stream, and LiveReconnector takes over. Files keep the defaults: their end is their end.
+    // Not for HLS: its playlist has an end, and the HLS demuxer fetches it again by itself.
+    const bool endless = request.live && !QUrl(request.url).path().endsWith(u".m3u8");
+    setProperty("stream-lavf-o", endless ? QString::fromLatin1(liveReconnectOptions) : QString());
     ++m_pendingStarts;
     QPointer<MediaPlayer> self(this);
     command({u"loadfile"_s, request.url, u"replace"_s}, [self](int error) {

@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "base/SecretRedaction.h"
 #include "playback/AbstractMediaPlayer.h"
+#include "playback/LiveReconnector.h"
 #include "playback/RedirectCache.h"
 
 #include <QDebug>
@@ -32,7 +33,8 @@ bool retryFullScreen(AbstractMediaPlayer &player, LiveRecoveryFlags &flags, bool
         return false;
     flags.m3u8Tried = true;
     player.applyStreamOptions();
-    player.open(MediaRequest::withBrowserAgent(m3u8Variant(url)));
+    player.open(MediaRequest::forLive(m3u8Variant(url)));
+    LiveReconnector::of(&player)->watch(m3u8Variant(url));
     return true;
 }
 
@@ -43,13 +45,15 @@ PreviewRecovery retryPreview(AbstractMediaPlayer &player, LiveRecoveryFlags &fla
         flags.usedResolvedUrl = false;
         forgetLiveRedirect(streamId);
         player.applyStreamOptions();
-        player.open(MediaRequest::withBrowserAgent(plainUrl));
+        player.open(MediaRequest::forLive(plainUrl));
+        LiveReconnector::of(&player)->watch(plainUrl);
         return PreviewRecovery::Retried;
     }
     if (!flags.m3u8Tried && plainUrl.endsWith(u".ts")) {
         flags.m3u8Tried = true;
         player.applyStreamOptions();
-        player.open(MediaRequest::withBrowserAgent(m3u8Variant(plainUrl)));
+        player.open(MediaRequest::forLive(m3u8Variant(plainUrl)));
+        LiveReconnector::of(&player)->watch(m3u8Variant(plainUrl));
         return PreviewRecovery::Retried;
     }
     return PreviewRecovery::Unavailable;

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class ChannelSwitcher;
+
 /// What an opener hands to the player screen.
 ///
 /// How to open the player: build a request (the factories below cover the usual openers), then push
@@ -56,6 +58,8 @@ public:
     /// Quality choices of a live channel (shown when there are at least two and an action is set).
     QList<QualityVariant> qualityVariants;
     std::function<void(const QualityVariant &)> onQualityChosen;
+    /// The live channel list the page was opened from: Up/Down switch to its neighbours.
+    QPointer<ChannelSwitcher> channelSwitcher;
 
     QString channelId() const { return channel.isNull() ? QString() : channel.id(); }
     QString channelLogo() const { return channel.icon().value_or(QString()); }

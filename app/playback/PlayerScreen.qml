@@ -160,6 +160,15 @@ FocusScope {
         anchors.centerIn: parent
     }
 
+    // A live stream that played and dropped keeps its last frame while it is reopened.
+    Badge {
+        objectName: "reconnectingBadge"
+        visible: screen.reconnecting
+        anchors { left: parent.left; top: parent.top; margins: UiScale.px(20) }
+        z: 3
+        text: "Reconectando…"
+    }
+
     // 4. The label at the top centre.
     Rectangle {
         objectName: "transientLabel"
@@ -316,7 +325,7 @@ FocusScope {
                     radius: UiScale.px(6)
                     contain: true
                     decodeWidth: 128
-                    url: root.request ? root.request.channelLogo : ""
+                    url: screen.request.channelLogo
                 }
                 EmojiText {
                     id: liveTitle
@@ -326,7 +335,7 @@ FocusScope {
                     anchors.right: quality.visible ? quality.left : liveBack.left
                     anchors.rightMargin: UiScale.px(12)
                     anchors.verticalCenter: parent.verticalCenter
-                    plainText: root.request ? root.request.title : ""
+                    plainText: screen.request.title
                     size: Typography.size18
                     weight: Typography.bold
                     maximumLineCount: 2
@@ -358,7 +367,7 @@ FocusScope {
                 visible: screen.isLive && hasContent
                 width: parent.width
                 scope: screen.scope
-                streamId: root.request && screen.isLive ? root.request.channelId : ""
+                streamId: screen.isLive ? screen.request.channelId : ""
             }
 
             // Movies and episodes: the time line and the buttons.

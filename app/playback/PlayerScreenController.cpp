@@ -1,7 +1,9 @@
 #include "playback/PlayerScreenController.h"
 
 #include "base/Timeouts.h"
+#include "playback/ChannelSwitcher.h"
 #include "playback/MediaPlayer.h"
+#include "playback/PlayerScreenRegistry.h"
 #include "playback/PlayerText.h"
 #include "settings/SkipIntroSetting.h"
 #include "text/TitleDetails.h"
@@ -88,6 +90,7 @@ void PlayerScreenController::release()
     if (m_released)
         return;
     m_released = true;
+    PlayerScreenRegistry::instance().remove(this);
     m_progressTimer.stop();
     m_hideTimer.stop();
     m_labelTimer.stop();
@@ -139,7 +142,12 @@ void PlayerScreenController::setRequest(const PlayerRequest &request)
     Q_EMIT requestChanged();
     Q_EMIT pictureChanged();
     Q_EMIT selectedVariantIdChanged();
+    Q_EMIT navigationChanged();
     updateSkipIntroOffered();
+    if (m_request.channelSwitcher) {
+        connect(m_request.channelSwitcher, &ChannelSwitcher::availabilityChanged, this,
+                &PlayerScreenController::navigationChanged, Qt::UniqueConnection);
+    }
 }
 
 void PlayerScreenController::setScope(AppScope *scope)
@@ -172,6 +180,7 @@ void PlayerScreenController::start()
     }
     // The page's surface binds to the player now, so its settings go ahead of the opening below.
     Q_EMIT playerChanged();
+    Q_EMIT navigationChanged();
     if (m_player) {
         subscribe();
         if (m_handedOver) {
@@ -189,7 +198,12 @@ void PlayerScreenController::start()
             std::optional<double> start;
             if (m_request.startSeconds >= 1)
                 start = m_request.startSeconds;
-            m_player->open(MediaRequest::withBrowserAgent(m_request.url, start));
+            if (m_request.isLive) {
+                m_player->open(MediaRequest::forLive(m_request.url));
+                LiveReconnector::of(m_player)->watch(m_request.url);
+            } else {
+                m_player->open(MediaRequest::withBrowserAgent(m_request.url, start));
+            }
         }
     } else {
         setPlaybackError(u"libmpv is unavailable"_s);
@@ -197,6 +211,8 @@ void PlayerScreenController::start()
     if (!m_request.progressKey.isEmpty())
         m_progressTimer.start();
     restartHideTimer();
+    if (m_player)
+        PlayerScreenRegistry::instance().add(this);
     if (!m_request.isLive && !m_request.seriesId.isEmpty())
         loadSeriesData();
 }
@@ -204,6 +220,15 @@ void PlayerScreenController::start()
 void PlayerScreenController::subscribe()
 {
     AbstractMediaPlayer *player = m_player;
+    if (m_request.isLive) {
+        m_reconnector = LiveReconnector::of(player);
+        m_subscriptions << connect(m_reconnector, &LiveReconnector::reconnectingChanged, this,
+                                   &PlayerScreenController::errorChanged);
+        m_subscriptions << connect(m_reconnector, &LiveReconnector::gaveUpWith, this, [this](const QString &message) {
+            if (!m_exiting)
+                setPlaybackError(message);
+        });
+    }
     m_subscriptions << connect(player, &AbstractMediaPlayer::errorOccurred, this,
                                &PlayerScreenController::onPlayerError);
     m_subscriptions << connect(player, &AbstractMediaPlayer::playingChanged, this, [this] {
@@ -244,9 +269,17 @@ void PlayerScreenController::onPlayerError(const QString &message)
     logPlayerError(message, secrets());
     if (!m_player || m_exiting)
         return;
+    // A live stream that had played is brought back (or given up on) by the reconnector.
+    if (m_reconnector && m_reconnector->handlesErrors())
+        return;
     if (retryFullScreen(*m_player, m_flags, m_request.isLive, m_request.url))
         return;
     setPlaybackError(message);
+}
+
+bool PlayerScreenController::reconnecting() const
+{
+    return m_reconnector && m_reconnector->reconnecting() && m_playbackError.isEmpty();
 }
 
 void PlayerScreenController::setPlaybackError(const QString &message)
@@ -271,6 +304,7 @@ QCoro::Task<void> PlayerScreenController::loadSeriesData()
     if (!self)
         co_return;
     m_episodes = info.episodes;
+    Q_EMIT navigationChanged();
     if (const std::optional<Episode> current = currentEpisode())
         m_currentSeason = current->season;
     else
@@ -315,6 +349,7 @@ void PlayerScreenController::setExiting()
         return;
     m_exiting = true;
     Q_EMIT controlsChanged();
+    Q_EMIT navigationChanged();
 }
 
 void PlayerScreenController::closePlayer()
@@ -389,6 +424,9 @@ bool PlayerScreenController::handlesKey(int key, int modifiers) const
     case Qt::Key_Down:
     case Qt::Key_M:
         return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return canSwitchChannel(1) || canSwitchChannel(-1);
     default:
         return false;
     }
@@ -417,10 +455,19 @@ bool PlayerScreenController::handleKey(int key, int modifiers)
         seekBy(10);
         return true;
     case Qt::Key_Up:
-        setVolumeLevel(m_volume + 5);
+    case Qt::Key_PageUp:
+        // A live page opened from a channel list zaps, like the list itself: up is the channel above.
+        if (canSwitchChannel(-1))
+            switchChannel(-1);
+        else if (key == Qt::Key_Up)
+            setVolumeLevel(m_volume + 5);
         return true;
     case Qt::Key_Down:
-        setVolumeLevel(m_volume - 5);
+    case Qt::Key_PageDown:
+        if (canSwitchChannel(1))
+            switchChannel(1);
+        else if (key == Qt::Key_Down)
+            setVolumeLevel(m_volume - 5);
         return true;
     case Qt::Key_M:
         toggleMute();
@@ -591,10 +638,15 @@ void PlayerScreenController::retry()
     setPlaybackError({});
     m_buffering = true;
     Q_EMIT playbackChanged();
-    std::optional<double> start;
-    if (!m_request.isLive && reached > 0)
-        start = reached;
-    m_player->open(MediaRequest::withBrowserAgent(m_request.url, start));
+    if (m_request.isLive) {
+        m_player->open(MediaRequest::forLive(m_request.url));
+        LiveReconnector::of(m_player)->watch(m_request.url);
+    } else {
+        std::optional<double> start;
+        if (reached > 0)
+            start = reached;
+        m_player->open(MediaRequest::withBrowserAgent(m_request.url, start));
+    }
     showControls();
 }
 
@@ -769,6 +821,18 @@ std::optional<Episode> PlayerScreenController::nextEpisode() const
     return std::nullopt;
 }
 
+std::optional<Episode> PlayerScreenController::previousEpisode() const
+{
+    const QString id = currentEpisodeId();
+    if (id.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 1; i < m_episodes.size(); ++i) {
+        if (m_episodes.at(i).id == id)
+            return m_episodes.at(i - 1);
+    }
+    return std::nullopt;
+}
+
 void PlayerScreenController::playNextEpisode()
 {
     if (const std::optional<Episode> next = nextEpisode())
@@ -880,4 +944,76 @@ void PlayerScreenController::chooseEpisodeCard(int index)
             return;
         }
     }
+}
+
+// --- Next and previous -----------------------------------------------------------------------------
+
+bool PlayerScreenController::canSwitchChannel(int delta) const
+{
+    // The switcher starts the new channel on the list's own player, which this page shows only when
+    // it was handed over.
+    return m_request.isLive && m_request.channelSwitcher && m_handedOver && m_player && !m_exiting
+        && m_request.channelSwitcher->canSwitch(delta);
+}
+
+bool PlayerScreenController::canGoNext() const
+{
+    if (m_request.isLive)
+        return canSwitchChannel(1);
+    return !m_exiting && nextEpisode().has_value();
+}
+
+bool PlayerScreenController::canGoPrevious() const
+{
+    if (m_request.isLive)
+        return canSwitchChannel(-1);
+    return !m_exiting && previousEpisode().has_value();
+}
+
+void PlayerScreenController::goNext()
+{
+    if (m_request.isLive)
+        switchChannel(1);
+    else if (!m_exiting)
+        playNextEpisode();
+}
+
+void PlayerScreenController::goPrevious()
+{
+    if (m_request.isLive) {
+        switchChannel(-1);
+    } else if (!m_exiting) {
+        if (const std::optional<Episode> previous = previousEpisode())
+            switchEpisode(*previous);
+    }
+}
+
+void PlayerScreenController::switchChannel(int delta)
+{
+    if (delta == 0 || !canSwitchChannel(delta))
+        return;
+    if (const std::optional<PlayerRequest> channel = m_request.channelSwitcher->switchChannel(delta))
+        adoptChannel(*channel);
+}
+
+void PlayerScreenController::adoptChannel(const PlayerRequest &channel)
+{
+    // The page stays (same player, surface and way back); what it shows is the new channel's.
+    m_request.url = channel.url;
+    m_request.title = channel.title;
+    m_request.subtitle = channel.subtitle;
+    m_request.channel = channel.channel;
+    m_request.qualityVariants = channel.qualityVariants;
+    m_request.onQualityChosen = channel.onQualityChosen;
+    m_flags = LiveRecoveryFlags();
+    m_selectedVariantId = m_request.channelId();
+    m_qualityOptions.setOptions(
+        QualityOptionModel::optionsOf(m_request.qualityVariants, bool(m_request.onQualityChosen)));
+    setPlaybackError({});
+    m_buffering = true;
+    Q_EMIT requestChanged();
+    Q_EMIT selectedVariantIdChanged();
+    Q_EMIT playbackChanged();
+    Q_EMIT navigationChanged();
+    showControls();
 }

@@ -4,6 +4,7 @@
 #include "library/ProgressStore.h"
 #include "playback/AbstractMediaPlayer.h"
 #include "playback/EpisodeCardModel.h"
+#include "playback/LiveReconnector.h"
 #include "playback/PlaybackRecovery.h"
 #include "playback/PlayerMenuModel.h"
 #include "playback/PlayerRequest.h"
@@ -66,7 +67,8 @@ class PlayerScreenController : public QObject
     Q_PROPERTY(double sliderValue READ sliderValue NOTIFY positionChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY positionChanged)
 
-    // Error panel.
+    // Error panel, and the badge of a live stream being reconnected.
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY errorChanged)
     Q_PROPERTY(QString playbackError READ playbackError NOTIFY errorChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
 
@@ -109,6 +111,10 @@ class PlayerScreenController : public QObject
     // Quality choice of a live channel.
     Q_PROPERTY(QualityOptionModel *qualityOptions READ qualityOptions CONSTANT)
     Q_PROPERTY(QString selectedVariantId READ selectedVariantId NOTIFY selectedVariantIdChanged)
+
+    // Next/previous: the neighbouring channel of a live list, or episode of a series.
+    Q_PROPERTY(bool canGoNext READ canGoNext NOTIFY navigationChanged)
+    Q_PROPERTY(bool canGoPrevious READ canGoPrevious NOTIFY navigationChanged)
 
 public:
     /// What the screen needs from the rest of the program; unset members use `scope` and the
@@ -160,6 +166,7 @@ public:
     bool dragging() const { return m_dragFraction.has_value(); }
 
     QString playbackError() const { return m_playbackError; }
+    bool reconnecting() const;
     bool hasError() const { return !m_playbackError.isEmpty(); }
 
     bool controlsVisible() const { return m_controlsVisible; }
@@ -195,9 +202,16 @@ public:
     EpisodeCardModel *episodeCards() { return &m_episodeCards; }
     const QList<Episode> &episodes() const { return m_episodes; }
     std::optional<Episode> nextEpisode() const;
+    std::optional<Episode> previousEpisode() const;
 
     QualityOptionModel *qualityOptions() { return &m_qualityOptions; }
     QString selectedVariantId() const { return m_selectedVariantId; }
+
+    /// A live page can zap when the list it came from has another channel (and it shows that list's
+    /// shared player); an episode can go to its neighbours in the series.
+    bool canSwitchChannel(int delta) const;
+    bool canGoNext() const;
+    bool canGoPrevious() const;
 
     const PlayerTrackLists &tracks() const { return m_tracks; }
     PlayerTrack audioTrack() const { return m_audioTrack; }
@@ -254,6 +268,13 @@ public:
     /// A card of the episode panel (its row in `episodeCards`).
     Q_INVOKABLE void chooseEpisodeCard(int index);
     void switchEpisode(const Episode &episode);
+    /// The next channel of the live list, or the next episode.
+    Q_INVOKABLE void goNext();
+    /// The previous channel of the live list, or the previous episode.
+    Q_INVOKABLE void goPrevious();
+    /// Steps `delta` channels through the live list the page came from; the page then shows that
+    /// channel (name, logo, guide, quality choice) with its controls.
+    Q_INVOKABLE void switchChannel(int delta);
 
     /// Whether the hide timer is running (tests).
     bool hideTimerActive() const { return m_hideTimer.isActive(); }
@@ -275,6 +296,7 @@ Q_SIGNALS:
     void episodesChanged();
     void episodesOpenChanged();
     void selectedVariantIdChanged();
+    void navigationChanged();
     /// The page should leave its page stack.
     void closeRequested();
     /// The page should be replaced by a player page for `request` (the next episode).
@@ -305,6 +327,7 @@ private:
     std::optional<ServerCredentials> credentials() const;
     QStringList secrets() const;
     void switchFullScreen(bool on);
+    void adoptChannel(const PlayerRequest &channel);
 
     Dependencies m_deps;
     PlayerRequest m_request;
@@ -312,6 +335,8 @@ private:
     bool m_fullScreen = false;
     bool m_released = false;
     QPointer<AbstractMediaPlayer> m_player;
+    /// Brings back a live stream that dropped (the preview's own when the player was lent).
+    QPointer<LiveReconnector> m_reconnector;
     bool m_handedOver = false;
     bool m_started = false;
     QList<QMetaObject::Connection> m_subscriptions;

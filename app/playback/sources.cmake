@@ -9,13 +9,16 @@ list(APPEND APP_SOURCES
   playback/StreamAddress.h playback/StreamAddress.cpp
   playback/RedirectCache.h playback/RedirectCache.cpp
   playback/PlaybackRecovery.h playback/PlaybackRecovery.cpp
+  playback/LiveReconnector.h playback/LiveReconnector.cpp
   playback/PlayerText.h playback/PlayerText.cpp
   playback/PlayerRequest.h playback/PlayerRequest.cpp
+  playback/ChannelSwitcher.h
   playback/EpisodeCardModel.h playback/EpisodeCardModel.cpp
   playback/SeasonChipModel.h playback/SeasonChipModel.cpp
   playback/PlayerMenuModel.h playback/PlayerMenuModel.cpp
   playback/QualityOptionModel.h playback/QualityOptionModel.cpp
   playback/PlayerScreenController.h playback/PlayerScreenController.cpp
+  playback/PlayerScreenRegistry.h playback/PlayerScreenRegistry.cpp
 )
 list(APPEND APP_SOURCES
   playback/GuideStripController.h playback/GuideStripController.cpp

@@ -32,6 +32,16 @@ public:
     void dispose() override { m_disposed = true; }
 
     void fail(const QString &message) { Q_EMIT errorOccurred(message); }
+    /// The picture moves: playing, not waiting for data, at `position`.
+    void play(double position)
+    {
+        m_state.buffering = false;
+        m_state.playing = true;
+        m_state.position = position;
+        Q_EMIT bufferingChanged();
+        Q_EMIT playingChanged();
+        Q_EMIT positionChanged();
+    }
 
     QStringList opened;
 

@@ -7,7 +7,10 @@
 #include "account/AppScope.h"
 #include "library/FavouritesStore.h"
 #include "livetv/LiveTvController.h"
+#include "playback/ChannelSwitcher.h"
+#include "playback/LiveReconnector.h"
 #include "playback/PlayerRequest.h"
+#include "playback/PlayerScreenController.h"
 #include "playback/RedirectCache.h"
 #include "settings/ParentalLock.h"
 #include "storage/PreferencesStore.h"
@@ -333,6 +336,53 @@ private Q_SLOTS:
         QCOMPARE(live->currentRow(), -1);
     }
 
+    void fullScreenZapFollowsTheList()
+    {
+        auto live = makeController();
+        QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
+        const int count = live->channels()->rowCount();
+        QVERIFY(count >= 3);
+        live->clickChannel(0);
+        live->openCurrentChannel();
+        QCOMPARE(fullScreen.size(), 1);
+        FakePreviewPlayer *player = m_players.constFirst();
+        const PlayerRequest request = fullScreen.constFirst().constFirst().value<PlayerRequest>();
+        QVERIFY(request.channelSwitcher);
+
+        PlayerScreenController page;
+        page.setRequest(request);
+        page.start();
+        QVERIFY(page.handedOver());
+        // Up on the first channel goes round to the last one; the list's selection and preview follow.
+        page.handleKey(Qt::Key_Up, Qt::NoModifier);
+        const CatalogItem last = live->channels()->at(count - 1);
+        QCOMPARE(live->currentRow(), count - 1);
+        QCOMPARE(live->preview()->previewedChannel(), last);
+        QCOMPARE(page.request().title, last.name());
+        QCOMPARE(page.request().channelId(), last.id());
+        QCOMPARE(player->opened.size(), 2);
+        QVERIFY(player->opened.constLast().endsWith(u"/"_s + last.id() + u".ts"_s));
+        // Down twice: round the end to the second channel.
+        page.handleKey(Qt::Key_Down, Qt::NoModifier);
+        page.handleKey(Qt::Key_PageDown, Qt::NoModifier);
+        QCOMPARE(live->currentRow(), 1);
+        QCOMPARE(live->preview()->previewedChannel(), live->channels()->at(1));
+        QCOMPARE(page.request().channelId(), live->channels()->at(1).id());
+        QCOMPARE(m_players.size(), 1); // one player throughout
+        // Closing the page leaves the preview on the new channel.
+        page.closePlayer();
+        page.release();
+        QCOMPARE(live->preview()->previewedChannel(), live->channels()->at(1));
+        QVERIFY(!player->isDisposed());
+
+        // A list of one channel cannot zap.
+        QSignalSpy availability(request.channelSwitcher.data(), &ChannelSwitcher::availabilityChanged);
+        live->setSearchText(live->channels()->at(1).name());
+        QVERIFY(!availability.isEmpty());
+        if (live->channels()->rowCount() == 1)
+            QVERIFY(!request.channelSwitcher->canSwitch(1));
+    }
+
     void lastChannelAfterRestart()
     {
         const QString category = secondNonAdultCategory();
@@ -410,6 +460,49 @@ private Q_SLOTS:
         request.onQualityChosen(variants.constFirst().item.id() == preview->streamId() ? variants.constLast()
                                                                                         : variants.constFirst());
         QCOMPARE(player->opened.size(), 3);
+    }
+
+    void previewBringsBackAChannelThatPlayed()
+    {
+        auto live = makeController();
+        const CatalogItem channel = live->channels()->at(0);
+        ChannelPreviewController *preview = live->preview();
+        const QString redirected = m_server.providerUrl() + u"/live-play/"_s + channel.id() + u".ts?token=demo"_s;
+        RedirectCache::instance().store(channel.id(), redirected);
+        preview->previewChannel(channel);
+        FakePreviewPlayer *player = m_players.constFirst();
+        LiveReconnector *reconnect = preview->reconnector();
+        reconnect->setTiming({.firstDelay = 30ms, .maxDelay = 60ms, .giveUp = 600ms, .stall = 10s});
+        player->play(1);
+        preview->handleLogLine(u"first video frame"_s);
+        player->play(2);
+
+        // A drop after it played: reopened by the reconnector from the plain address, with the badge
+        // and without the first-open rule's ".m3u8" or the spinner.
+        player->fail(u"tcp: Connection reset by peer"_s);
+        QVERIFY(preview->reconnecting());
+        QVERIFY(!preview->loading());
+        QTRY_COMPARE(player->opened.size(), 2);
+        QVERIFY(player->opened.constLast().endsWith(u"/"_s + channel.id() + u".ts"_s));
+        QVERIFY(!player->opened.constLast().contains(u"token"_s));
+        player->play(0.5);
+        QVERIFY(preview->reconnecting()); // one position is no progress yet
+        player->play(0.9);
+        QVERIFY(!preview->reconnecting());
+        QVERIFY(!preview->failed());
+
+        // Down for good: after the give-up time, the failed view.
+        player->fail(u"stream ended early at 3.0 s of 3.0 s"_s);
+        QVERIFY(preview->reconnecting());
+        QTRY_VERIFY_WITH_TIMEOUT(preview->failed(), 5000);
+        QVERIFY(!preview->reconnecting());
+        QVERIFY(player->opened.size() >= 3);
+        for (const QString &url : std::as_const(player->opened))
+            QVERIFY(!url.endsWith(u".m3u8"_s));
+
+        // Leaving the section forgets the stream.
+        preview->stopPreview();
+        QVERIFY(!reconnect->watching());
     }
 
     void previewRecoveryOrder()

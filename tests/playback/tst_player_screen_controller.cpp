@@ -2,12 +2,15 @@
 #include "TempDataHome.h"
 
 #include "library/ProgressStore.h"
+#include "playback/ChannelSwitcher.h"
+#include "playback/LiveReconnector.h"
 #include "playback/PlayerScreenController.h"
 #include "playback/PlayerText.h"
 #include "settings/SkipIntroSetting.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QtTest>
@@ -97,6 +100,37 @@ struct SeriesOptions
 {
     bool withSeries = false;
     bool failingSeries = false;
+};
+
+/// A channel list of three, as the live TV screen offers it: steps wrap round, and each switch starts
+/// the channel on the handed-over player.
+class FakeChannelSwitcher : public ChannelSwitcher
+{
+public:
+    FakeChannelSwitcher(AbstractMediaPlayer *player, QStringList names) : m_player(player), m_names(std::move(names)) {}
+
+    int row = 0;
+
+    bool canSwitch(int delta) const override { return delta != 0 && m_names.size() > 1; }
+    std::optional<PlayerRequest> switchChannel(int delta) override
+    {
+        const int count = int(m_names.size());
+        row = ((row + delta) % count + count) % count;
+        PlayerRequest request = liveRequest(u"http://127.0.0.1:1/live/demo/demo/%1.ts"_s.arg(2000 + row));
+        request.title = m_names.at(row);
+        request.channel = CatalogItem(CatalogKind::canais, QString::number(2000 + row), m_names.at(row), std::nullopt);
+        m_player->open(MediaRequest::withBrowserAgent(request.url));
+        return request;
+    }
+    void setNames(QStringList names)
+    {
+        m_names = std::move(names);
+        Q_EMIT availabilityChanged();
+    }
+
+private:
+    AbstractMediaPlayer *m_player;
+    QStringList m_names;
 };
 
 } // namespace
@@ -773,6 +807,207 @@ private Q_SLOTS:
         setFullScreen(true);
         screen.reset();
         QVERIFY(!m_fullScreen);
+    }
+
+    void zappingThroughTheLiveList_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("row");
+        QTest::addRow("up: the channel above, round the top") << int(Qt::Key_Up) << 2;
+        QTest::addRow("page up") << int(Qt::Key_PageUp) << 2;
+        QTest::addRow("down: the channel below") << int(Qt::Key_Down) << 1;
+        QTest::addRow("page down") << int(Qt::Key_PageDown) << 1;
+    }
+    void zappingThroughTheLiveList()
+    {
+        QFETCH(int, key);
+        QFETCH(int, row);
+        FakeMediaPlayer preview;
+        preview.reportPlayingSmoothly(30, 0);
+        FakeChannelSwitcher switcher(&preview, {u"Canal 0"_s, u"Canal 1"_s, u"Canal 2"_s});
+        PlayerRequest request = liveRequest(u"http://127.0.0.1:1/live/demo/demo/2000.ts"_s);
+        request.title = u"Canal 0"_s;
+        request.fromLiveScreen = true;
+        request.handedPlayer = &preview;
+        request.channelSwitcher = &switcher;
+        auto screen = makeScreen(request);
+        screen->setTimerIntervals(20ms, 20ms, 15s);
+        screen->start();
+        QVERIFY(screen->canGoNext() && screen->canGoPrevious());
+        // An error on the old channel, then a zap: the new channel starts clean.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^erro: "_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^erro: "_s));
+        preview.reportError(u"tcp: Connection refused"_s);
+        preview.reportError(u"tcp: Connection refused"_s);
+        QVERIFY(screen->hasError());
+
+        QSignalSpy requestChanged(screen.get(), &PlayerScreenController::requestChanged);
+        QVERIFY(screen->handlesKey(key, Qt::NoModifier));
+        QVERIFY(screen->handleKey(key, Qt::NoModifier));
+        QCOMPARE(switcher.row, row);
+        QCOMPARE(screen->request().title, u"Canal %1"_s.arg(row));
+        QCOMPARE(screen->request().channelId(), QString::number(2000 + row));
+        QCOMPARE(screen->request().url, u"http://127.0.0.1:1/live/demo/demo/%1.ts"_s.arg(2000 + row));
+        QVERIFY(screen->request().handedPlayer == &preview); // the same player and way back
+        QVERIFY(screen->request().fromLiveScreen);
+        QCOMPARE(requestChanged.count(), 1);
+        QVERIFY(!screen->hasError());
+        QVERIFY(!screen->recoveryFlags().m3u8Tried);
+        QVERIFY(screen->controlsVisible()); // the name and the guide show
+        QCOMPARE(screen->volume(), 100);    // no volume change on a zapping page
+        QCOMPARE(preview.opened.size(), 2); // the ".m3u8" retry, then the zap
+
+        // Media keys take the same way.
+        screen->goNext();
+        QCOMPARE(switcher.row, (row + 1) % 3);
+        screen->goPrevious();
+        QCOMPARE(switcher.row, row);
+
+        // A list of one channel: Up/Down go back to the volume.
+        QSignalSpy navigation(screen.get(), &PlayerScreenController::navigationChanged);
+        switcher.setNames({u"Único"_s});
+        QCOMPARE(navigation.count(), 1);
+        QVERIFY(!screen->canGoNext());
+        QVERIFY(!screen->handlesKey(Qt::Key_PageDown, Qt::NoModifier));
+        screen->handleKey(Qt::Key_Down, Qt::NoModifier);
+        QCOMPARE(screen->volume(), 95);
+    }
+
+    void noZappingWithoutTheListsPlayer()
+    {
+        // A live channel opened elsewhere (own player, no list): Up/Down are the volume.
+        auto screen = makeScreen(liveRequest());
+        screen->start();
+        QVERIFY(!screen->canGoNext() && !screen->canGoPrevious());
+        QVERIFY(!screen->handlesKey(Qt::Key_PageUp, Qt::NoModifier));
+        screen->handleKey(Qt::Key_Up, Qt::NoModifier);
+        screen->handleKey(Qt::Key_Down, Qt::NoModifier);
+        screen->handleKey(Qt::Key_Down, Qt::NoModifier);
+        QCOMPARE(screen->volume(), 90);
+
+        // A switcher whose player went away: the page plays its own player and does not zap.
+        FakeMediaPlayer gone;
+        gone.dispose();
+        FakeChannelSwitcher switcher(&gone, {u"A"_s, u"B"_s});
+        PlayerRequest request = liveRequest();
+        request.fromLiveScreen = true;
+        request.handedPlayer = &gone;
+        request.channelSwitcher = &switcher;
+        auto own = makeScreen(request);
+        own->start();
+        QVERIFY(!own->canGoNext());
+        own->switchChannel(1);
+        QCOMPARE(switcher.row, 0);
+    }
+
+    void previousAndNextEpisode()
+    {
+        auto screen = makeScreen(episodeRequest(u"12"_s), {.withSeries = true});
+        screen->start();
+        QTRY_VERIFY(screen->canGoNext());
+        QVERIFY(screen->canGoPrevious());
+        QSignalSpy replaced(screen.get(), &PlayerScreenController::replaceRequested);
+        screen->goPrevious();
+        QCOMPARE(replaced.size(), 1);
+        QCOMPARE(replaced.constFirst().constFirst().value<PlayerRequest>().progressKey, u"episodio:11"_s);
+        QVERIFY(!screen->canGoNext()); // the page is on its way out
+        screen->goNext();
+        QCOMPARE(replaced.size(), 1);
+
+        auto first = makeScreen(episodeRequest(u"11"_s), {.withSeries = true});
+        first->start();
+        QTRY_VERIFY(first->canGoNext());
+        QVERIFY(!first->canGoPrevious());
+        auto movie = makeScreen(movieRequest());
+        movie->start();
+        QVERIFY(!movie->canGoNext() && !movie->canGoPrevious());
+    }
+
+    void droppedLiveStreamComesBack_data()
+    {
+        QTest::addColumn<QString>("drop");
+        QTest::addRow("connection reset") << u"tcp: Connection reset by peer"_s;
+        QTest::addRow("server closed it: an early end") << u"stream ended early at 12.0 s of 12.0 s"_s;
+        QTest::addRow("stalled") << QString();
+    }
+    void droppedLiveStreamComesBack()
+    {
+        QFETCH(QString, drop);
+        auto screen = makeScreen(liveRequest());
+        screen->start();
+        LiveReconnector *reconnect = LiveReconnector::of(m_player);
+        reconnect->setTiming({.firstDelay = 30ms, .maxDelay = 120ms, .giveUp = 10s, .stall = 200ms});
+        QVERIFY(m_player->opened.constFirst().live);
+        m_player->reportPlayingSmoothly(1, 0);
+        m_player->reportPosition(2);
+        QVERIFY(reconnect->played());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^live stream dropped"_s));
+        if (!drop.isEmpty()) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^erro: "_s));
+            m_player->reportError(drop);
+        }
+        QTRY_VERIFY(screen->reconnecting());
+        QVERIFY(!screen->hasError());
+        QTRY_COMPARE(m_player->opened.size(), 2);
+        QCOMPARE(m_player->opened.constLast().url, liveRequest().url); // the same channel, not ".m3u8"
+        QVERIFY(m_player->opened.constLast().live);
+        QVERIFY(!screen->recoveryFlags().m3u8Tried);
+
+        // A failed open setting the position back is no progress; moving forward is.
+        m_player->reportBuffering(false);
+        QVERIFY(screen->reconnecting());
+        m_player->reportPosition(0.4);
+        QVERIFY(!screen->reconnecting());
+        QCOMPARE(reconnect->attempts(), 0);
+
+        // A paused live stream does not move, and is not stalled.
+        m_player->reportPlaying(false);
+        QTest::qWait(400);
+        QCOMPARE(m_player->opened.size(), 2);
+        QVERIFY(!screen->reconnecting());
+    }
+
+    void liveStreamThatStaysDownEndsInTheErrorPanel()
+    {
+        auto screen = makeScreen(liveRequest());
+        screen->start();
+        LiveReconnector *reconnect = LiveReconnector::of(m_player);
+        reconnect->setTiming({.firstDelay = 40ms, .maxDelay = 160ms, .giveUp = 900ms, .stall = 10s});
+        m_player->reportPlayingSmoothly(1, 0);
+        m_player->reportPosition(2);
+
+        // Every reopen fails at once; the reopens come further and further apart, at most 160 ms.
+        QList<qint64> openedAt;
+        QElapsedTimer clock;
+        clock.start();
+        connect(m_player, &AbstractMediaPlayer::bufferingChanged, this, [&] {
+            if (m_player->buffering())
+                openedAt << clock.elapsed();
+            QTimer::singleShot(0, m_player, [this] { m_player->reportError(u"tcp: Connection refused"_s); });
+        });
+        QSignalSpy gaveUp(reconnect, &LiveReconnector::gaveUpWith);
+        m_player->reportError(u"tcp: Connection reset by peer"_s);
+        QVERIFY(screen->reconnecting());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->hasError(), 5000);
+        QCOMPARE(gaveUp.size(), 1);
+        QVERIFY(!screen->reconnecting());
+        QCOMPARE(screen->errorText(), u"Canal indisponível no momento."_s);
+        // 40, 80, 160, 160 … ms: back-off doubling up to its cap.
+        QVERIFY2(openedAt.size() >= 4, qPrintable(QString::number(openedAt.size())));
+        for (qsizetype i = 1; i < openedAt.size(); ++i) {
+            const qint64 gap = openedAt.at(i) - openedAt.at(i - 1);
+            // (coarse timers may fire up to 5 % early)
+            QVERIFY2(gap >= std::min<qint64>(40 << i, 160) * 94 / 100, qPrintable(u"reopen %1 after %2 ms"_s.arg(i).arg(gap)));
+        }
+        const qsizetype opens = m_player->opened.size();
+        QTest::qWait(300); // given up: nothing more is opened
+        QCOMPARE(m_player->opened.size(), opens);
+
+        // "Tentar de novo" starts the channel afresh and watches it again.
+        screen->retry();
+        QVERIFY(!screen->hasError());
+        QVERIFY(reconnect->watching() && !reconnect->gaveUp());
     }
 
     void fullScreenKeys()

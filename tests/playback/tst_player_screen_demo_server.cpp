@@ -4,6 +4,7 @@
 
 #include "core/AppEntry.h"
 #include "library/ProgressStore.h"
+#include "playback/LiveReconnector.h"
 #include "playback/MediaPlayer.h"
 #include "playback/PlayerScreenController.h"
 #include "settings/SkipIntroSetting.h"
@@ -165,11 +166,11 @@ private Q_SLOTS:
     void streamDyingMidPlay_data()
     {
         QTest::addColumn<bool>("live");
-        QTest::addColumn<bool>("nothingElsePlays"); ///< movie: reconnects refused; live: ".m3u8" fails too
+        QTest::addColumn<bool>("nothingElsePlays"); ///< movie: reconnects refused; live: the channel stays down
         QTest::addRow("movie, reconnect answered") << false << false;
         QTest::addRow("movie, reconnects refused") << false << true;
-        QTest::addRow("live, .m3u8 plays") << true << false;
-        QTest::addRow("live, .m3u8 fails") << true << true;
+        QTest::addRow("live, rejoined") << true << false;
+        QTest::addRow("live, down for good") << true << true;
     }
     void streamDyingMidPlay()
     {
@@ -190,32 +191,34 @@ private Q_SLOTS:
             streamPath = u"/live-play/"_s; // where the ".ts" address redirects
         }
         QVERIFY(DemoControl::addFault(provider, QJsonObject{{u"path"_s, streamPath}, {u"fault"_s, u"cut"_s}, {u"after_ms"_s, 5000}, {u"times"_s, 1}}));
-        if (nothingElsePlays) {
-            const QString next = live ? u"/live/demo/demo/1004.m3u8"_s : u"/movie/"_s;
-            QVERIFY(DemoControl::addFault(provider, QJsonObject{{u"path"_s, next}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}}));
-        }
+        if (nothingElsePlays && !live)
+            QVERIFY(DemoControl::addFault(provider, QJsonObject{{u"path"_s, u"/movie/"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}}));
 
         auto screen = makeScreen(request);
         screen->start();
+        if (live) // two minutes in the program
+            LiveReconnector::of(screen->player())->setTiming({.firstDelay = 500ms, .maxDelay = 2s, .giveUp = 6s});
         QTRY_VERIFY_WITH_TIMEOUT(screen->playing() && screen->position() > 1, 15000);
         if (!live)
             screen->player()->setRate(2.0); // through the 19 s the paced answer gives before its reset
+        else if (nothingElsePlays) // the channel's every address, from now on
+            QVERIFY(DemoControl::addFault(provider, QJsonObject{{u"path"_s, u"/live"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}}));
 
         if (nothingElsePlays) {
             QTRY_VERIFY_WITH_TIMEOUT(screen->hasError(), 40000);
             QCOMPARE(screen->errorText(), live ? u"Canal indisponível no momento."_s : u"Não foi possível reproduzir agora."_s);
-            QCOMPARE(screen->recoveryFlags().m3u8Tried, live);
+            // A live channel that played is reopened, not switched to ".m3u8".
+            QVERIFY(!screen->recoveryFlags().m3u8Tried);
             return;
         }
-        // Past the reset: the movie well beyond what came before it, the live channel on its ".m3u8".
-        if (live)
-            QTRY_VERIFY_WITH_TIMEOUT(screen->recoveryFlags().m3u8Tried, 30000);
+        // Past the reset: the movie well beyond what came before it, the live channel on the same address.
         const double from = live ? 0.0 : 25.0;
         QTRY_VERIFY_WITH_TIMEOUT(screen->playing() && screen->position() > from + 1, 40000);
         const double reached = screen->position();
         // Playing on: a second of picture, given time for a loaded machine (HLS segments arrive in bursts).
         QTRY_VERIFY_WITH_TIMEOUT(screen->position() > reached + 1, 30000);
         QVERIFY(!screen->hasError());
+        QVERIFY(!screen->recoveryFlags().m3u8Tried);
     }
 
     // The demo movie's own tracks reach the menus, and the choices reach libmpv.

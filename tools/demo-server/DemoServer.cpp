@@ -78,7 +78,7 @@ QJsonObject FaultRule::toJson() const
 {
     QJsonObject o{{u"id"_s, id}, {u"fault"_s, faultKindName(fault.kind)}, {u"delay_ms"_s, fault.delayMs},
                   {u"times"_s, remaining}};
-    if (fault.kind == FaultKind::Cut)
+    if (fault.kind == FaultKind::Cut || fault.kind == FaultKind::Close)
         o.insert(u"after_ms"_s, fault.afterMs);
     if (!path.isEmpty())
         o.insert(u"path"_s, path);

@@ -108,6 +108,20 @@ void resetLater(QTcpSocket *socket, int afterMs)
     QTimer::singleShot(afterMs, socket, [socket] { socket->abort(); });
 }
 
+/// Ends the answer early the polite way: what was written goes out, then the server closes.
+void closeLater(QTcpSocket *socket, int afterMs)
+{
+    QTimer::singleShot(afterMs, socket, [socket] { socket->disconnectFromHost(); });
+}
+
+void endLater(QTcpSocket *socket, const Fault &fault)
+{
+    if (fault.kind == FaultKind::Close)
+        closeLater(socket, fault.afterMs);
+    else
+        resetLater(socket, fault.afterMs);
+}
+
 } // namespace
 
 QString percentDecode(QByteArrayView text, bool plusIsSpace)
@@ -278,7 +292,7 @@ FaultKind faultKindFromName(QStringView name, bool *ok)
         {u"html"_s, FaultKind::Html},       {u"truncate"_s, FaultKind::Truncate},
         {u"drop"_s, FaultKind::Drop},       {u"redirectloop"_s, FaultKind::RedirectLoop},
         {u"hang"_s, FaultKind::Hang},       {u"cut"_s, FaultKind::Cut},
-        {u"endless"_s, FaultKind::Endless},
+        {u"endless"_s, FaultKind::Endless}, {u"close"_s, FaultKind::Close},
     };
     for (const auto &[n, k] : table) {
         if (name.compare(n, Qt::CaseInsensitive) == 0) {
@@ -303,6 +317,7 @@ QString faultKindName(FaultKind kind)
     case FaultKind::Hang: return u"hang"_s;
     case FaultKind::Cut: return u"cut"_s;
     case FaultKind::Endless: return u"endless"_s;
+    case FaultKind::Close: return u"close"_s;
     }
     return u"none"_s;
 }
@@ -369,11 +384,12 @@ void Exchange::stream(std::function<void(QTcpSocket *)> start)
     afterDelay([self, start = std::move(start)] {
         if (!self->connected())
             return;
-        if (self->m_fault.kind == FaultKind::None || self->m_fault.kind == FaultKind::Cut) {
+        const FaultKind kind = self->m_fault.kind;
+        if (kind == FaultKind::None || kind == FaultKind::Cut || kind == FaultKind::Close) {
             if (self->onAnswered)
                 self->onAnswered(200);
-            if (self->m_fault.kind == FaultKind::Cut)
-                resetLater(self->m_socket.data(), self->m_fault.afterMs);
+            if (kind != FaultKind::None)
+                endLater(self->m_socket.data(), self->m_fault);
             start(self->m_socket.data());
             return;
         }
@@ -441,7 +457,8 @@ void Exchange::deliver(HttpReply reply)
     case FaultKind::Hang:
         status = 0;
         break;
-    case FaultKind::Cut: {
+    case FaultKind::Cut:
+    case FaultKind::Close: {
         QByteArray headBytes = statusLine(reply.status);
         if (!reply.contentType.isEmpty())
             headBytes += "Content-Type: " + reply.contentType + "\r\n";
@@ -451,7 +468,7 @@ void Exchange::deliver(HttpReply reply)
         socket->write(headBytes + "\r\n");
         if (!head)
             new PacedBody(socket, reply.body);
-        resetLater(socket, m_fault.afterMs);
+        endLater(socket, m_fault);
         break;
     }
     case FaultKind::Endless:

@@ -65,6 +65,7 @@ enum class FaultKind {
     Hang,         ///< no answer at all; the connection stays open until the client gives up
     Cut,          ///< the answer starts as usual (a file's body paced), and the connection is reset after `afterMs`
     Endless,      ///< 200 with no length, then a body that never ends (spaces, as fast as the client reads)
+    Close,        ///< like Cut, but the server closes the connection cleanly after `afterMs` (a stream it ends)
 };
 
 struct Fault
@@ -72,7 +73,7 @@ struct Fault
     FaultKind kind = FaultKind::None;
     int status = 500;
     int delayMs = 0;
-    int afterMs = 5000; ///< Cut: how long the answer flows before the connection is reset
+    int afterMs = 5000; ///< Cut, Close: how long the answer flows before the connection is reset
     bool active() const { return kind != FaultKind::None || delayMs > 0; }
 };
 
