@@ -77,6 +77,10 @@ void LiveReconnector::onProgress()
 {
     if (!m_player || !m_watching || m_gaveUp || m_player->buffering())
         return;
+    // Until the first reopen, what still moves is the dropped stream's buffered tail, not a stream
+    // that came back.
+    if (m_reconnecting && m_attempts == 0)
+        return;
     // Playing means the position moves forward: a stream that opened and froze has not played, and
     // a failed open that sets the position back to 0 has not either.
     const double position = m_player->position();

@@ -949,6 +949,9 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(screen->reconnecting());
         QVERIFY(!screen->hasError());
+        // What the dropped stream had buffered still plays on for a moment: that is not a comeback.
+        m_player->reportPosition(2.5);
+        QVERIFY(screen->reconnecting());
         QTRY_COMPARE(m_player->opened.size(), 2);
         QCOMPARE(m_player->opened.constLast().url, liveRequest().url); // the same channel, not ".m3u8"
         QVERIFY(m_player->opened.constLast().live);
