@@ -21,6 +21,7 @@
 #include "AwaitTask.h"
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
+#include "WindowBench.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -39,33 +40,9 @@ using namespace Qt::StringLiterals;
 
 void qml_register_types_Pelmox();
 
+using namespace WindowBench;
+
 namespace {
-
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 bool shown(QQuickItem *item)
 {
