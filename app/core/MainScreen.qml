@@ -136,16 +136,8 @@ Rectangle {
                 sourceComponent: index === ShellController.Settings ? settingsSection
                                  : index === ShellController.Movies || index === ShellController.Series ? browserSection
                                  : index === ShellController.Live ? liveSection
-                                 : index === ShellController.Home ? homeSection
-                                 : placeholderSection
+                                 : homeSection
 
-                Component {
-                    id: placeholderSection
-                    SectionPlaceholder {
-                        section: sectionLoader.index
-                        visibleSection: sectionLoader.visible
-                    }
-                }
                 Component {
                     id: homeSection
                     HomePage {

@@ -13,6 +13,5 @@ list(APPEND APP_QML_FILES
   core/SignedInRoot.qml
   core/PreparationScreen.qml
   core/MainScreen.qml
-  core/SectionPlaceholder.qml
   core/TopRightPanelHost.qml
 )
