@@ -109,8 +109,13 @@ click_at "$HERO_PLAY_X" "$HERO_PLAY_Y"
 wait_new "\[titulos\] movie page: .*, Assistir" 20 || fail "the hero's movie page did not open"
 
 # play, seek to about 1:30, close the player and the page
+# The page announces itself as it is pushed; a click during its entrance transition is not taken, so
+# the click is repeated until the player opens.
 mark
-click_at "$WATCH_X" "$WATCH_Y"
+for _ in 1 2 3; do
+  click_at "$WATCH_X" "$WATCH_Y"
+  wait_new "\[titulos\] player opened" 3 && break
+done
 wait_new "\[titulos\] player playing" 30 || fail "the movie did not play"
 sleep 1
 for _ in 1 2 3 4 5 6 7 8 9; do xdotool key Right; sleep 0.25; done
