@@ -957,7 +957,9 @@ private Q_SLOTS:
         QVERIFY(m_player->opened.constLast().live);
         QVERIFY(!screen->recoveryFlags().m3u8Tried);
 
-        // A failed open setting the position back is no progress; moving forward is.
+        // A failed open setting the position back is no progress; moving forward is. (Under load
+        // the reopen may already have come before the buffered tail above was reported.)
+        m_player->reportPosition(0);
         m_player->reportBuffering(false);
         QVERIFY(screen->reconnecting());
         m_player->reportPosition(0.4);
