@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "home/HomeLogging.h"
 #include "base/Timeouts.h"
+#include "browse/CatalogBrowserController.h"
 #include "browse/DetailFactModel.h"
 #include "catalog/CatalogStore.h"
 #include "home/HomeRules.h"
@@ -220,6 +221,16 @@ void HomeController::startBackgroundWork()
 {
     if (!m_background || !isLoaded())
         return;
+    // So that "Filmes" and "Séries" open filled: the covers of their first category, fetched on the
+    // background lane so that they never hold up a cover on screen.
+    QList<CoverRequest> sections;
+    for (const Catalog *catalog : {&m_movies, &m_series}) {
+        const std::span<const quint32> rows = catalog->rowsOfCategory(CatalogBrowserController::defaultCategory(*catalog));
+        const QList<quint32> first(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), CatalogBrowserController::warmUpCovers));
+        sections += firstCovers(*catalog, first, CatalogBrowserController::coverDecodeWidth);
+    }
+    CoverPipeline::instance().warmUp(std::move(sections), sectionCoversLimit, QPointer<QObject>(this),
+                                     CoverPriority::Background);
     // Matching the services' lists indexes both catalogs on this thread (about a second for 250,000
     // titles): it waits until the page has been drawn.
     QPointer<HomeController> self(this);

@@ -24,13 +24,15 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 struct CoverPipeline::SlotWaiter
 {
     detail::RaceSignal signal;
     QString key;
-    int manager = -1;
+    Slot slot;
 };
 
 namespace {
@@ -163,12 +165,12 @@ QImage CoverPipeline::cached(const QString &url, int decodeWidth) const
     return MemoryImageCache::instance().find(memoryKey(tmdbImageForWidth(url, decodeWidth), decodeWidth));
 }
 
-quint64 CoverPipeline::request(const QString &url, int decodeWidth, Callback done)
+quint64 CoverPipeline::request(const QString &url, int decodeWidth, Callback done, CoverPriority priority)
 {
     const quint64 ticket = m_nextTicket++;
     const QString address = tmdbImageForWidth(url, decodeWidth);
     const QString key = memoryKey(address, decodeWidth);
-    m_tickets.insert(ticket, Ticket{key, std::move(done)});
+    m_tickets.insert(ticket, Ticket{key, std::move(done), priority});
 
     if (!isLoadable(address)) {
         QTimer::singleShot(0, this, [this, ticket] {
@@ -190,6 +192,9 @@ quint64 CoverPipeline::request(const QString &url, int decodeWidth, Callback don
     auto it = m_jobs.find(key);
     if (it != m_jobs.end()) {
         it->tickets.append(ticket);
+        // A cover fetched ahead that is now on screen may be waiting behind the background limit.
+        if (priority == CoverPriority::Visible)
+            dispatch(hostOf(address));
         return ticket;
     }
     m_jobs.insert(key, Job{address, decodeWidth, {ticket}});
@@ -212,6 +217,17 @@ bool CoverPipeline::wanted(const QString &key) const
 {
     const auto job = m_jobs.constFind(key);
     return job != m_jobs.cend() && !job->tickets.isEmpty();
+}
+
+bool CoverPipeline::visible(const QString &key) const
+{
+    const auto job = m_jobs.constFind(key);
+    if (job == m_jobs.cend())
+        return false;
+    return std::any_of(job->tickets.cbegin(), job->tickets.cend(), [this](quint64 ticket) {
+        const auto t = m_tickets.constFind(ticket);
+        return t != m_tickets.cend() && t->priority == CoverPriority::Visible;
+    });
 }
 
 void CoverPipeline::finish(const QString &key, const CoverResult &result)
@@ -249,13 +265,13 @@ QCoro::Task<void> CoverPipeline::run(QString key)
         co_return;
     }
     const QString host = hostOf(job.url);
-    const int manager = co_await acquireConnection(host, key);
-    if (manager < 0) {
+    const Slot slot = co_await acquireConnection(host, key);
+    if (slot.manager < 0) {
         finish(key, CoverResult{}); // nobody wants it any more
         co_return;
     }
-    const Download download = co_await fetch(manager, job.url);
-    releaseConnection(host, manager);
+    const Download download = co_await fetch(slot.manager, job.url);
+    releaseConnection(host, slot);
 
     if (download.status != 200 || download.body.isEmpty()) {
         const QString error = download.status > 0 || download.transportError.isEmpty()
@@ -281,38 +297,66 @@ QCoro::Task<void> CoverPipeline::run(QString key)
     finish(key, CoverResult{image, {}});
 }
 
-QCoro::Task<int> CoverPipeline::acquireConnection(QString host, QString key)
+int CoverPipeline::freeManager(const Host &host) const
 {
-    Host &h = m_hosts[host];
     for (int m = 0; m < managerCount; ++m) {
-        if (h.active[m] < connectionsPerManager) {
-            ++h.active[m];
-            m_peakDownloads = qMax(m_peakDownloads, activeDownloads(host));
-            co_return m;
-        }
+        if (host.active[m] < connectionsPerManager)
+            return m;
     }
-    auto waiter = std::make_shared<SlotWaiter>();
-    waiter->key = key;
-    h.waiting.append(waiter);
-    co_await qCoro(&waiter->signal, &detail::RaceSignal::settled);
-    co_return waiter->manager;
+    return -1;
 }
 
-void CoverPipeline::releaseConnection(const QString &host, int manager)
+QCoro::Task<CoverPipeline::Slot> CoverPipeline::acquireConnection(QString host, QString key)
+{
+    auto waiter = std::make_shared<SlotWaiter>();
+    waiter->key = key;
+    m_hosts[host].waiting.append(waiter);
+    dispatch(host);
+    if (waiter->slot.manager < 0)
+        co_await qCoro(&waiter->signal, &detail::RaceSignal::settled);
+    co_return waiter->slot;
+}
+
+void CoverPipeline::releaseConnection(const QString &host, Slot slot)
 {
     Host &h = m_hosts[host];
-    --h.active[manager];
-    while (!h.waiting.isEmpty()) {
-        std::shared_ptr<SlotWaiter> next = h.waiting.takeFirst();
-        const bool hand = wanted(next->key);
-        if (hand) {
-            ++h.active[manager];
-            next->manager = manager;
+    --h.active[slot.manager];
+    if (slot.background)
+        --h.background;
+    dispatch(host);
+}
+
+void CoverPipeline::dispatch(const QString &host)
+{
+    Host &h = m_hosts[host];
+    // Requests nobody wants any more leave the line without a connection.
+    for (qsizetype i = 0; i < h.waiting.size();) {
+        if (wanted(h.waiting.at(i)->key)) {
+            ++i;
+            continue;
         }
-        // Resumed from the event loop, not from inside this bookkeeping.
-        QTimer::singleShot(0, &next->signal, [next] { Q_EMIT next->signal.settled(); });
-        if (hand)
-            break;
+        std::shared_ptr<SlotWaiter> gone = h.waiting.takeAt(i);
+        QTimer::singleShot(0, &gone->signal, [gone] { Q_EMIT gone->signal.settled(); });
+    }
+    for (const bool background : {false, true}) {
+        for (qsizetype i = 0; i < h.waiting.size();) {
+            const int manager = freeManager(h);
+            if (manager < 0 || (background && h.background >= backgroundConnectionsPerHost))
+                return;
+            std::shared_ptr<SlotWaiter> next = h.waiting.at(i);
+            if (visible(next->key) == background) {
+                ++i;
+                continue;
+            }
+            h.waiting.removeAt(i);
+            ++h.active[manager];
+            if (background)
+                ++h.background;
+            next->slot = Slot{manager, background};
+            m_peakDownloads = qMax(m_peakDownloads, activeDownloads(host));
+            // Resumed from the event loop, not from inside this bookkeeping.
+            QTimer::singleShot(0, &next->signal, [next] { Q_EMIT next->signal.settled(); });
+        }
     }
 }
 
@@ -342,7 +386,7 @@ QCoro::Task<CoverPipeline::Download> CoverPipeline::fetch(int manager, QString u
     co_return result;
 }
 
-QCoro::Task<CoverResult> CoverPipeline::load(QString url, int decodeWidth)
+QCoro::Task<CoverResult> CoverPipeline::load(QString url, int decodeWidth, CoverPriority priority)
 {
     auto signal = std::make_shared<detail::RaceSignal>();
     auto result = std::make_shared<CoverResult>();
@@ -351,14 +395,14 @@ QCoro::Task<CoverResult> CoverPipeline::load(QString url, int decodeWidth)
         *result = r;
         *settled = true;
         Q_EMIT signal->settled();
-    });
+    }, priority);
     if (!*settled)
         co_await qCoro(signal.get(), &detail::RaceSignal::settled);
     co_return *result;
 }
 
 QCoro::Task<void> CoverPipeline::warmUpBatches(QList<CoverRequest> pairs, QPointer<QObject> context, bool bound,
-                                               std::shared_ptr<bool> stopped)
+                                               std::shared_ptr<bool> stopped, CoverPriority priority)
 {
     QList<CoverRequest> loadable;
     for (const CoverRequest &pair : pairs)
@@ -369,18 +413,18 @@ QCoro::Task<void> CoverPipeline::warmUpBatches(QList<CoverRequest> pairs, QPoint
             co_return;
         std::vector<QCoro::Task<CoverResult>> batch;
         for (qsizetype i = start; i < qMin(start + warmUpBatchSize, loadable.size()); ++i)
-            batch.push_back(load(loadable.at(i).url, loadable.at(i).decodeWidth));
+            batch.push_back(load(loadable.at(i).url, loadable.at(i).decodeWidth, priority));
         for (auto &task : batch)
             co_await task; // failures are simply not in the cache afterwards
     }
 }
 
 QCoro::Task<void> CoverPipeline::warmUp(QList<CoverRequest> pairs, std::chrono::milliseconds limit,
-                                        QPointer<QObject> context)
+                                        QPointer<QObject> context, CoverPriority priority)
 {
     auto stopped = std::make_shared<bool>(false);
     const bool bound = !context.isNull();
-    co_await withTimeout(warmUpBatches(std::move(pairs), context, bound, stopped), limit);
+    co_await withTimeout(warmUpBatches(std::move(pairs), context, bound, stopped, priority), limit);
     *stopped = true; // no further batch starts after the limit
 }
 
@@ -413,6 +457,12 @@ int CoverPipeline::activeDownloads(const QString &host) const
     for (const int n : h->active)
         sum += n;
     return sum;
+}
+
+int CoverPipeline::activeBackgroundDownloads(const QString &host) const
+{
+    const auto h = m_hosts.constFind(host);
+    return h == m_hosts.cend() ? 0 : h->background;
 }
 
 void CoverPipeline::resetForTests()

@@ -24,6 +24,10 @@ struct CoverRequest
     int decodeWidth = 300;
 };
 
+/// Covers the user is looking at, or about to, go first; covers fetched ahead for a screen that is
+/// not open yet take at most a couple of connections and wait behind every visible one.
+enum class CoverPriority { Visible, Background };
+
 /// A decoded cover, or the reason there is none ("capa 404", ...; console only).
 struct CoverResult
 {
@@ -54,6 +58,7 @@ public:
     static constexpr int maxConnectionsPerHost = 12;
     static constexpr int connectionsPerManager = 6;
     static constexpr int managerCount = maxConnectionsPerHost / connectionsPerManager;
+    static constexpr int backgroundConnectionsPerHost = 2;
     static constexpr std::chrono::seconds downloadLimit{20};
     /// Covers are a few hundred kilobytes; a server sending more than this is not sending a cover.
     static constexpr qint64 maxCoverBytes = 32 * 1024 * 1024;
@@ -81,19 +86,20 @@ public:
     /// Starts (or joins) loading `url` decoded at `decodeWidth`; `done` runs once on the UI thread unless
     /// the returned ticket is cancelled first. The address goes through tmdbImageForWidth. A
     /// non-loadable address fails at once (still delivered through `done`, asynchronously).
-    quint64 request(const QString &url, int decodeWidth, Callback done);
+    quint64 request(const QString &url, int decodeWidth, Callback done,
+                    CoverPriority priority = CoverPriority::Visible);
     /// Drops interest in a request; its callback will not run.
     void cancel(quint64 ticket);
 
     /// The same as a coroutine that is never cancelled.
-    QCoro::Task<CoverResult> load(QString url, int decodeWidth);
+    QCoro::Task<CoverResult> load(QString url, int decodeWidth, CoverPriority priority = CoverPriority::Visible);
 
     /// Fetches covers ahead into the memory image cache: the pairs whose address starts with "http", in
     /// batches of 6 at once (each batch awaited before the next), until all are loaded, `limit` passes,
     /// or `context` (when given) is destroyed. Never fails; what is still downloading at the limit keeps
     /// filling the caches in the background.
     QCoro::Task<void> warmUp(QList<CoverRequest> pairs, std::chrono::milliseconds limit = defaultWarmUpLimit,
-                             QPointer<QObject> context = {});
+                             QPointer<QObject> context = {}, CoverPriority priority = CoverPriority::Visible);
 
     /// Keeps the covers folder under `limitBytes`, half a minute from now and every hour, on the
     /// pipeline's worker threads.
@@ -101,6 +107,8 @@ public:
 
     /// Downloads in flight to `host` right now (for tests and benchmarks).
     int activeDownloads(const QString &host) const;
+    /// Background downloads in flight to `host` right now.
+    int activeBackgroundDownloads(const QString &host) const;
     /// The highest number of downloads in flight to one host seen so far.
     int peakDownloads() const { return m_peakDownloads; }
 
@@ -119,11 +127,18 @@ private:
     {
         QString key;
         Callback done;
+        CoverPriority priority = CoverPriority::Visible;
+    };
+    struct Slot
+    {
+        int manager = -1; // -1: nobody wants the cover any more
+        bool background = false;
     };
     struct SlotWaiter;
     struct Host
     {
         std::array<int, managerCount> active{};
+        int background = 0;
         QList<std::shared_ptr<SlotWaiter>> waiting;
     };
     struct Download
@@ -135,13 +150,17 @@ private:
 
     CoverPipeline();
     QCoro::Task<void> run(QString key);
-    QCoro::Task<int> acquireConnection(QString host, QString key);
-    void releaseConnection(const QString &host, int manager);
+    QCoro::Task<Slot> acquireConnection(QString host, QString key);
+    void releaseConnection(const QString &host, Slot slot);
+    /// Hands free connections of `host` to its waiting requests: visible ones first, in order.
+    void dispatch(const QString &host);
+    int freeManager(const Host &host) const;
+    bool visible(const QString &key) const;
     QCoro::Task<Download> fetch(int manager, QString url);
     bool wanted(const QString &key) const;
     void finish(const QString &key, const CoverResult &result);
     QCoro::Task<void> warmUpBatches(QList<CoverRequest> pairs, QPointer<QObject> context, bool bound,
-                                    std::shared_ptr<bool> stopped);
+                                    std::shared_ptr<bool> stopped, CoverPriority priority);
 
     std::array<QNetworkAccessManager *, managerCount> m_managers{};
     QThreadPool m_pool;

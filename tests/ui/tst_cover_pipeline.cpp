@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QCoroTask>
 #include <QImage>
+#include <QUrl>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -255,6 +256,36 @@ private Q_SLOTS:
         QTest::qWait(1500);
         QCOMPARE(m_server->total(), CoverPipeline::maxConnectionsPerHost);
         QCOMPARE(delivered, 0);
+    }
+
+    void backgroundCoversYieldToVisibleOnes()
+    {
+        m_server->slowMs = 300;
+        const QUrl server(m_server->url(u"/"_s));
+        const QString host = server.host() + u':' + QString::number(server.port());
+        QList<CoverRequest> ahead;
+        for (int i = 0; i < 12; ++i)
+            ahead.append({m_server->url(u"/slow/img/30x45-ahead-%1.png"_s.arg(i)), 300});
+        auto warming = pipeline().warmUp(ahead, 20s, {}, CoverPriority::Background);
+        QTRY_COMPARE(m_server->total(), CoverPipeline::backgroundConnectionsPerHost);
+
+        // What the user looks at gets the other connections at once, and goes before the fetch ahead.
+        int visibleDone = 0;
+        for (int i = 0; i < 10; ++i)
+            pipeline().request(m_server->url(u"/slow/img/30x45-shown-%1.png"_s.arg(i)), 300,
+                               [&visibleDone](const CoverResult &r) { visibleDone += r.ok() ? 1 : 0; });
+        QTRY_COMPARE(pipeline().activeDownloads(host), CoverPipeline::maxConnectionsPerHost);
+        QCOMPARE(pipeline().activeBackgroundDownloads(host), CoverPipeline::backgroundConnectionsPerHost);
+        QTRY_COMPARE(visibleDone, 10);
+
+        // A cover fetched ahead that comes into view leaves the background line.
+        const QString waiting = m_server->url(u"/slow/img/30x45-ahead-5.png"_s);
+        bool shown = false;
+        pipeline().request(waiting, 300, [&shown](const CoverResult &r) { shown = r.ok(); });
+        QTRY_VERIFY(shown);
+        QVERIFY(pipeline().activeBackgroundDownloads(host) <= CoverPipeline::backgroundConnectionsPerHost);
+        awaitVoid(std::move(warming));
+        QCOMPARE(m_server->total(), 22);
     }
 
     void warmUpLoadsInBatchesWithinItsLimit()
