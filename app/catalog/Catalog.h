@@ -174,7 +174,8 @@ public:
 
     /// A per-catalog cache of derived data (for example a title index), built by `make` on first use
     /// and dropped with the catalog. The value must refer to items by row, never hold CatalogItem or
-    /// Catalog handles (that would keep the catalog alive for ever). UI thread.
+    /// Catalog handles (that would keep the catalog alive for ever). Any thread: two threads asking
+    /// for the same one at once may both build it, and both results are equal.
     template<typename T>
     std::shared_ptr<const T> attachment(const std::function<std::shared_ptr<const T>(const Catalog &)> &make) const
     {

@@ -231,7 +231,7 @@ void HomeController::startBackgroundWork()
     }
     CoverPipeline::instance().warmUp(std::move(sections), sectionCoversLimit, QPointer<QObject>(this),
                                      CoverPriority::Background);
-    // Matching the services' lists indexes both catalogs on this thread (about a second for 250,000
+    // Matching the services' lists indexes both catalogs (about a second of every core for 250,000
     // titles): it waits until the page has been drawn.
     QPointer<HomeController> self(this);
     const quint64 generation = m_loadGeneration;

@@ -9,7 +9,9 @@
 #include <QDebug>
 #include <QSet>
 #include <QTimer>
+#include <QCoroFuture>
 #include <QCoroTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -131,12 +133,24 @@ std::optional<ProviderMatches> StreamingCatalog::cachedTitles(const QString &key
     return it->matches;
 }
 
+namespace {
+
+// A plain function, not a lambda: g++ 12 destroys a lambda written inside a co_await expression twice.
+ProviderMatches matchLines(const ProviderLines &lines, const Catalog &movies, const Catalog &series)
+{
+    return ProviderMatches{resolveTitleLines(lines.movies, movies), resolveTitleLines(lines.series, series)};
+}
+
+} // namespace
+
 QCoro::Task<ProviderMatches> StreamingCatalog::providerTitles(StreamingProvider provider, Catalog movies, Catalog series)
 {
     if (auto cached = cachedTitles(provider.key, movies, series))
         co_return *cached;
     const ProviderLines lines = co_await fetchProviderLines(provider.id);
-    ProviderMatches matches{resolveTitleLines(lines.movies, movies), resolveTitleLines(lines.series, series)};
+    // Matching indexes both catalogs the first time (about a second for 250,000 titles): off the
+    // interface thread, so the page and its animations keep drawing.
+    const ProviderMatches matches = co_await QtConcurrent::run(&matchLines, lines, movies, series);
     if (!lines.isEmpty())
         m_matches.insert(provider.key, Entry{movies.identity(), series.identity(), matches});
     co_return matches;
