@@ -221,6 +221,21 @@ void HomeController::startBackgroundWork()
 {
     if (!m_background || !isLoaded())
         return;
+    // Both jobs cost processor time (decoding covers; matching the services' lists indexes both
+    // catalogs, about a second of every core for 250,000 titles): they wait until the page has been
+    // drawn.
+    QPointer<HomeController> self(this);
+    const quint64 generation = m_loadGeneration;
+    QTimer::singleShot(backgroundDelay, this, [self, generation] {
+        if (self && generation == self->m_loadGeneration && self->isLoaded()) {
+            self->warmSectionCovers();
+            StreamingCatalog::instance().prefetchProviders(self->m_movies, self->m_series);
+        }
+    });
+}
+
+void HomeController::warmSectionCovers()
+{
     // So that "Filmes" and "Séries" open filled: the covers of their first category, fetched on the
     // background lane so that they never hold up a cover on screen.
     QList<CoverRequest> sections;
@@ -231,14 +246,6 @@ void HomeController::startBackgroundWork()
     }
     CoverPipeline::instance().warmUp(std::move(sections), sectionCoversLimit, QPointer<QObject>(this),
                                      CoverPriority::Background);
-    // Matching the services' lists indexes both catalogs (about a second of every core for 250,000
-    // titles): it waits until the page has been drawn.
-    QPointer<HomeController> self(this);
-    const quint64 generation = m_loadGeneration;
-    QTimer::singleShot(backgroundDelay, this, [self, generation] {
-        if (self && generation == self->m_loadGeneration && self->isLoaded())
-            StreamingCatalog::instance().prefetchProviders(self->m_movies, self->m_series);
-    });
 }
 
 void HomeController::rebuildLists()

@@ -116,6 +116,7 @@ private:
     void adopt(const Catalog &movies, const Catalog &series);
     void rebuildLists();
     void startBackgroundWork();
+    void warmSectionCovers();
     bool hideAdult() const;
 
     QPointer<AppScope> m_scope;
