@@ -9,37 +9,12 @@ set -euo pipefail
 pelmox="$1"
 server_bin="$2"
 media_src="$3"
-out="${PELMOX_E2E_OUT:-$(mktemp -d)}"
-mkdir -p "$out"
-data="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$data"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; for f in "$out"/browse-flow*.log; do echo "--- $f"; tail -30 "$f"; done >&2; exit 1; }
-[[ -n "${DISPLAY:-}" ]] || fail "needs a DISPLAY"
-command -v ffmpeg >/dev/null || fail "needs ffmpeg"
-
-# The demo movie lasts 2:30, too short for any position to count as started (past the first minute)
-# and not finished (more than two minutes before the end): the server gets the same movie twice over.
-media="$data/media"
-mkdir -p "$media"
-cp "$media_src"/live* "$media/"
-for ext in mp4 mkv; do
-  ffmpeg -hide_banner -loglevel error -y -stream_loop 1 -i "$media_src/filme.$ext" -map 0 -c copy "$media/filme.$ext" \
-    || fail "could not lengthen filme.$ext"
-done
-
-"$server_bin" --port 0 --media "$media" >"$data/server.out" 2>"$out/browse-flow-server.log" & pids+=($!)
-for _ in $(seq 200); do grep -q '^PORT ' "$data/server.out" && break; sleep 0.1; done
-port=$(grep '^PORT ' "$data/server.out" | cut -d' ' -f2)
-[[ -n "$port" ]] || fail "demo server did not start"
+source "$(dirname "$0")/lib.sh"
+e2e_begin browse-flow
+e2e_lengthened_media "$media_src"
+e2e_start_server "$server_bin" --media "$media"
 api="http://127.0.0.1:$port/player_api.php?username=demo&password=demo"
 
-# The showcase series 700001 (seasons 1, 2 and 10): its first episode of season 2 was watched a while
-# ago, stored as the player stores it.
 # The showcase movie 100001 is searched by its name; the showcase series 700001 (seasons 1, 2 and 10)
 # too, and its first episode of season 2 was watched an hour ago, stored as the player stores it.
 fold() { python3 -c 'import sys, unicodedata, re
@@ -54,8 +29,6 @@ first = json.loads(sys.argv[1])["episodes"]["2"][0]
 print(first["id"], first.get("episode_num") or 1)
 ' "$series_info") || fail "unexpected series info"
 series_query="$(fold "$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["info"]["name"])' "$series_info")")"
-files="$data/xdg/com.pelmox.pc"
-mkdir -p "$files"
 python3 - "$files/preferencias.json" "$episode_id" "$port" <<'EOF'
 import json, sys, time
 path, episode, port = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -66,43 +39,14 @@ with open(path, "w") as f:
     json.dump({"kestrel.progresso": json.dumps({key: entry})}, f)
 EOF
 
-export XDG_DATA_HOME="$data/xdg" QT_QPA_PLATFORM=xcb PELMOX_BACKEND_URL="http://127.0.0.1:$port/api"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/pelmox-bus"
-
-log="$out/browse-flow.log"
-wait_log() { # pattern seconds
-  for _ in $(seq $(( $2 * 10 ))); do grep -q -- "$1" "$log" && return 0; sleep 0.1; done
-  return 1
-}
-# Waits for a line matching the pattern that is newer than the log's first $seen lines.
-wait_new() { # pattern seconds
-  for _ in $(seq $(( $2 * 10 ))); do tail -n +$((seen + 1)) "$log" | grep -q -- "$1" && return 0; sleep 0.1; done
-  return 1
-}
-mark() { seen=$(wc -l <"$log"); }
-shot() { sleep 0.4; import -window root "$out/$1.png" 2>/dev/null || true; }
-# A point given in design-canvas units (1500 wide) from the window's top left corner.
-point() { echo $(( X + $1 * WIDTH / 1500 )) $(( Y + $2 * WIDTH / 1500 )); }
-click_at() { xdotool mousemove $(point "$1" "$2"); sleep 0.2; xdotool click 1; }
 # Where things are on the canvas: the section tabs, the browser's search field and first poster, the
 # title page's first action button and the movie page's favourite button once "Continuar" is there.
 FILMES_X=838 SERIES_X=978 TABS_Y=41
 SEARCH_X=210 SEARCH_Y=120 POSTER_X=504 POSTER_Y=219
 WATCH_X=352 WATCH_Y=344 FAVOURITE_X=858 BACK_X=136 BACK_Y=125
 
-"$pelmox" >"$log" 2>&1 & app=$!; pids+=($app)
-win=""
-for _ in $(seq 150); do
-  win=$(xdotool search --onlyvisible --pid "$app" --name '^Pelmox$' 2>/dev/null | head -n1 || true)
-  [[ -n "$win" ]] && break
-  sleep 0.1
-done
-[[ -n "$win" ]] || fail "no window"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-wait_log "\[login\] screen ready" 60 || fail "no login screen"
-sleep 0.3
-xdotool type --delay 20 "demo"; xdotool key Return; xdotool type --delay 20 "demo"; xdotool key Return
+e2e_launch "$pelmox"
+e2e_sign_in
 wait_log "\[shell\] main screen for demo" 90 || fail "no main screen"
 sleep 0.5
 

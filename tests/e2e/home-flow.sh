@@ -9,53 +9,11 @@ set -euo pipefail
 pelmox="$1"
 server_bin="$2"
 media_src="$3"
-out="${PELMOX_E2E_OUT:-$(mktemp -d)}"
-mkdir -p "$out"
-data="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$data"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; for f in "$out"/home-flow*.log; do echo "--- $f"; tail -30 "$f"; done >&2; exit 1; }
-[[ -n "${DISPLAY:-}" ]] || fail "needs a DISPLAY"
-command -v ffmpeg >/dev/null || fail "needs ffmpeg"
+source "$(dirname "$0")/lib.sh"
+e2e_begin home-flow
+e2e_lengthened_media "$media_src"
+e2e_start_server "$server_bin" --media "$media"
 
-# The demo movie lasts 2:30, too short for a position to count as started and not finished: the server
-# gets it twice over.
-media="$data/media"
-mkdir -p "$media"
-cp "$media_src"/live* "$media/"
-for ext in mp4 mkv; do
-  ffmpeg -hide_banner -loglevel error -y -stream_loop 1 -i "$media_src/filme.$ext" -map 0 -c copy "$media/filme.$ext" \
-    || fail "could not lengthen filme.$ext"
-done
-
-"$server_bin" --port 0 --media "$media" >"$data/server.out" 2>"$out/home-flow-server.log" & pids+=($!)
-for _ in $(seq 200); do grep -q '^PORT ' "$data/server.out" && break; sleep 0.1; done
-port=$(grep '^PORT ' "$data/server.out" | cut -d' ' -f2)
-[[ -n "$port" ]] || fail "demo server did not start"
-files="$data/xdg/com.pelmox.pc"
-mkdir -p "$files"
-
-export XDG_DATA_HOME="$data/xdg" QT_QPA_PLATFORM=xcb PELMOX_BACKEND_URL="http://127.0.0.1:$port/api"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/pelmox-bus"
-
-log="$out/home-flow.log"
-wait_log() { # pattern seconds
-  for _ in $(seq $(( $2 * 10 ))); do grep -q -- "$1" "$log" && return 0; sleep 0.1; done
-  return 1
-}
-wait_new() { # pattern seconds: a line newer than the log's first $seen lines
-  for _ in $(seq $(( $2 * 10 ))); do tail -n +$((seen + 1)) "$log" | grep -q -- "$1" && return 0; sleep 0.1; done
-  return 1
-}
-mark() { seen=$(wc -l <"$log"); }
-shot() { sleep 0.4; import -window root "$out/$1.png" 2>/dev/null || true; }
-# A point given in design-canvas units (1500 wide) from the window's top left corner.
-point() { echo $(( X + $1 * WIDTH / 1500 )) $(( Y + $2 * WIDTH / 1500 )); }
-click_at() { xdotool mousemove $(point "$1" "$2"); sleep 0.2; xdotool click 1; }
 stored_position() { # the stored position of the movie's entry, or nothing
   python3 - "$files/preferencias.json" <<'PY'
 import json, sys
@@ -76,19 +34,8 @@ WATCH_X=352 WATCH_Y=304 BACK_X=136 BACK_Y=125
 CARD_X=210 CARD_Y=820
 APPLE_X=482 APPLE_Y=655
 
-"$pelmox" >"$log" 2>&1 & app=$!; pids+=($app)
-win=""
-for _ in $(seq 150); do
-  win=$(xdotool search --onlyvisible --pid "$app" --name '^Pelmox$' 2>/dev/null | head -n1 || true)
-  [[ -n "$win" ]] && break
-  sleep 0.1
-done
-[[ -n "$win" ]] || fail "no window"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-wait_log "\[login\] screen ready" 60 || fail "no login screen"
-sleep 0.3
-xdotool type --delay 20 "demo"; xdotool key Return; xdotool type --delay 20 "demo"; xdotool key Return
+e2e_launch "$pelmox"
+e2e_sign_in
 wait_log "\[inicio\] home: 6 hero titles, 0 in progress, 10 + 10 added" 90 || fail "no home page"
 wait_log "\[shell\] main screen for demo" 30 || fail "no main screen"
 sleep 1
