@@ -148,11 +148,12 @@ QCoro::Task<ProviderMatches> StreamingCatalog::providerTitles(StreamingProvider 
     if (auto cached = cachedTitles(provider.key, movies, series))
         co_return *cached;
     const ProviderLines lines = co_await fetchProviderLines(provider.id);
+    if (lines.isEmpty())
+        co_return ProviderMatches{}; // not kept, and nothing to wait for
     // Matching indexes both catalogs the first time (about a second for 250,000 titles): off the
     // interface thread, so the page and its animations keep drawing.
     const ProviderMatches matches = co_await QtConcurrent::run(&matchLines, lines, movies, series);
-    if (!lines.isEmpty())
-        m_matches.insert(provider.key, Entry{movies.identity(), series.identity(), matches});
+    m_matches.insert(provider.key, Entry{movies.identity(), series.identity(), matches});
     co_return matches;
 }
 
