@@ -7,10 +7,13 @@
 //   browser_grid_scroll_interval_p95_ms  time between two swapped frames (the frame rate as seen)
 //   app_rss_mb_grande                  resident memory of the process once Filmes is scrolled and
 //                                      Séries opened (the shell, the browser and both catalogs)
+//   image_cache_mb                     the decoded covers held in memory at that moment
 // Usage: pelmox-bench-browse-scroll [pixels-per-frame]   (default: one grid row)
 
 #include "browse/CatalogBrowserController.h"
+#include "core/AppEntry.h"
 #include "core/AppRoot.h"
+#include "ui/MemoryImageCache.h"
 #include "settings/ParentalLock.h"
 
 #include "AwaitTask.h"
@@ -50,7 +53,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    prepareProcessBeforeApplication(); // the process set up as the program's own
     QGuiApplication app(argc, argv);
+    prepareProcessAfterApplication();
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
 
@@ -63,20 +68,8 @@ int main(int argc, char **argv)
     AppRoot::instance().setCredentials(DemoControl::credentials(server.port(), u"grande"_s));
 
     QQuickView view;
-    view.engine()->addImportPath(u"qrc:/"_s);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1600, 1000);
-    view.setSource(QUrl(u"qrc:/bench/browse/ScrollBenchWindow.qml"_s));
-    if (view.status() != QQuickView::Ready) {
-        for (const QQmlError &e : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+    if (!showBenchWindow(view, QUrl(u"qrc:/bench/browse/ScrollBenchWindow.qml"_s)))
         return 1;
-    }
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view)) {
-        std::fprintf(stderr, "the window was never shown\n");
-        return 1;
-    }
 
     QQuickItem *root = view.rootObject();
     QQuickItem *moviesTab = find(root, u"tab2"_s);
@@ -113,66 +106,18 @@ int main(int argc, char **argv)
         return grid->property("contentHeight").toDouble() - grid->height() + grid->property("originY").toDouble();
     }();
 
-    // The step is taken once a frame, after its animations: the frame then makes the new delegates,
-    // syncs and draws. frameSwapped comes from the render thread.
-    std::mutex lock;
-    std::vector<double> work;
-    std::vector<double> intervals;
-    Clock::time_point frameStart{};
-    Clock::time_point lastSwap{};
-    std::atomic<bool> measuring = false;
-    bool done = false;
-    QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] {
-        if (done)
-            return;
-        const double y = grid->property("contentY").toDouble();
-        if (y >= bottom) {
-            done = true;
-            measuring = false;
-            return;
-        }
-        {
-            std::scoped_lock guard(lock);
-            frameStart = Clock::now();
-        }
-        measuring = true;
-        grid->setProperty("contentY", std::min(bottom, y + step));
-        view.update();
-    }, Qt::DirectConnection);
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        const Clock::time_point now = Clock::now();
-        std::scoped_lock guard(lock);
-        if (measuring && frameStart != Clock::time_point{}) {
-            work.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
-            if (lastSwap != Clock::time_point{})
-                intervals.push_back(std::chrono::duration<double, std::milli>(now - lastSwap).count());
-            frameStart = {};
-        }
-        lastSwap = now;
-    }, Qt::DirectConnection);
-
-    QElapsedTimer total;
-    total.start();
-    view.update();
-    if (!waitFor([&] { return done; }, 600000)) {
+    const ScrollFigures scrolled = scrollToBottom(view, grid, bottom, step, 600000);
+    if (!scrolled.reachedBottom) {
         std::fprintf(stderr, "the scroll did not reach the bottom in 10 minutes\n");
         return 1;
     }
-    const qint64 scrollMs = total.elapsed();
-    QTest::qWait(200);
-    std::vector<double> frames, gaps;
-    {
-        std::scoped_lock guard(lock);
-        frames = work;
-        gaps = intervals;
-    }
+    const std::vector<double> &frames = scrolled.frameWorkMs;
     std::printf("browser_grid_scroll_frames: %zu frames over %lld titles, %.0f px a frame, %.1f s\n", frames.size(),
-                largest.total, step, double(scrollMs) / 1000);
+                largest.total, step, scrolled.seconds);
     std::printf("browser_grid_scroll_frame_p50_ms: %.2f ms\n", percentile(frames, 0.5));
     std::printf("browser_grid_scroll_frame_p95_ms: %.2f ms\n", percentile(frames, 0.95));
-    std::printf("browser_grid_scroll_frame_max_ms: %.2f ms\n",
-                frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()));
-    std::printf("browser_grid_scroll_interval_p95_ms: %.2f ms\n", percentile(gaps, 0.95));
+    std::printf("browser_grid_scroll_frame_max_ms: %.2f ms\n", maximum(frames));
+    std::printf("browser_grid_scroll_interval_p95_ms: %.2f ms\n", percentile(scrolled.intervalsMs, 0.95));
 
     // Séries opened too: both catalogs and both browsers are in memory.
     if (QQuickItem *seriesTab = find(root, u"tab3"_s)) {
@@ -184,5 +129,9 @@ int main(int argc, char **argv)
         QTest::qWait(1000);
     }
     std::printf("app_rss_mb_grande: %.0f MB\n", residentMegabytes());
+    // What the decoded-image cache holds of it (at most 3000 pictures and 400 MiB).
+    const MemoryImageCache &images = MemoryImageCache::instance();
+    std::printf("image_cache_mb: %.0f MB in %d pictures\n", double(images.bytes()) / (1024 * 1024), images.count());
+
     return 0;
 }

@@ -14,6 +14,7 @@
 // Usage: pelmox-bench-home [runs]   (default 5; the median is printed)
 
 #include "catalog/CatalogStore.h"
+#include "core/AppEntry.h"
 #include "core/AppRoot.h"
 #include "home/HomeController.h"
 #include "home/StreamingProviders.h"
@@ -83,7 +84,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    prepareProcessBeforeApplication(); // the process set up as the program's own
     QGuiApplication app(argc, argv);
+    prepareProcessAfterApplication();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());

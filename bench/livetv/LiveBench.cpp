@@ -13,6 +13,7 @@
 //   preview_zap_vs_mpv_cli_ratio
 // Usage: pelmox-bench-live [rows-per-frame]   (default: the list scrolls in about 2,500 frames)
 
+#include "core/AppEntry.h"
 #include "core/AppRoot.h"
 #include "livetv/ChannelPreviewController.h"
 #include "livetv/LiveTvController.h"
@@ -81,7 +82,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    prepareProcessBeforeApplication(); // the process set up as the program's own
     QGuiApplication app(argc, argv);
+    prepareProcessAfterApplication();
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
 
@@ -94,18 +97,8 @@ int main(int argc, char **argv)
     AppRoot::instance().setCredentials(DemoControl::credentials(server.port(), u"grande"_s));
 
     QQuickView view;
-    view.engine()->addImportPath(u"qrc:/"_s);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1600, 1000);
-    view.setSource(QUrl(u"qrc:/bench/browse/ScrollBenchWindow.qml"_s));
-    if (view.status() != QQuickView::Ready) {
-        for (const QQmlError &e : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+    if (!showBenchWindow(view, QUrl(u"qrc:/bench/browse/ScrollBenchWindow.qml"_s)))
         return 1;
-    }
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
-        return fail("the window was never shown");
 
     QQuickItem *root = view.rootObject();
     QQuickItem *channelsTab = find(root, u"tab1"_s);
@@ -130,64 +123,30 @@ int main(int argc, char **argv)
         return fail("no channel list");
     const int channelCount = live->channels()->rowCount();
 
-    // ---- The list scrolled from top to bottom. The step is taken once a frame, after its animations:
-    // the frame then rebinds the rows that came into view, syncs and draws. frameSwapped comes from the
-    // render thread.
+    // ---- The list scrolled from top to bottom.
     const double bottom = list->property("contentHeight").toDouble() - list->height() + list->property("originY").toDouble();
     const double rowHeight = bottom / std::max(1, channelCount - 8);
     const double step = argc > 1 ? std::max(1.0, atof(argv[1])) * rowHeight : std::max(rowHeight, bottom / 2500);
-    std::mutex lock;
-    std::vector<double> work;
-    Clock::time_point frameStart{};
-    std::atomic<bool> scrolling = false;
-    bool scrolled = false;
-    auto animating = QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] {
-        if (scrolled || !scrolling)
-            return;
-        const double y = list->property("contentY").toDouble();
-        if (y >= bottom) {
-            scrolled = true;
-            scrolling = false;
-            return;
-        }
-        {
-            std::scoped_lock guard(lock);
-            frameStart = Clock::now();
-        }
-        list->setProperty("contentY", std::min(bottom, y + step));
-        view.update();
-    }, Qt::DirectConnection);
-    // Frames swapped after a moment of interest (a scroll step, a key): the render thread notes the time.
-    std::vector<Clock::time_point> swaps;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        const Clock::time_point now = Clock::now();
-        std::scoped_lock guard(lock);
-        if (frameStart != Clock::time_point{}) {
-            work.push_back(ms(frameStart, now));
-            frameStart = {};
-        }
-        swaps.push_back(now);
-    }, Qt::DirectConnection);
-
-    QElapsedTimer scrollTime;
-    scrollTime.start();
-    scrolling = true;
-    view.update();
-    if (!waitFor([&] { return scrolled; }, 900000))
+    const ScrollFigures scrolled = scrollToBottom(view, list, bottom, step, 900000);
+    if (!scrolled.reachedBottom)
         return fail("the scroll did not reach the bottom in 15 minutes");
-    QObject::disconnect(animating);
-    std::vector<double> frames;
-    {
-        std::scoped_lock guard(lock);
-        frames = work;
-    }
+    const std::vector<double> &frames = scrolled.frameWorkMs;
     std::printf("channel_list_50k_frames: %zu frames over %d channels, %.0f px a frame, %.1f s\n", frames.size(),
-                channelCount, step, double(scrollTime.elapsed()) / 1000);
+                channelCount, step, scrolled.seconds);
     std::printf("channel_list_50k_frame_p50_ms: %.2f ms\n", percentile(frames, 0.5));
     std::printf("channel_list_50k_frame_p95_ms: %.2f ms\n", percentile(frames, 0.95));
     std::printf("channel_list_50k_frame_max_ms: %.2f ms\n", maximum(frames));
     std::fflush(stdout);
     list->setProperty("contentY", list->property("originY"));
+
+    // Frames swapped after a moment of interest (a key, a click): the render thread notes the time.
+    std::mutex lock;
+    std::vector<Clock::time_point> swaps;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        const Clock::time_point now = Clock::now();
+        std::scoped_lock guard(lock);
+        swaps.push_back(now);
+    }, Qt::DirectConnection);
 
     // ---- Keys typed in the search field, each timed to the first frame swapped after it. The search
     // starts at two characters: every key from the second on searches all channels.

@@ -5,12 +5,18 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace WindowBench {
@@ -75,6 +81,93 @@ inline double residentMegabytes()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+
+/// Shows `qml` in `view` at 1600 × 1000, the size the figures are given for; false (with the
+/// reason on stderr) when it cannot be loaded or shown.
+inline bool showBenchWindow(QQuickView &view, const QUrl &qml)
+{
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1600, 1000);
+    view.setSource(qml);
+    if (view.status() != QQuickView::Ready) {
+        for (const QQmlError &e : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+        return false;
+    }
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        std::fprintf(stderr, "the window was never shown\n");
+        return false;
+    }
+    return true;
+}
+
+struct ScrollFigures
+{
+    std::vector<double> frameWorkMs; ///< from a step until its frame was swapped
+    std::vector<double> intervalsMs; ///< between two swapped frames while scrolling
+    double seconds = 0;
+    bool reachedBottom = false;
+};
+
+/// Scrolls `flickable` from where it is down to `bottom`, `step` pixels a frame. The step is taken
+/// once a frame, after its animations: the frame then makes or rebinds the delegates that came into
+/// view, syncs and draws. frameSwapped comes from the render thread.
+inline ScrollFigures scrollToBottom(QQuickWindow &window, QQuickItem *flickable, double bottom, double step,
+                                    int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    std::mutex lock;
+    ScrollFigures figures;
+    Clock::time_point frameStart{};
+    Clock::time_point lastSwap{};
+    std::atomic<bool> measuring = false;
+    bool done = false;
+    auto animating = QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
+        if (done)
+            return;
+        const double y = flickable->property("contentY").toDouble();
+        if (y >= bottom) {
+            done = true;
+            measuring = false;
+            return;
+        }
+        {
+            std::scoped_lock guard(lock);
+            frameStart = Clock::now();
+        }
+        measuring = true;
+        flickable->setProperty("contentY", std::min(bottom, y + step));
+        window.update();
+    }, Qt::DirectConnection);
+    auto swapped = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        const Clock::time_point now = Clock::now();
+        std::scoped_lock guard(lock);
+        if (measuring && frameStart != Clock::time_point{}) {
+            figures.frameWorkMs.push_back(ms(frameStart, now));
+            if (lastSwap != Clock::time_point{})
+                figures.intervalsMs.push_back(ms(lastSwap, now));
+            frameStart = {};
+        }
+        lastSwap = now;
+    }, Qt::DirectConnection);
+
+    QElapsedTimer total;
+    total.start();
+    window.update();
+    figures.reachedBottom = waitFor([&] { return done; }, timeoutMs);
+    figures.seconds = double(total.elapsed()) / 1000;
+    done = true;
+    QTest::qWait(200); // the last frame is swapped
+    QObject::disconnect(animating);
+    QObject::disconnect(swapped);
+    std::scoped_lock guard(lock);
+    return figures;
 }
 
 } // namespace WindowBench
