@@ -23,6 +23,7 @@
 #include <QSGRendererInterface>
 
 #include <clocale>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,10 @@ constexpr qint64 imageCacheMaxBytes = 419'430'400;
 
 void prepareProcessBeforeApplication()
 {
+    // glibc raises its mmap threshold each time a large block is freed, after which decoded covers and
+    // answer buffers come from the heap, whose freed holes it rarely gives back: a long browse then
+    // keeps about 70 MB more resident. A fixed threshold hands every large block back when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // libmpv's render API draws with OpenGL into our scene graph.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     // Colour emoji in channel and category names: the system font set plus one preference rule. A
@@ -48,14 +53,13 @@ void prepareProcessAfterApplication()
 {
     // mpv parses numbers with the C locale and refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
+    MemoryImageCache::instance().setLimits(imageCacheMaxImages, imageCacheMaxBytes);
 }
 
 QCoro::Task<bool> startApp(HostContext context)
 {
     QQuickView *view = context.view;
     WindowChrome::instance().setClientSideDecorations(context.clientSideDecorations);
-
-    MemoryImageCache::instance().setLimits(imageCacheMaxImages, imageCacheMaxBytes);
 
     WindowShaper::prepare(view);
 
