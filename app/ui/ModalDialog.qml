@@ -30,6 +30,18 @@ Item {
     NumberAnimation on opacity { from: 0; to: 1; duration: root.entranceDuration; running: true }
     Component.onCompleted: forceActiveFocus()
     Keys.onPressed: (event) => { event.accepted = true }
+    // The keyboard reaches the dialog's buttons and stays among them.
+    readonly property bool focusTrap: true
+    Keys.onTabPressed: root.takeFocusInside()
+    Keys.onBacktabPressed: root.takeFocusInside()
+    Keys.onLeftPressed: root.takeFocusInside()
+    Keys.onRightPressed: root.takeFocusInside()
+    Keys.onUpPressed: root.takeFocusInside()
+    Keys.onDownPressed: root.takeFocusInside()
+    function takeFocusInside() {
+        if (Window.activeFocusItem === root)
+            FocusNavigator.focusFirst(root)
+    }
 
     Rectangle {
         objectName: "dialogBarrier"
