@@ -21,6 +21,9 @@ Item {
         onGridScrollResetRequested: grid.positionViewAtBeginning()
     }
 
+    // "/" and Ctrl+F (the main screen sends them here).
+    function focusSearch() { search.focusInput() }
+
     onVisibleSectionChanged: if (visibleSection) browser.start()
     Component.onCompleted: if (visibleSection) browser.start()
 

@@ -21,6 +21,9 @@ EscapeCloses {
         onGridScrollResetRequested: grid.positionViewAtBeginning()
     }
 
+    // "/" and Ctrl+F (the main screen sends them here).
+    function focusSearch() { search.focusInput() }
+
     Rectangle {
         anchors.fill: parent
         gradient: AppPalette.pageGradient

@@ -20,6 +20,16 @@ Item {
         active: root.visibleSection
     }
 
+    // "/" and Ctrl+F (the main screen sends them here).
+    function focusSearch() { search.focusInput() }
+
+    // Shown by a click, the channel list takes the keys (Up/Down zap); a keyboard user stays on the tab.
+    onVisibleSectionChanged: {
+        const holder = Window.activeFocusItem
+        if (visibleSection && !(holder && holder.keyboardFocused === true))
+            channelList.forceActiveFocus()
+    }
+
     Connections {
         target: live.preview
         function onFullScreenRequested(request) {
@@ -125,6 +135,8 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 cacheBuffer: UiScale.px(45) * 6
                 focus: true
+                // One Tab stop for the whole list: its rows move with Up and Down.
+                activeFocusOnTab: true
                 keyNavigationEnabled: false
                 currentIndex: live.currentRow
                 onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
@@ -139,6 +151,9 @@ Item {
                         live.stepChannel(event.key === Qt.Key_PageUp ? -page : page)
                     } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                         live.openCurrentChannel()
+                    } else if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && event.modifiers === Qt.NoModifier) {
+                        if (!FocusNavigator.move(channelList, event.key, channelList.currentItem))
+                            return
                     } else if (event.text.length === 1 && event.text.trim().length === 1
                                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
                         live.searchText = live.searchText + event.text
@@ -162,6 +177,7 @@ Item {
 
                     ChannelRow {
                         objectName: "liveChannel_" + channelSlot.index
+                        tabStops: false
                         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: parent.bottom; bottomMargin: spacingBelow }
                         name: channelSlot.name
                         logoUrl: channelSlot.logo
