@@ -152,7 +152,8 @@ Item {
                     } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                         live.openCurrentChannel()
                     } else if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && event.modifiers === Qt.NoModifier) {
-                        if (!FocusNavigator.move(channelList, event.key, channelList.currentItem))
+                        // Left from the chosen row (the category beside it), Right from the whole column (the preview).
+                        if (!FocusNavigator.move(channelList, event.key, event.key === Qt.Key_Left ? channelList.currentItem : null))
                             return
                     } else if (event.text.length === 1 && event.text.trim().length === 1
                                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
