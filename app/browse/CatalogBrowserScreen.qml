@@ -59,6 +59,7 @@ Item {
             ListView {
                 id: categoryList
                 objectName: "browserCategories"
+                keyNavigationEnabled: false // the arrows move the focus between rows, not the view
                 anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom }
                 anchors.topMargin: search.spacingBelow
                 clip: true
@@ -90,6 +91,7 @@ Item {
             GridView {
                 id: grid
                 objectName: "browserGrid"
+                keyNavigationEnabled: false
                 anchors.fill: parent
                 anchors.rightMargin: -gridArea.gap // the last column's gap falls outside
                 visible: count > 0

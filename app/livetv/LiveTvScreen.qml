@@ -97,6 +97,7 @@ Item {
             ListView {
                 id: categoryList
                 objectName: "liveCategoryList"
+                keyNavigationEnabled: false // the arrows move the focus between rows, not the view
                 anchors { left: parent.left; right: parent.right; top: search.bottom; topMargin: search.spacingBelow; bottom: parent.bottom }
                 clip: true
                 model: live.categories
