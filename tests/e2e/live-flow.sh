@@ -10,44 +10,11 @@
 set -euo pipefail
 pelmox="$1"
 server_bin="$2"
-out="${PELMOX_E2E_OUT:-$(mktemp -d)}"
-mkdir -p "$out"
-data="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$data"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; for f in "$out"/live-flow*.log; do echo "--- $f"; tail -30 "$f"; done >&2; exit 1; }
-[[ -n "${DISPLAY:-}" ]] || fail "needs a DISPLAY"
-
-"$server_bin" --port 0 >"$data/server.out" 2>"$out/live-flow-server.log" & pids+=($!)
-for _ in $(seq 200); do grep -q '^PORT ' "$data/server.out" && break; sleep 0.1; done
-port=$(grep '^PORT ' "$data/server.out" | cut -d' ' -f2)
-[[ -n "$port" ]] || fail "demo server did not start"
+source "$(dirname "$0")/lib.sh"
+e2e_begin live-flow
+e2e_start_server "$server_bin"
 control="http://127.0.0.1:$port/_control"
-files="$data/xdg/com.pelmox.pc"
-mkdir -p "$files"
 
-export XDG_DATA_HOME="$data/xdg" QT_QPA_PLATFORM=xcb PELMOX_BACKEND_URL="http://127.0.0.1:$port/api"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/pelmox-bus"
-
-log="$out/live-flow.log"
-wait_log() { # pattern seconds
-  for _ in $(seq $(( $2 * 10 ))); do grep -q -- "$1" "$log" && return 0; sleep 0.1; done
-  return 1
-}
-# Waits for a line matching the pattern that is newer than the log's first $seen lines.
-wait_new() { # pattern seconds
-  for _ in $(seq $(( $2 * 10 ))); do tail -n +$((seen + 1)) "$log" | grep -q -- "$1" && return 0; sleep 0.1; done
-  return 1
-}
-mark() { seen=$(wc -l <"$log"); }
-shot() { sleep 0.4; import -window root "$out/$1.png" 2>/dev/null || true; }
-# A point given in design-canvas units (1500 wide) from the window's top left corner.
-point() { echo $(( X + $1 * WIDTH / 1500 )) $(( Y + $2 * WIDTH / 1500 )); }
-click_at() { xdotool mousemove $(point "$1" "$2"); sleep 0.2; xdotool click 1; }
 # The stream requests the server saw since the log was last cleared: "path status" lines.
 stream_requests() {
   curl -sf "$control/requests" | python3 -c '
@@ -56,7 +23,6 @@ for r in json.load(sys.stdin):
     if r["path"].startswith(("/live/", "/live-play/", "/hls/")):
         print(r["path"], r["status"])'
 }
-# The channel the preview shows, from its newest console line.
 # Whether the window is full screen, as a window manager keeps it in _NET_WM_STATE; without one (a
 # bare Xvfb) nobody changes the window, and the program's own state line is what there is.
 window_full_screen() {
@@ -66,25 +32,15 @@ window_full_screen() {
     [[ "$(grep -o '\[shell\] full screen o[nf]*' "$log" | tail -n1)" == "[shell] full screen on" ]]
   fi
 }
+# The channel the preview shows, from its newest console line.
 previewed() { grep -o '\[previa\] channel [0-9]* ' "$log" | tail -n1 | cut -d' ' -f3; }
 # Where things are on the canvas: the "Canais" tab, the search field, the first channel row and the
 # rows' spacing.
 CANAIS_X=698 TABS_Y=41 SEARCH_X=210 SEARCH_Y=120
 ROW_X=560 ROW_Y=125 ROW_H=64
 
-"$pelmox" >"$log" 2>&1 & app=$!; pids+=($app)
-win=""
-for _ in $(seq 150); do
-  win=$(xdotool search --onlyvisible --pid "$app" --name '^Pelmox$' 2>/dev/null | head -n1 || true)
-  [[ -n "$win" ]] && break
-  sleep 0.1
-done
-[[ -n "$win" ]] || fail "no window"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-wait_log "\[login\] screen ready" 60 || fail "no login screen"
-sleep 0.3
-xdotool type --delay 20 "demo"; xdotool key Return; xdotool type --delay 20 "demo"; xdotool key Return
+e2e_launch "$pelmox"
+e2e_sign_in
 wait_log "\[shell\] main screen for demo" 90 || fail "no main screen"
 sleep 0.5
 
