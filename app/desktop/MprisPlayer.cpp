@@ -1,12 +1,18 @@
 #include "desktop/MprisPlayer.h"
 
+#include "live/GuideCache.h"
+#include "livetv/LiveTvController.h"
+#include "playback/AbstractMediaPlayer.h"
 #include "playback/PlayerScreenController.h"
 #include "ui/CoverPipeline.h"
+
+#include <QDateTime>
 
 #include <QDBusObjectPath>
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +22,9 @@ namespace {
 constexpr double microseconds = 1'000'000.0;
 /// A position that moves further than this from where playing would have taken it was a seek.
 constexpr double seekJumpSeconds = 2.0;
+/// How often the preview's programme is read again: the guide changes with the clock, and the logo's
+/// file appears once the cover cache has fetched it.
+constexpr int previewClockMs = 15'000;
 
 } // namespace
 
@@ -37,6 +46,76 @@ MprisPlayer::MprisPlayer(PlayerScreenController *screen, QObject *parent)
     refresh();
 }
 
+MprisPlayer::MprisPlayer(LiveTvController *live, QObject *parent)
+    : QObject(parent)
+    , m_live(live)
+    , m_coverFile([](const QString &url) { return CoverPipeline::instance().coverFilePath(url); })
+{
+    if (m_live) {
+        ChannelPreviewController *preview = m_live->preview();
+        connect(preview, &ChannelPreviewController::changed, this, &MprisPlayer::refresh);
+        // The player is made once, when the screen first becomes active.
+        connect(preview, &ChannelPreviewController::playerChanged, this, [this, preview] {
+            if (AbstractMediaPlayer *player = preview->player()) {
+                connect(player, &AbstractMediaPlayer::playingChanged, this, &MprisPlayer::refresh,
+                        Qt::UniqueConnection);
+                refresh();
+            }
+        });
+        if (AbstractMediaPlayer *player = preview->player())
+            connect(player, &AbstractMediaPlayer::playingChanged, this, &MprisPlayer::refresh);
+        connect(m_live, &LiveTvController::currentRowChanged, this, &MprisPlayer::refresh);
+        connect(m_live, &LiveTvController::listChanged, this, &MprisPlayer::refresh);
+        connect(&m_clock, &QTimer::timeout, this, &MprisPlayer::refresh);
+        m_clock.start(previewClockMs);
+    }
+    m_sinceLastPosition.start();
+    refresh();
+}
+
+LiveTvController *MprisPlayer::live() const
+{
+    return m_live;
+}
+
+AbstractMediaPlayer *MprisPlayer::previewPlayer() const
+{
+    return m_live ? m_live->preview()->player() : nullptr;
+}
+
+bool MprisPlayer::previewShowsChannel() const
+{
+    return m_live && m_live->preview()->hasChannel();
+}
+
+QString MprisPlayer::artFile(const QString &url) const
+{
+    if (url.isEmpty() || !m_coverFile)
+        return {};
+    const QString file = m_coverFile(url);
+    return !file.isEmpty() && QFileInfo(file).isFile() ? QUrl::fromLocalFile(file).toString() : QString();
+}
+
+QVariantMap MprisPlayer::previewMetadata() const
+{
+    QVariantMap map;
+    if (!previewShowsChannel())
+        return map;
+    const ChannelPreviewController *preview = m_live->preview();
+    map.insert(u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(trackId())));
+    map.insert(u"xesam:title"_s, preview->channelName());
+    // The programme from the guide the screen has fetched already; nothing is asked for here.
+    if (const std::optional<QList<GuideEntry>> guide = GuideCache::instance().fresh(preview->streamId())) {
+        const std::optional<GuideEntry> now = currentGuideEntry(*guide, QDateTime::currentDateTime());
+        if (now && !now->title.isEmpty())
+            map.insert(u"xesam:artist"_s, QStringList{now->title});
+    }
+    const QString art = artFile(preview->channelLogo());
+    if (!art.isEmpty())
+        map.insert(u"mpris:artUrl"_s, art);
+    return map;
+}
+
 void MprisPlayer::setCoverFile(CoverFile coverFile)
 {
     m_coverFile = std::move(coverFile);
@@ -45,6 +124,12 @@ void MprisPlayer::setCoverFile(CoverFile coverFile)
 
 QString MprisPlayer::playbackStatus() const
 {
+    if (m_live) {
+        const AbstractMediaPlayer *player = previewPlayer();
+        if (!previewShowsChannel() || m_live->preview()->failed() || !player)
+            return u"Stopped"_s;
+        return player->playing() ? u"Playing"_s : u"Paused"_s;
+    }
     if (!m_screen || m_screen->exiting())
         return u"Stopped"_s;
     return m_screen->playing() ? u"Playing"_s : u"Paused"_s;
@@ -57,6 +142,8 @@ QString MprisPlayer::trackId() const
 
 QVariantMap MprisPlayer::metadata() const
 {
+    if (m_live)
+        return previewMetadata();
     QVariantMap map;
     if (!m_screen)
         return map;
@@ -71,12 +158,9 @@ QVariantMap MprisPlayer::metadata() const
     } else {
         map.insert(u"xesam:title"_s, request.title);
     }
-    const QString art = request.isLive ? request.channelLogo() : request.cover;
-    if (!art.isEmpty() && m_coverFile) {
-        const QString file = m_coverFile(art);
-        if (!file.isEmpty() && QFileInfo(file).isFile())
-            map.insert(u"mpris:artUrl"_s, QUrl::fromLocalFile(file).toString());
-    }
+    const QString art = artFile(request.isLive ? request.channelLogo() : request.cover);
+    if (!art.isEmpty())
+        map.insert(u"mpris:artUrl"_s, art);
     if (!request.isLive && m_screen->duration() > 0)
         map.insert(u"mpris:length"_s, qlonglong(std::llround(m_screen->duration() * microseconds)));
     return map;
@@ -84,11 +168,19 @@ QVariantMap MprisPlayer::metadata() const
 
 qlonglong MprisPlayer::position() const
 {
+    if (m_live) {
+        const AbstractMediaPlayer *player = previewPlayer();
+        return player && previewShowsChannel() ? qlonglong(std::llround(player->position() * microseconds)) : 0;
+    }
     return m_screen ? qlonglong(std::llround(m_screen->position() * microseconds)) : 0;
 }
 
 double MprisPlayer::volume() const
 {
+    if (m_live) {
+        const AbstractMediaPlayer *player = previewPlayer();
+        return player ? player->currentState().volume / 100.0 : 0.0;
+    }
     if (!m_screen)
         return 0;
     return m_screen->muted() ? 0.0 : m_screen->volume() / 100.0;
@@ -96,11 +188,15 @@ double MprisPlayer::volume() const
 
 bool MprisPlayer::canGoNext() const
 {
+    if (m_live)
+        return previewShowsChannel() && m_live->canStep(1);
     return m_screen && m_screen->canGoNext();
 }
 
 bool MprisPlayer::canGoPrevious() const
 {
+    if (m_live)
+        return previewShowsChannel() && m_live->canStep(-1);
     return m_screen && m_screen->canGoPrevious();
 }
 
@@ -111,19 +207,23 @@ bool MprisPlayer::canSeek() const
 
 void MprisPlayer::refresh()
 {
-    if (m_screen) {
-        // What plays now, for the track id: the address, which a zap or another page changes.
-        const QString key = m_screen->request().url;
-        if (key != m_trackKey) {
-            m_trackKey = key;
-            ++m_trackNumber;
-        }
+    // What plays now, for the track id: the address (or the previewed stream), which a zap or another
+    // page changes.
+    QString key;
+    if (m_screen)
+        key = m_screen->request().url;
+    else if (m_live)
+        key = m_live->preview()->streamId();
+    if (key != m_trackKey) {
+        m_trackKey = key;
+        ++m_trackNumber;
     }
-    const bool live = m_screen && m_screen->isLive();
+    const bool live = m_live || (m_screen && m_screen->isLive());
+    const bool controllable = m_live ? previewShowsChannel() : bool(m_screen);
     QVariantMap now{
         {u"PlaybackStatus"_s, playbackStatus()},
         {u"LoopStatus"_s, u"None"_s},
-        {u"Rate"_s, m_screen ? m_screen->rate() : 1.0},
+        {u"Rate"_s, m_screen && !live ? m_screen->rate() : 1.0},
         {u"Shuffle"_s, false},
         {u"Metadata"_s, metadata()},
         {u"Volume"_s, volume()},
@@ -131,8 +231,8 @@ void MprisPlayer::refresh()
         {u"MaximumRate"_s, live ? 1.0 : 2.0},
         {u"CanGoNext"_s, canGoNext()},
         {u"CanGoPrevious"_s, canGoPrevious()},
-        {u"CanPlay"_s, bool(m_screen)},
-        {u"CanPause"_s, bool(m_screen)},
+        {u"CanPlay"_s, controllable},
+        {u"CanPause"_s, controllable},
         {u"CanSeek"_s, canSeek()},
         {u"CanControl"_s, true},
     };
@@ -161,24 +261,47 @@ void MprisPlayer::watchPosition()
 
 void MprisPlayer::play()
 {
+    if (m_live) {
+        AbstractMediaPlayer *player = previewPlayer();
+        if (player && previewShowsChannel() && !player->playing())
+            player->playOrPause();
+        return;
+    }
     if (m_screen && !m_screen->playing())
         m_screen->togglePlayPause();
 }
 
 void MprisPlayer::pause()
 {
+    if (m_live) {
+        AbstractMediaPlayer *player = previewPlayer();
+        if (player && previewShowsChannel() && player->playing())
+            player->playOrPause();
+        return;
+    }
     if (m_screen && m_screen->playing())
         m_screen->togglePlayPause();
 }
 
 void MprisPlayer::playPause()
 {
+    if (m_live) {
+        AbstractMediaPlayer *player = previewPlayer();
+        if (player && previewShowsChannel())
+            player->playOrPause();
+        return;
+    }
     if (m_screen)
         m_screen->togglePlayPause();
 }
 
 void MprisPlayer::stop()
 {
+    // Stopping the preview ends its stream and forgets the channel, as leaving the section does.
+    if (m_live) {
+        m_live->preview()->stopPreview();
+        return;
+    }
     // Stopping closes the player page; from the live TV screen the preview goes on, as after Escape.
     if (m_screen)
         m_screen->closePlayer();
@@ -186,13 +309,21 @@ void MprisPlayer::stop()
 
 void MprisPlayer::next()
 {
-    if (canGoNext())
+    if (!canGoNext())
+        return;
+    if (m_live)
+        m_live->stepChannel(1);
+    else
         m_screen->goNext();
 }
 
 void MprisPlayer::previous()
 {
-    if (canGoPrevious())
+    if (!canGoPrevious())
+        return;
+    if (m_live)
+        m_live->stepChannel(-1);
+    else
         m_screen->goPrevious();
 }
 
@@ -214,6 +345,15 @@ void MprisPlayer::setPosition(const QString &trackId, qlonglong positionUs)
 
 void MprisPlayer::setVolume(double volume)
 {
-    if (m_screen && std::isfinite(volume))
+    if (!std::isfinite(volume))
+        return;
+    if (m_live) {
+        if (AbstractMediaPlayer *player = previewPlayer()) {
+            player->setVolume(std::clamp(volume, 0.0, 1.0) * 100.0);
+            refresh();
+        }
+        return;
+    }
+    if (m_screen)
         m_screen->setVolumeLevel(volume * 100.0);
 }

@@ -2,6 +2,8 @@
 
 #include "base/Logging.h"
 #include "desktop/MprisPlayer.h"
+#include "livetv/LivePreviewRegistry.h"
+#include "livetv/LiveTvController.h"
 #include "playback/PlayerScreenController.h"
 #include "playback/PlayerScreenRegistry.h"
 
@@ -20,9 +22,9 @@ const QString playerInterface = u"org.mpris.MediaPlayer2.Player"_s;
 
 MprisService::MprisService(QObject *parent) : QObject(parent)
 {
-    connect(&PlayerScreenRegistry::instance(), &PlayerScreenRegistry::currentChanged, this,
-            [this] { follow(PlayerScreenRegistry::instance().current()); });
-    follow(PlayerScreenRegistry::instance().current());
+    connect(&PlayerScreenRegistry::instance(), &PlayerScreenRegistry::currentChanged, this, &MprisService::update);
+    connect(&LivePreviewRegistry::instance(), &LivePreviewRegistry::currentChanged, this, &MprisService::update);
+    update();
 }
 
 MprisService::~MprisService()
@@ -38,16 +40,26 @@ void MprisService::startForProcess()
     service = new MprisService(QCoreApplication::instance());
 }
 
-void MprisService::follow(PlayerScreenController *screen)
+void MprisService::update()
 {
-    if (m_player && m_player->screen() == screen)
+    // A player page goes over the preview (full screen on the previewed channel, or a title opened
+    // from elsewhere); once it closes the preview is what plays again.
+    if (PlayerScreenController *screen = PlayerScreenRegistry::instance().current())
+        follow(screen, nullptr);
+    else
+        follow(nullptr, LivePreviewRegistry::instance().current());
+}
+
+void MprisService::follow(PlayerScreenController *screen, LiveTvController *live)
+{
+    if (m_player && m_player->screen() == screen && m_player->live() == live)
         return;
-    if (!screen) {
+    if (!screen && !live) {
         withdraw();
         return;
     }
     delete m_player.data();
-    m_player = new MprisPlayer(screen, this);
+    m_player = screen ? new MprisPlayer(screen, this) : new MprisPlayer(live, this);
     connect(m_player, &MprisPlayer::propertiesChanged, this,
             [this](const QVariantMap &changed) { sendPropertiesChanged(playerInterface, changed); });
     if (m_object) {

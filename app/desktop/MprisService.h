@@ -11,11 +11,13 @@
 
 #include <functional>
 
+class LiveTvController;
 class PlayerScreenController;
 
-/// Puts the playing player page on the session bus as "org.mpris.MediaPlayer2.pelmox" (media keys,
-/// the desktop's media widget, playerctl): the name is taken while a page plays and given back when
-/// none does. It follows `PlayerScreenRegistry`; the values and methods are `MprisPlayer`'s.
+/// Puts the playing player page, or else the live TV screen's preview, on the session bus as
+/// "org.mpris.MediaPlayer2.pelmox" (media keys, the desktop's media widget, playerctl): the name is
+/// taken while something plays and given back when nothing does. It follows `PlayerScreenRegistry`
+/// and `LivePreviewRegistry`; the values and methods are `MprisPlayer`'s.
 class MprisService : public QObject
 {
     Q_OBJECT
@@ -35,7 +37,8 @@ public:
     MprisPlayer *player() const { return m_player; }
 
 private:
-    void follow(PlayerScreenController *screen);
+    void update();
+    void follow(PlayerScreenController *screen, LiveTvController *live);
     void publish();
     void withdraw();
     void sendPropertiesChanged(const QString &interface, const QVariantMap &changed);

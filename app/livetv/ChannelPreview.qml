@@ -9,6 +9,8 @@ Item {
     required property ChannelPreviewController preview
     property AppScope scope
     readonly property bool showsChannel: preview.hasChannel
+    // What the picture shows instead of the stream, for whoever reads the console (scripts wait on it).
+    readonly property LoggingCategory log: LoggingCategory { name: "previa" }
 
     // The player page borrows the surface while it is open; once it is closed the surface is drawn
     // here again, whenever the page itself gets destroyed.
@@ -83,6 +85,7 @@ Item {
                 objectName: "previewLoading"
                 anchors.fill: parent
                 visible: root.preview.loading && !root.preview.failed
+                onVisibleChanged: if (visible) console.info(root.log, "spinner shown")
                 color: AppPalette.black(1)
                 Spinner { anchors.centerIn: parent; size: 46 }
             }
@@ -99,6 +102,7 @@ Item {
                 objectName: "previewFailed"
                 anchors.fill: parent
                 visible: root.preview.failed
+                onVisibleChanged: if (visible) console.info(root.log, "shown:", unavailableText.text)
                 color: AppPalette.black(1)
                 MouseArea { anchors.fill: parent } // the failed picture does not open the player
 
@@ -113,6 +117,7 @@ Item {
                     }
                     Item { width: 1; height: UiScale.px(8) } // 11.36
                     UiText {
+                        id: unavailableText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Canal indisponível no momento."
                         size: Typography.size14

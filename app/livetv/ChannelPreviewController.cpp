@@ -7,12 +7,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+/// A channel as the console names it; a nameless one says so.
+QString describe(const CatalogItem &channel)
+{
+    const QString name = channel.name().trimmed();
+    return name.isEmpty() ? u"no name"_s : name;
+}
+
+} // namespace
+
 ChannelPreviewController::ChannelPreviewController(QObject *parent)
     : QObject(parent)
     , m_factory([](QObject *owner) -> AbstractMediaPlayer * {
         return MediaPlayer::createPlayer(MediaPlayer::LogLevel::Verbose, owner);
     })
 {
+    m_pictureWait.setSingleShot(true);
+    m_pictureWait.setInterval(defaultPictureWait);
+    connect(&m_pictureWait, &QTimer::timeout, this, &ChannelPreviewController::reportMissingPicture);
 }
 
 ChannelPreviewController::~ChannelPreviewController()
@@ -56,15 +70,16 @@ void ChannelPreviewController::preparePreviewPlayer()
         logPreviewError(message, secrets());
         if (!hasChannel() || m_failed)
             return;
-        m_failed = true;
-        m_loading = false;
-        Q_EMIT changed();
+        markFailed();
     });
     if (auto *mpv = qobject_cast<MediaPlayer *>(player)) {
         connect(mpv, &MediaPlayer::logMessage, this,
                 [this](const QString &, const QString &, const QString &text) { handleLogLine(text); });
     }
     m_player = player;
+    // Numbered across the process: one screen keeps one player whatever it plays.
+    static int playersMade = 0;
+    m_playerNumber = ++playersMade;
     Q_EMIT playerChanged();
 }
 
@@ -88,6 +103,9 @@ void ChannelPreviewController::previewChannel(const CatalogItem &channel)
     m_variants = m_catalog.isNull() ? QList<QualityVariant>() : qualityVariants(channel, m_catalog);
     m_loading = true;
     m_failed = false;
+    m_pictureWait.start();
+    qCInfo(lcPreview).noquote() << u"channel %1 (%2) on player %3"_s.arg(channel.id(), describe(channel),
+                                                                         QString::number(m_playerNumber));
     Q_EMIT changed();
 }
 
@@ -129,6 +147,8 @@ void ChannelPreviewController::openChannelFullScreen(const CatalogItem &channel)
         previewChannel(channel);
     if (!hasChannel() || !m_player)
         return;
+    qCInfo(lcPreview).noquote() << u"full screen: channel %1 on player %2"_s.arg(m_channel.id(),
+                                                                                QString::number(m_playerNumber));
     Q_EMIT fullScreenRequested(QVariant::fromValue(fullScreenRequest()));
 }
 
@@ -167,6 +187,8 @@ void ChannelPreviewController::stopPreview()
     m_variants.clear();
     m_loading = false;
     m_failed = false;
+    m_pictureWait.stop();
+    qCInfo(lcPreview).noquote() << u"stopped"_s;
     Q_EMIT changed();
 }
 
@@ -174,6 +196,8 @@ void ChannelPreviewController::handleLogLine(const QString &text)
 {
     if (m_loading && text.contains(u"first video frame"_s)) {
         m_loading = false;
+        m_pictureWait.stop();
+        qCInfo(lcPreview).noquote() << u"first picture of channel %1"_s.arg(m_channel.id());
         Q_EMIT changed();
     }
 }
@@ -192,9 +216,25 @@ void ChannelPreviewController::handleError(const QString &message)
     if (m_reconnector && m_reconnector->handlesErrors())
         return;
     const QString plain = streamUrl(m_channel, m_credentials);
-    if (retryPreview(*m_player, m_flags, m_channel.id(), plain) == PreviewRecovery::Unavailable) {
-        m_failed = true;
-        m_loading = false;
-        Q_EMIT changed();
-    }
+    if (retryPreview(*m_player, m_flags, m_channel.id(), plain) == PreviewRecovery::Unavailable)
+        markFailed();
+}
+
+void ChannelPreviewController::reportMissingPicture()
+{
+    if (!hasChannel() || !m_loading || m_failed || !m_player)
+        return;
+    const QString why = m_player->buffering() ? u"no data has come from the stream"_s
+                                               : u"the stream plays without a picture"_s;
+    qCWarning(lcPreview).noquote() << u"no picture from channel %1 after %2 s: %3"_s.arg(
+                                          m_channel.id(), QString::number(m_pictureWait.interval() / 1000), why);
+}
+
+void ChannelPreviewController::markFailed()
+{
+    m_failed = true;
+    m_loading = false;
+    m_pictureWait.stop();
+    qCInfo(lcPreview).noquote() << u"channel %1 unavailable"_s.arg(m_channel.id());
+    Q_EMIT changed();
 }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -51,8 +52,13 @@ public:
     explicit ChannelPreviewController(QObject *parent = nullptr);
     ~ChannelPreviewController() override;
 
+    /// How long a channel may go without its first picture before the console says so (the spinner
+    /// stays: a stream may play sound alone, or its server may take its time).
+    static constexpr std::chrono::milliseconds defaultPictureWait{10'000};
+
     /// Replaces libmpv by another player (tests).
     void setPlayerFactory(PlayerFactory factory) { m_factory = std::move(factory); }
+    void setPictureWait(std::chrono::milliseconds wait) { m_pictureWait.setInterval(wait); }
     void setCredentials(const ServerCredentials &credentials) { m_credentials = credentials; }
     /// The live catalog the quality variants are looked up in.
     void setCatalog(const Catalog &catalog) { m_catalog = catalog; }
@@ -109,6 +115,8 @@ Q_SIGNALS:
 
 private:
     void handleError(const QString &message);
+    void markFailed();
+    void reportMissingPicture();
     QStringList secrets() const;
 
     PlayerFactory m_factory;
@@ -123,4 +131,6 @@ private:
     LiveRecoveryFlags m_flags;
     bool m_loading = false;
     bool m_failed = false;
+    int m_playerNumber = 0;
+    QTimer m_pictureWait;
 };

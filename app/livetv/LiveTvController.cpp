@@ -4,6 +4,7 @@
 #include "base/Logging.h"
 #include "catalog/CatalogStore.h"
 #include "library/FavouritesStore.h"
+#include "livetv/LivePreviewRegistry.h"
 #include "live/GuideCache.h"
 #include "playback/RedirectCache.h"
 #include "settings/ParentalLock.h"
@@ -121,10 +122,17 @@ LiveTvController::LiveTvController(QObject *parent)
             if (m_preview->hasChannel())
                 rememberLastChannel(m_preview->previewedChannel());
         }
+        if (m_preview->hasChannel())
+            LivePreviewRegistry::instance().add(this);
+        else
+            LivePreviewRegistry::instance().remove(this);
     });
 }
 
-LiveTvController::~LiveTvController() = default;
+LiveTvController::~LiveTvController()
+{
+    LivePreviewRegistry::instance().remove(this);
+}
 
 qint64 LiveTvController::nowMs() const
 {
@@ -228,6 +236,9 @@ void LiveTvController::adoptCatalog(const Catalog &catalog)
             }
         }
     }
+    qCInfo(lcLive).noquote() << u"%1 channels in %2 categories, showing %3 (%4 rows)"_s.arg(
+                                    QString::number(catalog.size()), QString::number(catalog.categories().size()),
+                                    m_committed, QString::number(m_channels->rowCount()));
     Q_EMIT loadStateChanged();
     startBatch(m_committed);
     startLogoPrefetch();
@@ -308,6 +319,10 @@ void LiveTvController::rebuildList()
         }
     } else {
         list = channelsOf(m_committed);
+    }
+    if (isSearchQuery(m_searchText)) {
+        qCInfo(lcLive).noquote() << u"search \"%1\": %2 channels"_s.arg(m_searchText.trimmed(),
+                                                                        QString::number(list.size()));
     }
     m_zapTimer.stop();
     m_channels->setChannels(std::move(list));
@@ -488,6 +503,15 @@ int LiveTvController::previewedRow() const
     return -1;
 }
 
+bool LiveTvController::canStep(int delta) const
+{
+    const int count = m_channels->rowCount();
+    if (count == 0 || delta == 0)
+        return false;
+    const int start = m_currentRow >= 0 ? m_currentRow : previewedRow();
+    return start < 0 || std::clamp(start + delta, 0, count - 1) != start;
+}
+
 bool LiveTvController::canZap(int delta) const
 {
     const int count = m_channels->rowCount();
@@ -511,6 +535,8 @@ CatalogItem LiveTvController::zapBy(int delta)
     const CatalogItem item = m_channels->at(row);
     m_zapTimer.stop();
     setCurrentRow(row);
+    qCInfo(lcLive).noquote() << u"zap to row %1 of %2: channel %3"_s.arg(QString::number(row),
+                                                                        QString::number(count), item.id());
     m_preview->previewChannel(item);
     return item;
 }

@@ -117,6 +117,8 @@ public:
     /// Up or Down in the list: moves the current row and previews it once the keys settle, so that
     /// holding a key does not open every stream on the way.
     Q_INVOKABLE void stepChannel(int delta);
+    /// Whether `stepChannel(delta)` would move to another row (the list's ends stop it).
+    bool canStep(int delta) const;
     /// Enter: the current row full screen.
     Q_INVOKABLE void openCurrentChannel();
     /// The full-screen player's zapping: `delta` rows from the previewed channel, round the list's

@@ -242,6 +242,9 @@ MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
         mpv.observe_property(handle, 0, property.name, property.format);
 
     auto *player = new MediaPlayer(std::move(core), parent);
+    // Counted for whoever checks how many players a screen keeps (the live preview keeps one).
+    static int made = 0;
+    qCInfo(lcPlayer).noquote() << u"libmpv player %1 created"_s.arg(++made);
     mpv.set_wakeup_callback(handle, &MediaPlayer::wakeup, player);
     // Events may already be waiting (the initial property values).
     player->scheduleDrain();

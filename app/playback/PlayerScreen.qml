@@ -122,9 +122,17 @@ FocusScope {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
         cursorShape: screen.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
-        // A click acts at once; the double click that may follow takes its play/pause back.
-        onClicked: screen.pictureClicked()
-        onDoubleClicked: screen.pictureDoubleClicked()
+        // A click acts at once; the double click that may follow takes its play/pause back. A double
+        // click whose first click opened this page (a channel's row, a title's button) is not one here.
+        property double lastClickMs: 0
+        onClicked: {
+            lastClickMs = Date.now()
+            screen.pictureClicked()
+        }
+        onDoubleClicked: {
+            if (Date.now() - lastClickMs <= Qt.styleHints.mouseDoubleClickInterval + 100)
+                screen.pictureDoubleClicked()
+        }
         onWheel: (wheel) => screen.wheel(wheel.angleDelta.y)
     }
     HoverHandler {

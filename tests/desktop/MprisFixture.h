@@ -2,6 +2,7 @@
 
 #include "FakeMediaPlayer.h"
 
+#include "livetv/LiveTvController.h"
 #include "playback/ChannelSwitcher.h"
 #include "playback/PlayerScreenController.h"
 
@@ -65,4 +66,30 @@ inline std::unique_ptr<PlayerScreenController> makePlayerPage(const PlayerReques
     screen->setDependencies(std::move(deps));
     screen->setRequest(request);
     return screen;
+}
+
+/// A live TV screen over three channels of one category ("Canal Zero" with the logo
+/// "http://logos/0.png", "Canal Um", "Canal Dois", stream ids 3000 to 3002), previewing on scripted
+/// players (`players` collects them), with nothing fetched in the background.
+inline std::unique_ptr<LiveTvController> makeLiveScreen(QList<QPointer<FakeMediaPlayer>> *players)
+{
+    using namespace Qt::StringLiterals;
+    auto live = std::make_unique<LiveTvController>();
+    live->preview()->setPlayerFactory([players](QObject *parent) -> AbstractMediaPlayer * {
+        auto *player = new FakeMediaPlayer(parent);
+        players->append(player);
+        return player;
+    });
+    live->setLogoPrefetch([](QList<CatalogItem>, std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    live->setChannelPreparation([](CatalogItem) -> QCoro::Task<void> { co_return; });
+    live->setZapSettle(std::chrono::milliseconds(20));
+    QList<CatalogItem> channels;
+    const QStringList names{u"Canal Zero"_s, u"Canal Um"_s, u"Canal Dois"_s};
+    for (int row = 0; row < names.size(); ++row) {
+        channels.append(CatalogItem(CatalogKind::canais, QString::number(3000 + row), names.at(row),
+                                    row == 0 ? std::optional<QString>(u"http://logos/0.png"_s) : std::nullopt,
+                                    std::nullopt, u"1"_s));
+    }
+    live->adoptCatalog(Catalog::fromItems(CatalogKind::canais, 0, {{u"1"_s, u"Notícias"_s, 3}}, channels));
+    return live;
 }

@@ -99,6 +99,58 @@ private Q_SLOTS:
         page->release();
         QVERIFY(!nameOwned());
     }
+
+    void previewPublishedUnderThePlayerPage()
+    {
+        TempDataHome home;
+        MprisService service;
+        QList<QPointer<FakeMediaPlayer>> players;
+        auto live = makeLiveScreen(&players);
+        live->setActive(true);
+        QVERIFY(!nameOwned()); // the section is open, no channel yet
+
+        live->clickChannel(0);
+        FakeMediaPlayer *player = players.constFirst();
+        player->reportPlayingSmoothly(2, 0);
+        QVERIFY(nameOwned());
+        QString metadata = getProperty(u"org.mpris.MediaPlayer2.Player"_s, u"Metadata"_s);
+        QVERIFY2(metadata.contains(u"'xesam:title': <'Canal Zero'>"_s), qPrintable(metadata));
+        QVERIFY2(!metadata.contains(u"mpris:length"_s), qPrintable(metadata));
+        QCOMPARE(getProperty(u"org.mpris.MediaPlayer2.Player"_s, u"PlaybackStatus"_s), u"(<'Playing'>,)"_s);
+        QCOMPARE(getProperty(u"org.mpris.MediaPlayer2.Player"_s, u"CanSeek"_s), u"(<false>,)"_s);
+
+        // PlayPause pauses the preview; Next moves to the list's next channel and previews it.
+        QCOMPARE(callPlayer(u"PlayPause"_s), u"()"_s);
+        QTRY_VERIFY(!player->playing());
+        QCOMPARE(getProperty(u"org.mpris.MediaPlayer2.Player"_s, u"PlaybackStatus"_s), u"(<'Paused'>,)"_s);
+        QCOMPARE(callPlayer(u"Next"_s), u"()"_s);
+        QTRY_COMPARE(live->preview()->channelName(), u"Canal Um"_s);
+        QCOMPARE(live->currentRow(), 1);
+        QVERIFY(getProperty(u"org.mpris.MediaPlayer2.Player"_s, u"Metadata"_s).contains(u"<'Canal Um'>"_s));
+
+        // Full screen: the player page takes over on the same player; closing it gives the preview back.
+        QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
+        live->openCurrentChannel();
+        QCOMPARE(fullScreen.size(), 1);
+        auto page = makePlayerPage(fullScreen.constFirst().constFirst().value<PlayerRequest>());
+        page->start();
+        QVERIFY(page->handedOver());
+        QCOMPARE(service.player()->screen(), page.get());
+        QVERIFY(getProperty(u"org.mpris.MediaPlayer2.Player"_s, u"Metadata"_s).contains(u"<'Canal Um'>"_s));
+        QCOMPARE(callPlayer(u"Next"_s), u"()"_s); // the page zaps round the list
+        QTRY_COMPARE(live->preview()->channelName(), u"Canal Dois"_s);
+        page->closePlayer();
+        page->release();
+        QVERIFY(nameOwned());
+        QVERIFY(service.player() && service.player()->live() == live.get());
+        metadata = getProperty(u"org.mpris.MediaPlayer2.Player"_s, u"Metadata"_s);
+        QVERIFY2(metadata.contains(u"<'Canal Dois'>"_s), qPrintable(metadata));
+        QCOMPARE(players.size(), 1);
+
+        // Leaving the section stops the preview: the name goes.
+        live->setActive(false);
+        QVERIFY(!nameOwned());
+    }
 };
 
 QTEST_MAIN(TestMprisDbus)

@@ -2,6 +2,7 @@
 #include "TempDataHome.h"
 
 #include "desktop/MprisPlayer.h"
+#include "live/GuideCache.h"
 
 #include <QDBusObjectPath>
 #include <QSignalSpy>
@@ -173,6 +174,83 @@ private Q_SLOTS:
         QCOMPARE(switcher.row, 2); // round the top
         mpris.seek(10'000'000);    // live: nothing to seek
         QCOMPARE(shared.seeks.size(), 0);
+    }
+
+    void livePreview()
+    {
+        QList<QPointer<FakeMediaPlayer>> players;
+        auto live = makeLiveScreen(&players);
+        live->setActive(true);
+        QCOMPARE(players.size(), 1);
+        MprisPlayer mpris(live.get());
+        mpris.setCoverFile([this](const QString &url) { return coverFile(url); });
+        QCOMPARE(mpris.playbackStatus(), u"Stopped"_s); // nothing previewed yet
+        QVERIFY(mpris.metadata().isEmpty());
+        QVERIFY(!mpris.canGoNext());
+
+        // The screen fetched the first channel's guide: a programme runs now.
+        const QDateTime now = QDateTime::currentDateTime();
+        GuideCache::instance().store(u"3000"_s,
+                                     {GuideEntry{u"Jornal da Manhã"_s, now.addSecs(-600), now.addSecs(1200)},
+                                      GuideEntry{u"Depois"_s, now.addSecs(1200), now.addSecs(3000)}});
+        QSignalSpy changed(&mpris, &MprisPlayer::propertiesChanged);
+        live->clickChannel(0);
+        FakeMediaPlayer *player = players.constFirst();
+        player->reportPlayingSmoothly(3, 0);
+        QCOMPARE(mpris.playbackStatus(), u"Playing"_s);
+        QVariantMap metadata = mpris.metadata();
+        QCOMPARE(metadata.value(u"xesam:title"_s).toString(), u"Canal Zero"_s);
+        QCOMPARE(metadata.value(u"xesam:artist"_s).toStringList(), QStringList{u"Jornal da Manhã"_s});
+        QCOMPARE(metadata.value(u"mpris:artUrl"_s).toString(),
+                 QUrl::fromLocalFile(m_covers.filePath(u"held"_s)).toString());
+        QVERIFY(!metadata.contains(u"mpris:length"_s));
+        QCOMPARE(metadata.value(u"mpris:trackid"_s).value<QDBusObjectPath>().path(), mpris.trackId());
+        QVERIFY(!mpris.canSeek());
+        QVERIFY(mpris.canGoNext());
+        QVERIFY(!mpris.canGoPrevious()); // the list's first row: Up goes nowhere
+        QVERIFY(changed.constLast().constFirst().toMap().contains(u"PlaybackStatus"_s));
+
+        mpris.playPause();
+        QVERIFY(!player->playing());
+        QCOMPARE(mpris.playbackStatus(), u"Paused"_s);
+        mpris.pause(); // already paused: stays
+        QVERIFY(!player->playing());
+        mpris.play();
+        QCOMPARE(mpris.playbackStatus(), u"Playing"_s);
+
+        // Next moves along the list as Down does: the row at once, the stream once the key settles.
+        const QString firstTrack = mpris.trackId();
+        mpris.next();
+        QCOMPARE(live->currentRow(), 1);
+        QTRY_COMPARE(live->preview()->channelName(), u"Canal Um"_s);
+        QCOMPARE(player->opened.size(), 2);
+        metadata = mpris.metadata();
+        QCOMPARE(metadata.value(u"xesam:title"_s).toString(), u"Canal Um"_s);
+        QVERIFY(!metadata.contains(u"xesam:artist"_s)); // no guide known for it
+        QVERIFY(!metadata.contains(u"mpris:artUrl"_s)); // no logo
+        QVERIFY(mpris.trackId() != firstTrack);
+        QVERIFY(changed.constLast().constFirst().toMap().contains(u"Metadata"_s));
+        mpris.next();
+        QTRY_COMPARE(live->preview()->channelName(), u"Canal Dois"_s);
+        QVERIFY(!mpris.canGoNext()); // the last row
+        mpris.next();
+        QCOMPARE(live->currentRow(), 2);
+        mpris.previous();
+        QTRY_COMPARE(live->preview()->channelName(), u"Canal Um"_s);
+        QCOMPARE(players.size(), 1); // one player throughout
+
+        mpris.setVolume(0.5);
+        QCOMPARE(player->volumes.constLast(), 50.0);
+        mpris.seek(10'000'000); // live: nothing to seek
+        QVERIFY(player->seeks.isEmpty());
+
+        // Stop ends the preview, as leaving the section does.
+        mpris.stop();
+        QVERIFY(!live->preview()->hasChannel());
+        QCOMPARE(mpris.playbackStatus(), u"Stopped"_s);
+        QVERIFY(mpris.metadata().isEmpty());
+        QVERIFY(!mpris.properties().value(u"CanPlay"_s).toBool());
+        GuideCache::instance().clear();
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "account/AppScope.h"
 #include "library/FavouritesStore.h"
+#include "live/GuideCache.h"
 #include "livetv/LiveTvController.h"
 #include "playback/ChannelSwitcher.h"
 #include "playback/LiveReconnector.h"
@@ -17,6 +18,8 @@
 #include "text/QualityTags.h"
 
 #include <QCoroTimer>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -79,6 +82,8 @@ class TestLiveTvController : public QObject
         }
         return {};
     }
+    enum class Oddity { NoName, NoLogo, LogoNotImage, GuideIsHtml, NoPicture };
+
     static bool contains(const QList<CatalogItem> &items, const CatalogItem &item)
     {
         return std::any_of(items.begin(), items.end(), [&](const CatalogItem &i) { return i.id() == item.id(); });
@@ -549,6 +554,119 @@ private Q_SLOTS:
         QVERIFY(preview->loading());
         preview->handleLogLine(u"first video frame after restart shown"_s);
         QVERIFY(!preview->loading());
+    }
+
+    void badInputKeepsTheScreenWorking_data()
+    {
+        QTest::addColumn<int>("oddityValue");
+        QTest::addColumn<QString>("console"); // what the console says about it (a pattern)
+
+        QTest::addRow("a channel with no name") << int(Oddity::NoName) << uR"(\[previa\] channel \d+ \(no name\) on player)"_s;
+        QTest::addRow("a channel with no logo") << int(Oddity::NoLogo) << uR"(\[previa\] channel \d+ \(.+\) on player)"_s;
+        QTest::addRow("a logo that is not an image") << int(Oddity::LogoNotImage)
+                                                     << uR"(\[capas\] failed: capa: not a decodable image)"_s;
+        QTest::addRow("a guide answer that is HTML") << int(Oddity::GuideIsHtml)
+                                                     << uR"(\[guia\] erro: get_short_epg failed: )"_s;
+        QTest::addRow("a stream that never sends a picture")
+            << int(Oddity::NoPicture) << uR"(\[previa\] no picture from channel \d+ after \d+ s: no data has come)"_s;
+    }
+    // The first channel of a category spoiled one way: the list, the preview and the guide go on with
+    // what they have, and the console says what was wrong.
+    void badInputKeepsTheScreenWorking()
+    {
+        QFETCH(int, oddityValue);
+        const auto oddity = Oddity(oddityValue);
+        QFETCH(QString, console);
+        const QString category = firstCategory(false);
+        // One row per channel: quality variants are already folded together.
+        QList<CatalogItem> items = makeController()->channelsOf(category);
+        QVERIFY(items.size() >= 2);
+        const CatalogItem &original = items.constFirst();
+        const QString id = original.id();
+        // An address of its own for the broken logo: the other rows leave the good one in the caches.
+        const QString logoUrl = m_server.providerUrl() + u"/logos/"_s + id + u".png"_s
+                                + (oddity == Oddity::LogoNotImage ? u"?broken"_s : QString());
+        const CatalogItem spoiled(CatalogKind::canais, id, oddity == Oddity::NoName ? QString() : original.name(),
+                                  oddity == Oddity::NoLogo ? std::nullopt : std::optional<QString>(logoUrl),
+                                  original.extension(), category, original.added(), original.rating());
+        items[0] = spoiled;
+        const Catalog variant =
+            Catalog::fromItems(CatalogKind::canais, 0, {{category, u"Notícias"_s, items.size()}}, items);
+        GuideCache::instance().clear();
+        if (oddity == Oddity::LogoNotImage) {
+            DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, QString(u"/logos/"_s + id + u".png"_s)},
+                                                                      {u"fault"_s, u"html"_s},
+                                                                      {u"times"_s, -1}});
+        } else if (oddity == Oddity::GuideIsHtml) {
+            DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/player_api.php"_s},
+                                                                      {u"action"_s, u"get_short_epg"_s},
+                                                                      {u"fault"_s, u"html"_s},
+                                                                      {u"times"_s, -1}});
+        }
+
+        static QMutex sinkLock;
+        static QStringList *sink = nullptr;
+        QStringList lines;
+        {
+            QMutexLocker locker(&sinkLock);
+            sink = &lines;
+        }
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                QMutexLocker locker(&sinkLock);
+                if (sink)
+                    sink->append(u"[%1] %2"_s.arg(QString::fromUtf8(context.category), text));
+            });
+        auto heard = [&] {
+            QMutexLocker locker(&sinkLock);
+            return !lines.filter(QRegularExpression(console)).isEmpty();
+        };
+
+        // The real guide, redirect and logo work against the demo server; only the player is scripted.
+        {
+            LiveTvController live;
+            live.preview()->setPlayerFactory([this](QObject *parent) {
+                auto *player = new FakePreviewPlayer(parent);
+                m_players.append(player);
+                return player;
+            });
+            live.preview()->setPictureWait(50ms);
+            live.adoptCatalog(variant);
+            live.setScope(m_scope.get());
+            awaitTask(live.chooseCategoryAsync(category)); // the batch and the logos, now with the account
+            live.clickChannel(0);
+            QTRY_VERIFY_WITH_TIMEOUT(heard(), 10000);
+
+            // What it has is shown: the row, the preview of its stream, the guide as empty.
+            LiveChannelModel *channels = live.channels();
+            QCOMPARE(channels->data(channels->index(0), LiveChannelModel::NameRole).toString(), spoiled.name());
+            QCOMPARE(channels->data(channels->index(0), LiveChannelModel::LogoRole).toString(),
+                     spoiled.icon().value_or(QString()));
+            QCOMPARE(live.preview()->streamId(), id);
+            QCOMPARE(live.preview()->channelName(), spoiled.name());
+            QVERIFY(!live.preview()->failed());
+            QVERIFY(live.preview()->loading()); // the scripted stream never shows a picture
+            FakePreviewPlayer *player = m_players.constLast();
+            QCOMPARE(player->opened.size(), 1);
+            QVERIFY(player->opened.constFirst().contains(u"/"_s + id + u"."_s));
+            if (oddity == Oddity::GuideIsHtml) {
+                QTRY_VERIFY(GuideCache::instance().fresh(id).has_value());
+                QVERIFY(GuideCache::instance().fresh(id)->isEmpty());
+            }
+            // And the screen goes on: the next channel previews on the same player.
+            QTest::qWait(400); // past the double-click window
+            live.clickChannel(1);
+            QCOMPARE(live.preview()->streamId(), items.at(1).id());
+            QCOMPARE(player->opened.size(), 2);
+        }
+        qInstallMessageHandler(previous);
+        {
+            QMutexLocker locker(&sinkLock);
+            sink = nullptr;
+        }
+        DemoControl::clearFaults(m_server.providerUrl());
+        for (const QString &line : std::as_const(lines))
+            QVERIFY2(!line.contains(u"/demo/demo/"_s) && !line.contains(u"password=demo"_s), qPrintable(line));
     }
 
     void newerBatchStopsOlder()
