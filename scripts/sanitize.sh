@@ -23,7 +23,10 @@ reports="$build/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 supp="$root/scripts/sanitize"
-export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:abort_on_error=0"
+# No strict_string_checks: it takes strndup of a buffer without a terminating NUL for an overflow, which
+# is legal, and libxkbcommon-x11 does exactly that while Qt connects to the X server, so every test with
+# a window would fail before its first line.
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0:check_initialization_order=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:log_path=$reports/lsan"
 export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:log_path=$reports/ubsan"
 # Qt's own allocator tricks and the JIT make no difference to the reports; the QML disk cache would

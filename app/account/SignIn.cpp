@@ -52,17 +52,6 @@ QCoro::Task<JsonAnswer> get(QNetworkRequest request, std::chrono::milliseconds t
     co_return decode(answer);
 }
 
-/// The object's "credentials" when the answer is 200 with an object holding an object there.
-std::optional<json> credentialsOf(const JsonAnswer &answer)
-{
-    if (answer.status != 200 || answer.value.is_discarded() || !answer.value.is_object())
-        return std::nullopt;
-    const json *credentials = JsonText::member(answer.value, "credentials");
-    if (!credentials || !credentials->is_object())
-        return std::nullopt;
-    return *credentials;
-}
-
 json memberOrNull(const json &object, const char *key)
 {
     const json *value = JsonText::member(object, key);
@@ -78,6 +67,59 @@ void logSkip(int index, const QString &why)
 
 namespace SignIn {
 
+std::optional<json> deliveredCredentials(int status, const json &answer)
+{
+    if (status != 200 || answer.is_discarded() || !answer.is_object())
+        return std::nullopt;
+    const json *credentials = JsonText::member(answer, "credentials");
+    if (!credentials || !credentials->is_object())
+        return std::nullopt;
+    return *credentials;
+}
+
+std::optional<QString> loginRefusalMessage(const json &answer)
+{
+    if (answer.is_discarded() || !answer.is_object())
+        return std::nullopt;
+    const json *tryDirect = JsonText::member(answer, "try_direct");
+    const json *message = JsonText::member(answer, "message");
+    const bool direct = tryDirect && tryDirect->is_boolean() && tryDirect->get<bool>();
+    if (direct || !message || !message->is_string())
+        return std::nullopt;
+    return QString::fromStdString(message->get_ref<const std::string &>());
+}
+
+QList<json> directServers(int status, const json &answer)
+{
+    QList<json> servers;
+    if (status != 200 || answer.is_discarded() || !answer.is_array())
+        return servers;
+    for (const json &entry : answer) {
+        if (!entry.is_object())
+            return {};
+        servers.append(entry);
+    }
+    return servers;
+}
+
+QString directServerUrl(const json &entry)
+{
+    json candidate = json::object();
+    candidate["server_url"] = memberOrNull(entry, "server_url");
+    candidate["server_port"] = memberOrNull(entry, "server_port");
+    return ServerCredentials(candidate).baseUrl();
+}
+
+const json *acceptedUserInfo(int status, const json &answer)
+{
+    if (status != 200 || answer.is_discarded())
+        return nullptr;
+    const json *info = JsonText::member(answer, "user_info");
+    if (!info || !info->is_object() || JsonText::memberText(*info, "auth") != u"1"_s)
+        return nullptr;
+    return info;
+}
+
 QCoro::Task<ProviderTest> testProviderServer(QString baseUrl, QString username, QString password,
                                              std::chrono::milliseconds timeout)
 {
@@ -86,9 +128,7 @@ QCoro::Task<ProviderTest> testProviderServer(QString baseUrl, QString username, 
         const QString url = PlayerApiClient::buildUrl(baseUrl, username, password, QString());
         const JsonAnswer answer = co_await get(HttpFetch::providerRequest(url), timeout);
         result.answered = true;
-        const json *info =
-            answer.status == 200 && !answer.value.is_discarded() ? JsonText::member(answer.value, "user_info") : nullptr;
-        if (info && info->is_object() && JsonText::memberText(*info, "auth") == u"1"_s) {
+        if (const json *info = acceptedUserInfo(answer.status, answer.value)) {
             result.accepted = true;
             result.userInfo = *info;
         } else {
@@ -139,14 +179,9 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
         body["mac"] = mac.toStdString();
         const JsonAnswer answer = co_await postJson(backend + u"/auth/player/login"_s, std::move(body), timeout);
         answered = true;
-        delivered = credentialsOf(answer);
-        if (!delivered && !answer.value.is_discarded() && answer.value.is_object()) {
-            const json *tryDirect = JsonText::member(answer.value, "try_direct");
-            const json *message = JsonText::member(answer.value, "message");
-            const bool direct = tryDirect && tryDirect->is_boolean() && tryDirect->get<bool>();
-            if (!direct && message && message->is_string())
-                fallbackMessage = QString::fromStdString(message->get_ref<const std::string &>());
-        }
+        delivered = deliveredCredentials(answer.status, answer.value);
+        if (!delivered)
+            fallbackMessage = loginRefusalMessage(answer.value);
     } catch (const std::exception &error) {
         qCInfo(lcLogin).noquote() << u"backend login failed: %1"_s.arg(QString::fromUtf8(error.what()));
     }
@@ -161,15 +196,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
     try {
         const JsonAnswer answer = co_await get(HttpFetch::plainRequest(backend + u"/servers/direct/list"_s), timeout);
         answered = true;
-        if (answer.status == 200 && !answer.value.is_discarded() && answer.value.is_array()) {
-            for (const json &entry : answer.value) {
-                if (!entry.is_object()) {
-                    servers.clear();
-                    break;
-                }
-                servers.append(entry);
-            }
-        }
+        servers = directServers(answer.status, answer.value);
     } catch (const std::exception &error) {
         qCInfo(lcLogin).noquote() << u"direct server list failed: %1"_s.arg(QString::fromUtf8(error.what()));
     }
@@ -177,10 +204,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
     // 3. Each server in turn; the first that yields credentials ends the search.
     for (int i = 0; i < servers.size(); ++i) {
         const json &entry = servers.at(i);
-        json candidate = json::object();
-        candidate["server_url"] = memberOrNull(entry, "server_url");
-        candidate["server_port"] = memberOrNull(entry, "server_port");
-        const QString baseUrl = ServerCredentials(candidate).baseUrl();
+        const QString baseUrl = directServerUrl(entry);
         if (baseUrl.isEmpty()) {
             logSkip(i, u"no address"_s);
             continue;
@@ -208,7 +232,7 @@ QCoro::Task<ServerCredentials> signIn(QString username, QString password, Option
             const JsonAnswer answer =
                 co_await postJson(backend + u"/auth/player/register-direct"_s, std::move(body), timeout);
             answered = true;
-            registered = credentialsOf(answer);
+            registered = deliveredCredentials(answer.status, answer.value);
             if (!registered)
                 logSkip(i, u"registration refused (status %1)"_s.arg(answer.status));
         } catch (const std::exception &error) {

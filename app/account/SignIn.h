@@ -8,7 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <QString>
 
+#include <QList>
+
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 class PreferencesStore;
@@ -67,6 +70,22 @@ struct ProviderTest
 /// fails: no answer, another status or another shape is "not accepted".
 QCoro::Task<ProviderTest> testProviderServer(QString baseUrl, QString username, QString password,
                                              std::chrono::milliseconds timeout);
+
+// Readers of the answers, pure so that they can be fuzzed. `answer` is the parsed body (discarded when it
+// was not JSON).
+
+/// The backend's "credentials" object (login and direct registration): only a 200 answer with an
+/// object holding an object there delivers.
+std::optional<nlohmann::ordered_json> deliveredCredentials(int status, const nlohmann::ordered_json &answer);
+/// The backend's own message for a refused login, unless it asks to try the direct servers.
+std::optional<QString> loginRefusalMessage(const nlohmann::ordered_json &answer);
+/// The direct-server list: a 200 answer that is an array of objects, in order; any other shape, or an
+/// array holding anything but objects, is no list at all.
+QList<nlohmann::ordered_json> directServers(int status, const nlohmann::ordered_json &answer);
+/// The player API base address of a direct-server entry ("server_url", "server_port"); empty: none.
+QString directServerUrl(const nlohmann::ordered_json &entry);
+/// The provider's "user_info" when the answer accepts the account (200, an object, "auth" reading "1").
+const nlohmann::ordered_json *acceptedUserInfo(int status, const nlohmann::ordered_json &answer);
 
 /// Throws SignInError(expiredMessage) when "status" is present and not "active" (any letter case), or
 /// when "exp_date" is a time in the past.

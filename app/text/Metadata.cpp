@@ -173,6 +173,22 @@ std::optional<QList<TitleLine>> MetadataService::cachedSimilarTitles(const QStri
     return *it;
 }
 
+std::optional<QString> MetadataService::logoFromAnswer(const HttpAnswer &answer)
+{
+    if (answer.status != 200)
+        return std::nullopt;
+    const json value = JsonText::parse(HttpFetch::decodeText(answer.body, answer.contentType).toUtf8());
+    if (value.is_discarded())
+        return std::nullopt;
+    QString logo;
+    if (value.is_object()) {
+        logo = JsonText::memberText(value, "logo");
+        if (!logo.startsWith(u"http://") && !logo.startsWith(u"https://"))
+            logo.clear();
+    }
+    return logo;
+}
+
 QCoro::Task<std::optional<QString>> MetadataService::titleLogo(QString title, QString year, bool isSeries)
 {
     const QString t = title.trimmed();
@@ -191,18 +207,9 @@ QCoro::Task<std::optional<QString>> MetadataService::titleLogo(QString title, QS
     url.setQuery(query);
     try {
         const HttpAnswer answer = co_await HttpFetch::exchange(HttpFetch::Method::Get, HttpFetch::plainRequest(url.toString(QUrl::FullyEncoded)), {}, m_logoTimeout);
-        if (answer.status != 200)
-            co_return std::nullopt;
-        const json value = JsonText::parse(HttpFetch::decodeText(answer.body, answer.contentType).toUtf8());
-        if (value.is_discarded())
-            co_return std::nullopt;
-        QString logo;
-        if (value.is_object()) {
-            logo = JsonText::memberText(value, "logo");
-            if (!logo.startsWith(u"http://") && !logo.startsWith(u"https://"))
-                logo.clear();
-        }
-        m_logos.insert(key, logo);
+        const std::optional<QString> logo = logoFromAnswer(answer);
+        if (logo)
+            m_logos.insert(key, *logo);
         co_return logo;
     } catch (const std::exception &error) {
         qCWarning(lcMeta).noquote() << u"erro: logo request failed:"_s << QString::fromUtf8(error.what());

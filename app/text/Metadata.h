@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+struct HttpAnswer;
 struct TitleDetails;
 
 /// One outside title: "title|year|alternative title|genre ids" (year four digits or empty, genre ids
@@ -67,6 +68,10 @@ public:
     /// The logo address of a title (callers pass stripYearSuffix of the catalog name and the details'
     /// year or ""): "" when the title has none, nullopt when the backend could not be asked.
     QCoro::Task<std::optional<QString>> titleLogo(QString title, QString year, bool isSeries);
+
+    /// Reads the backend's title-logo answer: the absolute logo address, "" when the title has none
+    /// (no "logo", not an object, a relative address), nullopt when the answer is not a usable one.
+    static std::optional<QString> logoFromAnswer(const HttpAnswer &answer);
 
     /// The title lines of similar movies; never fails (an empty list). Concurrent askers for one title
     /// share one request.

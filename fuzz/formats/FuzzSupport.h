@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/HttpFetch.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -25,4 +27,15 @@ inline void ensureApplication()
     static char *argv[] = {name, nullptr};
     static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
+}
+
+/// An HTTP answer with status 200: the input's first line is the Content-Type (its charset decides how
+/// the body is decoded), the rest the body.
+inline HttpAnswer fuzzAnswer(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = fuzzInput(data, size);
+    const qsizetype end = bytes.indexOf('\n');
+    if (end < 0)
+        return HttpAnswer{200, bytes, QByteArray()};
+    return HttpAnswer{200, bytes.mid(end + 1), bytes.left(end)};
 }
