@@ -153,7 +153,6 @@ EscapeCloses {
                         height: ListView.view.height
                         onTapped: series.selectSeason(season)
 
-                        FocusRing { shown: chip.keyboardFocused }
                         UiText {
                             id: chipText
                             anchors.centerIn: parent

@@ -25,7 +25,6 @@ TileSurface {
         color: AppPalette.surface
     }
 
-    FocusRing { shown: root.keyboardFocused; radiusBase: 10 }
     Item {
         id: content
         anchors.fill: parent

@@ -23,7 +23,6 @@ TileSurface {
         Behavior on color { ColorAnimation { duration: 150 } }
     }
 
-    FocusRing { shown: root.keyboardFocused }
     Row {
         id: row
         anchors.centerIn: parent

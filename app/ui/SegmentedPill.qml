@@ -49,7 +49,6 @@ Rectangle {
                     color: segment.isChosen ? "white" : (segment.hovered ? AppPalette.white(0.14) : "transparent")
                     Behavior on color { ColorAnimation { duration: 120 } }
                 }
-                FocusRing { shown: segment.keyboardFocused; radius: height / 2 }
                 UiText {
                     id: segmentLabel
                     anchors.centerIn: parent
