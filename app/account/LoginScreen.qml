@@ -182,6 +182,7 @@ Item {
                         GradientBox {
                             width: button.width; height: button.height
                             radius: UiScale.px(12)
+                            FocusRing { shown: button.keyboardFocused; radiusBase: 12; border.color: "white" }
                             colours: [AppPalette.accent, AppPalette.accentDeep]
                             start: Qt.point(0, 0.5); end: Qt.point(1, 0.5)
                             UiText {

@@ -21,6 +21,9 @@ Item {
         onGridScrollResetRequested: grid.positionViewAtBeginning()
     }
 
+    // "/" and Ctrl+F (the main screen sends them here).
+    function focusSearch() { search.focusInput() }
+
     onVisibleSectionChanged: if (visibleSection) browser.start()
     Component.onCompleted: if (visibleSection) browser.start()
 
@@ -56,6 +59,7 @@ Item {
             ListView {
                 id: categoryList
                 objectName: "browserCategories"
+                keyNavigationEnabled: false // the arrows move the focus between rows, not the view
                 anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom }
                 anchors.topMargin: search.spacingBelow
                 clip: true
@@ -87,6 +91,7 @@ Item {
             GridView {
                 id: grid
                 objectName: "browserGrid"
+                keyNavigationEnabled: false
                 anchors.fill: parent
                 anchors.rightMargin: -gridArea.gap // the last column's gap falls outside
                 visible: count > 0

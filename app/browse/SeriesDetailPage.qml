@@ -153,6 +153,7 @@ EscapeCloses {
                         height: ListView.view.height
                         onTapped: series.selectSeason(season)
 
+                        FocusRing { shown: chip.keyboardFocused }
                         UiText {
                             id: chipText
                             anchors.centerIn: parent

@@ -16,11 +16,75 @@ Rectangle {
         onClosePagesRequested: pages.pop(null)
     }
 
-    Component.onCompleted: shell.startMainScreen()
+    Component.onCompleted: {
+        shell.startMainScreen()
+        // The keys work from the start: arrows, "/" and the section's own keys.
+        forceActiveFocus()
+    }
 
     // The window's page stack hands the keyboard to this screen when a page above it (the player)
     // closes; it belongs to the page on top of the sections, so that page's keys (Escape) work again.
-    onActiveFocusChanged: if (activeFocus && pages.currentItem) pages.currentItem.forceActiveFocus()
+    onActiveFocusChanged: if (activeFocus) root.restoreFocus()
+
+    // Where the keyboard was on each page of the stack, so that closing a page (or the player) gives
+    // it back to the tile that opened it.
+    property var focusTrail: ({})
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem
+            if (item && pages.currentItem && item !== pages.currentItem && root.holds(pages.currentItem, item))
+                root.focusTrail[pages.depth] = item
+        }
+    }
+    Connections {
+        target: pages
+        function onDepthChanged() { Qt.callLater(root.restoreFocus) }
+    }
+
+    function holds(container, item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === container)
+                return true
+        }
+        return false
+    }
+
+    function restoreFocus() {
+        const holder = root.Window.activeFocusItem
+        if (!pages.currentItem || (holder !== pages.currentItem && holds(pages.currentItem, holder)))
+            return
+        const item = focusTrail[pages.depth]
+        if (item && item.visible && holds(pages.currentItem, item))
+            FocusNavigator.focus(item)
+        else
+            pages.currentItem.forceActiveFocus()
+    }
+
+    // The screen the keyboard works in: a page above the sections, else the shown section.
+    function currentScreen() {
+        if (pages.depth > 1)
+            return pages.currentItem
+        const loader = sectionRepeater.itemAt(shell.currentSection)
+        return loader ? loader.item : null
+    }
+
+    // "/" and Ctrl+F go to the screen's search field; arrow keys that no tile took put the focus on
+    // the screen's first tile. Escape here has nothing to close.
+    Keys.onPressed: (event) => {
+        if (panels.opened)
+            return
+        if ((event.text === "/" && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier)))
+                || (event.key === Qt.Key_F && event.modifiers === Qt.ControlModifier)) {
+            const screen = currentScreen()
+            if (screen && typeof screen.focusSearch === "function") {
+                screen.focusSearch()
+                event.accepted = true
+            }
+        } else if (event.modifiers === Qt.NoModifier && event.key >= Qt.Key_Left && event.key <= Qt.Key_Down) {
+            event.accepted = FocusNavigator.move(root.Window.activeFocusItem, event.key)
+        }
+    }
 
     // Top bar.
     Rectangle {
@@ -124,6 +188,7 @@ Rectangle {
     Item {
         id: sections
         Repeater {
+            id: sectionRepeater
             model: 5
             delegate: Loader {
                 id: sectionLoader
@@ -242,6 +307,20 @@ Rectangle {
         id: panels
         anchors.fill: parent
         z: 10
+        property Item focusBefore: null
+        property bool focusBeforeByKeyboard: false
+        onOpenedChanged: {
+            if (opened) {
+                focusBefore = root.Window.activeFocusItem
+                focusBeforeByKeyboard = focusBefore !== null && focusBefore.keyboardFocused === true
+            }
+        }
+        onClosed: {
+            if (focusBefore && focusBefore.visible)
+                focusBefore.forceActiveFocus(focusBeforeByKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+            else
+                root.restoreFocus()
+        }
     }
 
     Component {

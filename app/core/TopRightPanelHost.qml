@@ -11,10 +11,35 @@ Item {
     // The panel is finishing something whose outcome it must show (a server switch being saved).
     readonly property bool busy: loader.item !== null && loader.item.busy === true
 
-    function open(component) { content = component }
-    function close() { content = null }
+    function open(component) {
+        content = component
+        root.forceActiveFocus()
+    }
+    function close() {
+        content = null
+        root.closed()
+    }
+
+    // Gives the keyboard back to where it was before the panel opened.
+    signal closed()
 
     visible: veil.opacity > 0
+    // While open the keyboard stays in the panel: arrows and Tab go through its tiles, Escape closes.
+    readonly property bool focusTrap: opened
+    Keys.onPressed: (event) => {
+        if (!root.opened)
+            return
+        event.accepted = true
+        if (event.key === Qt.Key_Escape) {
+            if (!root.busy)
+                root.close()
+        } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab
+                   || (event.key >= Qt.Key_Left && event.key <= Qt.Key_Down)) {
+            FocusNavigator.focusFirst(loader)
+        } else {
+            event.accepted = false
+        }
+    }
 
     Rectangle {
         id: veil

@@ -14,6 +14,8 @@ Item {
 
     height: UiScale.px(320) // 454.4
     // The page's gradient where the banner ends, so the backdrop melts into it.
+    // True while one of the buttons holds the keyboard's focus.
+    property bool keyboardOnButtons: false
     readonly property color pageColour: Qt.tint(AppPalette.backgroundTop, AppPalette.withAlpha(AppPalette.background, 0.8))
 
     Repeater {
@@ -138,6 +140,7 @@ Item {
                     topPadding: UiScale.px(4)
                     ActionButton {
                         objectName: "heroPlay:" + slide.index
+                        onActiveFocusChanged: root.keyboardOnButtons = activeFocus
                         icon: "play"
                         label: "Assistir"
                         primary: true
@@ -146,6 +149,7 @@ Item {
                     }
                     ActionButton {
                         objectName: "heroInfo:" + slide.index
+                        onActiveFocusChanged: root.keyboardOnButtons = activeFocus
                         icon: "tag"
                         label: "Informações"
                         enabled: slide.current
@@ -184,7 +188,8 @@ Item {
         id: rotationTimer
         interval: 9000
         repeat: true
-        running: root.visible && root.home.heroes.count > 1
+        // Held while a hero button has the keyboard: the next title would take the focus away.
+        running: root.visible && root.home.heroes.count > 1 && !root.keyboardOnButtons
         onTriggered: root.home.moveHero((root.home.heroIndex + 1) % root.home.heroes.count)
     }
 }

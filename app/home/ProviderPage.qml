@@ -21,6 +21,9 @@ EscapeCloses {
         onGridScrollResetRequested: grid.positionViewAtBeginning()
     }
 
+    // "/" and Ctrl+F (the main screen sends them here).
+    function focusSearch() { search.focusInput() }
+
     Rectangle {
         anchors.fill: parent
         gradient: AppPalette.pageGradient
@@ -114,6 +117,7 @@ EscapeCloses {
             ListView {
                 id: genreList
                 objectName: "providerGenres"
+                keyNavigationEnabled: false // the arrows move the focus between rows, not the view
                 width: side.width
                 height: side.height - y
                 clip: true
@@ -160,6 +164,7 @@ EscapeCloses {
             GridView {
                 id: grid
                 objectName: "providerGrid"
+                keyNavigationEnabled: false
                 anchors.fill: parent
                 anchors.rightMargin: -results.gap
                 visible: count > 0

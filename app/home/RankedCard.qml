@@ -35,7 +35,7 @@ TileSurface {
         radius: UiScale.px(8) // 11.36
         color: AppPalette.surface
         border.width: 3
-        border.color: root.hovered ? AppPalette.accent : "transparent"
+        border.color: root.hovered || root.keyboardFocused ? AppPalette.accent : "transparent"
 
         CoverImage {
             anchors.fill: parent

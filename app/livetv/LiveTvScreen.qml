@@ -20,6 +20,16 @@ Item {
         active: root.visibleSection
     }
 
+    // "/" and Ctrl+F (the main screen sends them here).
+    function focusSearch() { search.focusInput() }
+
+    // Shown by a click, the channel list takes the keys (Up/Down zap); a keyboard user stays on the tab.
+    onVisibleSectionChanged: {
+        const holder = Window.activeFocusItem
+        if (visibleSection && !(holder && holder.keyboardFocused === true))
+            channelList.forceActiveFocus()
+    }
+
     Connections {
         target: live.preview
         function onFullScreenRequested(request) {
@@ -87,6 +97,7 @@ Item {
             ListView {
                 id: categoryList
                 objectName: "liveCategoryList"
+                keyNavigationEnabled: false // the arrows move the focus between rows, not the view
                 anchors { left: parent.left; right: parent.right; top: search.bottom; topMargin: search.spacingBelow; bottom: parent.bottom }
                 clip: true
                 model: live.categories
@@ -125,6 +136,8 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 cacheBuffer: UiScale.px(45) * 6
                 focus: true
+                // One Tab stop for the whole list: its rows move with Up and Down.
+                activeFocusOnTab: true
                 keyNavigationEnabled: false
                 currentIndex: live.currentRow
                 onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
@@ -139,6 +152,10 @@ Item {
                         live.stepChannel(event.key === Qt.Key_PageUp ? -page : page)
                     } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                         live.openCurrentChannel()
+                    } else if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && event.modifiers === Qt.NoModifier) {
+                        // Left from the chosen row (the category beside it), Right from the whole column (the preview).
+                        if (!FocusNavigator.move(channelList, event.key, event.key === Qt.Key_Left ? channelList.currentItem : null))
+                            return
                     } else if (event.text.length === 1 && event.text.trim().length === 1
                                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
                         live.searchText = live.searchText + event.text
@@ -162,6 +179,7 @@ Item {
 
                     ChannelRow {
                         objectName: "liveChannel_" + channelSlot.index
+                        tabStops: false
                         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: parent.bottom; bottomMargin: spacingBelow }
                         name: channelSlot.name
                         logoUrl: channelSlot.logo

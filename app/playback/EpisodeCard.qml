@@ -25,6 +25,7 @@ TileSurface {
         color: AppPalette.surface
     }
 
+    FocusRing { shown: root.keyboardFocused; radiusBase: 10 }
     Item {
         id: content
         anchors.fill: parent

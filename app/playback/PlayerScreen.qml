@@ -77,6 +77,10 @@ FocusScope {
         if (screen.handleKey(event.key, event.modifiers))
             event.accepted = true
     }
+    // The player's keys work on the page itself: Tab does not hand them to a button, where the arrows
+    // and Space would move the focus or press it instead.
+    Keys.onTabPressed: (event) => event.accepted = true
+    Keys.onBacktabPressed: (event) => event.accepted = true
 
     // 1. The picture.
     Item {

@@ -11,6 +11,7 @@ TileSurface {
     implicitWidth: label.implicitWidth + 2 * UiScale.px(10)
     implicitHeight: UiScale.px(46)
 
+    FocusRing { shown: root.keyboardFocused }
     UiText {
         id: label
         anchors.centerIn: parent

@@ -23,6 +23,7 @@ TileSurface {
         Behavior on color { ColorAnimation { duration: 150 } }
     }
 
+    FocusRing { shown: root.keyboardFocused }
     Row {
         id: row
         anchors.centerIn: parent

@@ -11,6 +11,8 @@ Item {
     property string logoUrl
     property bool favourite: false
     property bool selected: false
+    // False in a list that takes the keyboard itself (one Tab stop for the list, not two per row).
+    property bool tabStops: true
     // The gap a list leaves below each row.
     readonly property real spacingBelow: UiScale.px(5) // 7.1
 
@@ -34,6 +36,7 @@ Item {
         insetTop: UiScale.px(1) // 1.42
         insetBottom: UiScale.px(1)
         selected: root.selected
+        activeFocusOnTab: root.tabStops
         gradient: root.selected ? AppPalette.selectedGradient : null
         activeBorderColour: root.selected ? "white" : AppPalette.accent
         onTapped: root.tapped()
@@ -93,6 +96,7 @@ Item {
         objectName: "heartTile"
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
         width: UiScale.px(40) // 56.8
+        activeFocusOnTab: root.tabStops
         radius: 10
         idleFill: AppPalette.white(0.05)
         borderWidth: 2

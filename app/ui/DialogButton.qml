@@ -29,6 +29,7 @@ TileSurface {
         border.width: 1
         border.color: AppPalette.white(0.10)
     }
+    FocusRing { shown: root.keyboardFocused; radiusBase: 9; border.color: root.primary ? "white" : AppPalette.accent }
     UiText {
         id: text
         anchors.centerIn: parent

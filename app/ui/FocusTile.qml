@@ -5,6 +5,9 @@ import Pelmox
 // state over 110 ms. Handle `tapped` for a click and, where a quick second click means something else,
 // `doubleTapped` (only then is a second click within 300 ms diverted to it).
 //
+// The keyboard's focus (`keyboardFocused`) shows as the active state too: the accent border is the
+// focus ring.
+//
 // The single content item is laid out inside the border and the inset.
 TileSurface {
     id: root
@@ -25,7 +28,7 @@ TileSurface {
     property real insetTop: inset
     property real insetBottom: inset
 
-    readonly property bool active: hovered || selected
+    readonly property bool active: hovered || selected || keyboardFocused
     readonly property Item contentItem: contentArea.children.length > 0 ? contentArea.children[0] : null
 
     implicitWidth: (contentItem ? contentItem.implicitWidth : 0) + insetLeft + insetRight + 2 * borderWidth

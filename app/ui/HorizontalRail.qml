@@ -20,6 +20,7 @@ Item {
         id: list
         anchors.fill: parent
         orientation: ListView.Horizontal
+        keyNavigationEnabled: false // the arrows move the focus between cards, not the view
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         cacheBuffer: width / 2

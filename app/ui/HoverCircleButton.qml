@@ -13,6 +13,7 @@ TileSurface {
     implicitWidth: UiScale.px(16) + 2 * UiScale.px(5) // 22.72 + 7.1 on each side
     implicitHeight: implicitWidth
     enabled: shown
+    activeFocusOnTab: false // the keyboard scrolls a rail by moving along it
     opacity: shown ? 1 : 0
     visible: opacity > 0
     Behavior on opacity { NumberAnimation { duration: 150 } }

@@ -19,8 +19,14 @@ Item {
             return false
         answeredOnce = true
         visible = false
+        // The keyboard goes back where it was before the dialog opened.
+        if (focusBefore && focusBefore.visible)
+            focusBefore.forceActiveFocus(focusBeforeByKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
         return true
     }
+
+    property Item focusBefore: null
+    property bool focusBeforeByKeyboard: false
 
     anchors.fill: parent
     z: 2000
@@ -28,8 +34,24 @@ Item {
     focus: true
 
     NumberAnimation on opacity { from: 0; to: 1; duration: root.entranceDuration; running: true }
-    Component.onCompleted: forceActiveFocus()
+    Component.onCompleted: {
+        focusBefore = Window.activeFocusItem
+        focusBeforeByKeyboard = focusBefore !== null && focusBefore.keyboardFocused === true
+        forceActiveFocus()
+    }
     Keys.onPressed: (event) => { event.accepted = true }
+    // The keyboard reaches the dialog's buttons and stays among them.
+    readonly property bool focusTrap: true
+    Keys.onTabPressed: root.takeFocusInside()
+    Keys.onBacktabPressed: root.takeFocusInside()
+    Keys.onLeftPressed: root.takeFocusInside()
+    Keys.onRightPressed: root.takeFocusInside()
+    Keys.onUpPressed: root.takeFocusInside()
+    Keys.onDownPressed: root.takeFocusInside()
+    function takeFocusInside() {
+        if (Window.activeFocusItem === root)
+            FocusNavigator.focusFirst(root)
+    }
 
     Rectangle {
         objectName: "dialogBarrier"

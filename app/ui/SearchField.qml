@@ -3,6 +3,9 @@ import Pelmox
 
 // A one-line search box: `hint` while empty, a clear button while it holds text. Every change of the
 // text (typing or clearing) emits `queryEdited` with the new text.
+//
+// Keyboard: a Tab stop; Escape clears the text, and on an empty field leaves it (the focus moves on);
+// Up and Down leave it for what lies that way.
 Item {
     id: root
 
@@ -20,6 +23,12 @@ Item {
     function clear() {
         input.text = ""
         root.queryEdited("")
+    }
+
+    // "/" and Ctrl+F land here: the field takes the keyboard with its text selected.
+    function focusInput() {
+        input.forceActiveFocus(Qt.ShortcutFocusReason)
+        input.selectAll()
     }
 
     Rectangle {
@@ -47,6 +56,21 @@ Item {
             visible: input.activeFocus && input.cursorVisible
         }
         onTextEdited: root.queryEdited(text)
+        activeFocusOnTab: true
+
+        Keys.onPressed: (event) => {
+            if (event.modifiers !== Qt.NoModifier)
+                return
+            if (event.key === Qt.Key_Escape) {
+                event.accepted = true
+                if (input.text.length > 0)
+                    root.clear()
+                else if (!FocusNavigator.move(input, Qt.Key_Down))
+                    input.focus = false
+            } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+                event.accepted = FocusNavigator.move(input, event.key)
+            }
+        }
 
         UiText {
             anchors.fill: parent
@@ -66,6 +90,7 @@ Item {
         anchors { right: parent.right; rightMargin: 2; verticalCenter: parent.verticalCenter }
         width: UiScale.px(28) // 39.76
         height: Math.max(UiScale.px(20), parent.height - 4) // at least 28.4
+        activeFocusOnTab: false // Escape clears from the keyboard
         onTapped: root.clear()
 
         AppIcon {

@@ -49,6 +49,7 @@ Rectangle {
                     color: segment.isChosen ? "white" : (segment.hovered ? AppPalette.white(0.14) : "transparent")
                     Behavior on color { ColorAnimation { duration: 120 } }
                 }
+                FocusRing { shown: segment.keyboardFocused; radius: height / 2 }
                 UiText {
                     id: segmentLabel
                     anchors.centerIn: parent

@@ -1,6 +1,9 @@
 #include "ui/TileSurface.h"
 
+#include "ui/FocusNavigator.h"
+
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 
@@ -19,6 +22,7 @@ TileSurface::TileSurface(QQuickItem *parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
+    setActiveFocusOnTab(true);
     applyCursor();
 }
 
@@ -74,6 +78,47 @@ void TileSurface::mouseUngrabEvent()
 {
     // A list that starts scrolling takes the press away: no click.
     setPressed(false);
+}
+
+void TileSurface::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    FocusNavigator::Direction direction;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && modifiers == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            Q_EMIT tapped();
+    } else if (modifiers == Qt::NoModifier && FocusNavigator::directionOfKey(key, &direction)) {
+        // Nothing that way: the list or page around may still use the key.
+        event->setAccepted(FocusNavigator::moveFocus(this, direction));
+    } else if (key == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+        event->setAccepted(FocusNavigator::stepFocus(this, true));
+    } else if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && modifiers == Qt::ShiftModifier)) {
+        event->setAccepted(FocusNavigator::stepFocus(this, false));
+    } else {
+        event->ignore();
+    }
+}
+
+void TileSurface::focusInEvent(QFocusEvent *event)
+{
+    QQuickItem::focusInEvent(event);
+    setKeyboardFocused(event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
+}
+
+void TileSurface::focusOutEvent(QFocusEvent *event)
+{
+    QQuickItem::focusOutEvent(event);
+    setKeyboardFocused(false);
+}
+
+void TileSurface::setKeyboardFocused(bool focused)
+{
+    if (focused == m_keyboardFocused)
+        return;
+    m_keyboardFocused = focused;
+    Q_EMIT keyboardFocusedChanged();
 }
 
 void TileSurface::hoverEnterEvent(QHoverEvent *event)

@@ -12,12 +12,17 @@
 /// Click rule: the first click always emits `tapped` at once. A second click less than 300 ms after a
 /// tap emits `doubleTapped` instead, but only when something handles `doubleTapped`; a third quick click
 /// counts as a new first click.
+///
+/// Keyboard: a tile is a Tab stop; Enter, Return and Space tap it, the arrow keys and Tab move the focus
+/// on (FocusNavigator). `keyboardFocused` is true while it holds the focus the keyboard gave it, which
+/// the kit draws as the focus ring.
 class TileSurface : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
     Q_PROPERTY(bool pressed READ pressed NOTIFY pressedChanged)
+    Q_PROPERTY(bool keyboardFocused READ keyboardFocused NOTIFY keyboardFocusedChanged)
     Q_PROPERTY(Qt::CursorShape cursorShape READ cursorShape WRITE setCursorShape NOTIFY cursorShapeChanged)
 
 public:
@@ -32,6 +37,7 @@ public:
 
     bool hovered() const { return m_hovered; }
     bool pressed() const { return m_pressed; }
+    bool keyboardFocused() const { return m_keyboardFocused; }
     Qt::CursorShape cursorShape() const { return m_cursorShape; }
     void setCursorShape(Qt::CursorShape shape);
 
@@ -45,6 +51,7 @@ Q_SIGNALS:
     void hoveredChanged();
     void pressedChanged();
     void cursorShapeChanged();
+    void keyboardFocusedChanged();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -52,15 +59,20 @@ protected:
     void mouseUngrabEvent() override;
     void hoverEnterEvent(QHoverEvent *event) override;
     void hoverLeaveEvent(QHoverEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     void setHovered(bool hovered);
     void setPressed(bool pressed);
     void applyCursor();
+    void setKeyboardFocused(bool focused);
 
     bool m_hovered = false;
     bool m_pressed = false;
+    bool m_keyboardFocused = false;
     Qt::CursorShape m_cursorShape = Qt::PointingHandCursor;
     std::optional<quint64> m_lastTapTime;
 };

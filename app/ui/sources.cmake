@@ -9,6 +9,7 @@ list(APPEND APP_SOURCES
   ui/CoverPipeline.h ui/CoverPipeline.cpp
   ui/CoverPicture.h ui/CoverPicture.cpp
   ui/TileSurface.h ui/TileSurface.cpp
+  ui/FocusNavigator.h ui/FocusNavigator.cpp
   ui/PaintedShapes.h ui/PaintedShapes.cpp
   ui/EmojiText.h ui/EmojiText.cpp
   ui/ConfirmDialogs.h ui/ConfirmDialogs.cpp
@@ -27,6 +28,7 @@ list(APPEND APP_QML_FILES
   ui/AppToolTip.qml
   ui/CoverImage.qml
   ui/FocusTile.qml
+  ui/FocusRing.qml
   ui/ChannelRow.qml
   ui/CategoryRow.qml
   ui/SettingsRow.qml

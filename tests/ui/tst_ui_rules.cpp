@@ -1,8 +1,9 @@
 // Pure rules of the component kit: emoji splitting, the TMDB size rewrite, cover file names and the
-// single/double click rule.
+// single/double click rule, and where an arrow key moves the keyboard focus.
 
 #include "ui/CoverNaming.h"
 #include "ui/EmojiText.h"
+#include "ui/FocusNavigator.h"
 #include "ui/TileSurface.h"
 
 #include <QtTest>
@@ -125,6 +126,66 @@ private Q_SLOTS:
         for (const quint64 t : times)
             got += TileSurface::classifyClick(last, t, hasDoubleTap) == TileSurface::ClickKind::Tap ? u'T' : u'D';
         QCOMPARE(got, kinds);
+    }
+
+    // A screen in miniature: a row of tabs and an account button on top, a search field and below it
+    // a category column on the left, a 3 × 2 grid on the right level with the search field.
+    void picksTheFocusTarget_data()
+    {
+        const QList<QRectF> screen = {
+            {0, 0, 100, 40},      // 0 tab "Início"
+            {110, 0, 100, 40},    // 1 tab "Canais"
+            {220, 0, 100, 40},    // 2 tab "Filmes"
+            {0, 60, 200, 30},     // 3 search field
+            {0, 100, 200, 30},    // 4 category 1
+            {0, 140, 200, 30},    // 5 category 2
+            {0, 180, 200, 30},    // 6 category 3
+            {210, 60, 80, 120},   // 7 cell (0, 0)
+            {300, 60, 80, 120},   // 8 cell (0, 1)
+            {390, 60, 80, 120},   // 9 cell (0, 2)
+            {210, 190, 80, 120},  // 10 cell (1, 0)
+            {300, 190, 80, 120},  // 11 cell (1, 1)
+            {390, 190, 80, 120},  // 12 cell (1, 2)
+            {400, 0, 40, 40},     // 13 account button
+        };
+        QTest::addColumn<QList<QRectF>>("candidates");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("tab to the next tab") << screen << 0 << int(FocusNavigator::Right) << 1;
+        QTest::addRow("last tab on along the bar, not down into the grid") << screen << 2 << int(FocusNavigator::Right) << 13;
+        QTest::addRow("tab down to the search field") << screen << 0 << int(FocusNavigator::Down) << 3;
+        QTest::addRow("search field down to the first category") << screen << 3 << int(FocusNavigator::Down) << 4;
+        QTest::addRow("search field up: of two tabs above, the one closer sideways") << screen << 3 << int(FocusNavigator::Up) << 0;
+        QTest::addRow("category right to the grid cell beside it") << screen << 5 << int(FocusNavigator::Right) << 7;
+        QTest::addRow("grid down stays in its column") << screen << 8 << int(FocusNavigator::Down) << 11;
+        QTest::addRow("grid right along the row") << screen << 10 << int(FocusNavigator::Right) << 11;
+        QTest::addRow("first column left to the category level with it") << screen << 10 << int(FocusNavigator::Left) << 6;
+        QTest::addRow("last column right: nothing") << screen << 12 << int(FocusNavigator::Right) << -1;
+        QTest::addRow("top cell up to the tab above it") << screen << 7 << int(FocusNavigator::Up) << 2;
+        QTest::addRow("bottom row down: nothing") << screen << 11 << int(FocusNavigator::Down) << -1;
+        // Two rails, the lower one shifted: overlap first, then the nearest sideways.
+        const QList<QRectF> rails = {
+            {0, 0, 100, 150}, {110, 0, 100, 150}, {220, 0, 100, 150},  // upper rail
+            {60, 170, 100, 150}, {400, 170, 100, 150},                // lower rail
+            {0, 0, 0, 0},                                              // an empty item is never taken
+        };
+        QTest::addRow("rail down to the overlapping card") << rails << 1 << int(FocusNavigator::Down) << 3;
+        QTest::addRow("rail down with no overlap: the nearest sideways") << rails << 2 << int(FocusNavigator::Down) << 3;
+        QTest::addRow("rail up: of two overlapping, the closer centre") << rails << 3 << int(FocusNavigator::Up) << 1;
+        QTest::addRow("touching edges count as beside") << QList<QRectF>{{0, 0, 50, 50}, {49, 0, 50, 50}}
+                                                       << 0 << int(FocusNavigator::Right) << 1;
+    }
+    void picksTheFocusTarget()
+    {
+        QFETCH(QList<QRectF>, candidates);
+        QFETCH(int, from);
+        QFETCH(int, direction);
+        QFETCH(int, expected);
+        const QRectF origin = candidates.at(from);
+        QList<QRectF> others = candidates;
+        others[from] = QRectF(); // the focused item is not its own target
+        QCOMPARE(FocusNavigator::pick(origin, others, FocusNavigator::Direction(direction)), expected);
     }
 };
 
