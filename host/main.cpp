@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QQuickView>
 
 #include <cstdio>
@@ -60,7 +62,12 @@ int main(int argc, char *argv[])
     if (clientSide)
         view.setFlag(Qt::FramelessWindowHint);
     const QString iconFile = AppPaths::asset(u"icone.png"_s);
-    const QIcon icon = QFile::exists(iconFile) ? QIcon(iconFile) : QIcon::fromTheme(QString::fromLatin1(applicationId));
+    // Read as PNG by name: left to guess, the image reader loads every image format plugin to ask it.
+    QImageReader iconReader(iconFile, "png");
+    iconReader.setAutoDetectImageFormat(false);
+    const QImage iconImage = iconReader.read();
+    const QIcon icon = iconImage.isNull() ? QIcon::fromTheme(QString::fromLatin1(applicationId))
+                                          : QIcon(QPixmap::fromImage(iconImage));
     view.setIcon(icon);
     QGuiApplication::setWindowIcon(icon);
 

@@ -21,29 +21,22 @@ WindowFrame {
         Repeater {
             model: [AppRoot.identity]
             delegate: Loader {
+                id: screenLoader
                 width: canvas.canvasWidth
                 height: canvas.canvasHeight
-                sourceComponent: AppRoot.restoring ? restoringComponent
-                                                   : AppRoot.signedIn ? signedInComponent : loginComponent
+                // By address rather than by type, so that only the screen shown is compiled: naming the
+                // signed-in screens here would load all their files (and the modules they import)
+                // before the login screen's first frame.
+                source: AppRoot.restoring ? "PreparationScreen.qml"
+                                          : AppRoot.signedIn ? "SignedInRoot.qml" : "../account/LoginScreen.qml"
+                onLoaded: if (AppRoot.restoring) item.waitingForAccount = true
+                Connections {
+                    target: screenLoader.item
+                    ignoreUnknownSignals: true
+                    function onSignedIn(credentials) { AppRoot.acceptSignIn(credentials) }
+                }
             }
         }
-    }
-
-    Component {
-        id: loginComponent
-        LoginScreen {
-            onSignedIn: (credentials) => AppRoot.acceptSignIn(credentials)
-        }
-    }
-    Component {
-        id: restoringComponent
-        PreparationScreen {
-            waitingForAccount: true
-        }
-    }
-    Component {
-        id: signedInComponent
-        SignedInRoot {}
     }
 
     Shortcut {

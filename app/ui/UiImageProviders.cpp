@@ -5,6 +5,7 @@
 #include "ui/SvgPictureCache.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
@@ -81,7 +82,9 @@ QImage loadAssetImage(const QString &relativePath)
         return image;
     if (relativePath.isEmpty() || relativePath.contains(u".."))
         return {};
-    QImageReader reader(AppPaths::asset(relativePath));
+    // The format by name: left to guess, the image reader loads every image format plugin to ask it.
+    QImageReader reader(AppPaths::asset(relativePath), QFileInfo(relativePath).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
     image = reader.read();
     if (image.isNull())
         return {};
