@@ -7,9 +7,13 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QGuiApplication>
+
+#include <atomic>
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -108,25 +112,48 @@ void AppRoot::switchFullScreen(bool on)
     Q_EMIT fullScreenChanged();
 }
 
-void AppRoot::traceNextFrame(const QString &label)
+void AppRoot::afterNextFrame(QObject *context, std::function<void(qint64)> shown)
 {
     auto *window = qobject_cast<QQuickWindow *>(m_window.data());
-    if (!window || !qEnvironmentVariableIsSet("PELMOX_TRACE_STARTUP"))
+    if (!window) {
+        QMetaObject::invokeMethod(
+            context, [shown = std::move(shown)] { shown(QDateTime::currentMSecsSinceEpoch()); },
+            Qt::QueuedConnection);
         return;
+    }
+    // The frame being drawn now was synchronised before this call: the one that counts is the first
+    // whose synchronisation starts after it. Both signals come from the render thread, in that order.
+    auto synchronised = std::make_shared<std::atomic_bool>(false);
     connect(
-        window, &QQuickWindow::frameSwapped, this,
-        [label] {
-            // Processor time too: under a loaded machine it says more about our own cost than the clock.
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            const qint64 cpuMs = (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
-                                 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-            qCInfo(lcStartup).noquote() << label << QDateTime::currentMSecsSinceEpoch() << u"cpu_ms"_s << cpuMs;
-            // Lets a profiler see exactly the start-up and nothing after it.
-            if (qEnvironmentVariable("PELMOX_TRACE_EXIT_AT") == label)
-                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        window, &QQuickWindow::beforeSynchronizing, context, [synchronised] { synchronised->store(true); },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    auto swapped = std::make_shared<QMetaObject::Connection>();
+    *swapped = connect(
+        window, &QQuickWindow::frameSwapped, context,
+        [synchronised, swapped, context = QPointer<QObject>(context), shown = std::move(shown)] {
+            if (!synchronised->load() || !QObject::disconnect(*swapped))
+                return;
+            const qint64 at = QDateTime::currentMSecsSinceEpoch();
+            QMetaObject::invokeMethod(context, [shown, at] { shown(at); }, Qt::QueuedConnection);
         },
-        Qt::SingleShotConnection);
+        Qt::DirectConnection);
+}
+
+void AppRoot::traceNextFrame(const QString &label)
+{
+    if (!m_window || !qEnvironmentVariableIsSet("PELMOX_TRACE_STARTUP"))
+        return;
+    afterNextFrame(this, [label](qint64 shownAt) {
+        // Processor time too: under a loaded machine it says more about our own cost than the clock.
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const qint64 cpuMs = (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+                             + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+        qCInfo(lcStartup).noquote() << label << shownAt << u"cpu_ms"_s << cpuMs;
+        // Lets a profiler see exactly the start-up and nothing after it.
+        if (qEnvironmentVariable("PELMOX_TRACE_EXIT_AT") == label)
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
 }
 
 void AppRoot::signOut()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "account/AppScope.h"
 
 #include <QObject>
@@ -54,6 +56,10 @@ public:
     Q_INVOKABLE void acceptSignIn(const QVariant &credentials);
 
     void setWindow(QWindow *window) { m_window = window; }
+    /// Runs `shown` in `context`'s thread once the window has shown a frame whose synchronisation
+    /// started after this call (so it shows what changed before it), with the moment it was shown in
+    /// milliseconds since the epoch. Without a window, soon and with the current time.
+    void afterNextFrame(QObject *context, std::function<void(qint64 shownAtMs)> shown);
     /// With PELMOX_TRACE_STARTUP set, prints "<label> <epoch ms>" when the window next shows a frame
     /// (the start-up benchmark reads it).
     void traceNextFrame(const QString &label);
