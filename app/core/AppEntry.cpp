@@ -34,10 +34,6 @@ constexpr qint64 imageCacheMaxBytes = 419'430'400;
 
 void prepareProcessBeforeApplication()
 {
-    // glibc raises its mmap threshold each time a large block is freed, after which decoded covers and
-    // answer buffers come from the heap, whose freed holes it rarely gives back: a long browse then
-    // keeps about 70 MB more resident. A fixed threshold hands every large block back when freed.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // libmpv's render API draws with OpenGL into our scene graph.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     // Colour emoji in channel and category names: the system font set plus one preference rule. A
@@ -47,6 +43,22 @@ void prepareProcessBeforeApplication()
         if (QFile::exists(fonts))
             qputenv("FONTCONFIG_FILE", QFile::encodeName(fonts));
     }
+}
+
+void settleProcessAfterStartup()
+{
+    static bool settled = false;
+    if (settled)
+        return;
+    settled = true;
+    // glibc raises its mmap threshold each time a large block is freed, after which decoded covers and
+    // answer buffers come from the heap, whose freed holes it rarely gives back: a long browse then
+    // keeps about 70 MB more resident. A fixed threshold hands every large block back when freed, but
+    // costs a fresh mapping and its page faults for each: during start-up, which allocates and frees
+    // large blocks by the hundred, that came to more than half a second of processor time. So the
+    // start-up keeps the default, gives back what it left behind, and the threshold is fixed after.
+    malloc_trim(0);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
 
 void prepareProcessAfterApplication()

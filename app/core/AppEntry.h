@@ -22,3 +22,6 @@ QCoro::Task<bool> startApp(HostContext context);
 void prepareProcessBeforeApplication();
 /// Settings every such process needs right after its QGuiApplication exists.
 void prepareProcessAfterApplication();
+/// Settings for the rest of the process once the first main screen has been shown (memory use of a
+/// long session); once per process.
+void settleProcessAfterStartup();

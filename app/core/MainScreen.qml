@@ -195,9 +195,15 @@ Rectangle {
                 required property int index
                 // Rebuilt as a whole when the contents generation grows.
                 property int generation: root.shell.contentsGeneration
-                onGenerationChanged: { active = false; active = true }
+                property bool rebuilding: false
+                onGenerationChanged: { rebuilding = true; rebuilding = false }
+                // The shown section is built with the screen; the others in the background once the
+                // screen has been drawn, or at once if the user opens one before that.
+                readonly property bool shown: root.shell.currentSection === index
+                active: !rebuilding && (shown || root.shell.mainScreenShown)
+                asynchronous: !shown
                 anchors.fill: parent
-                visible: root.shell.currentSection === index
+                visible: shown
                 sourceComponent: index === ShellController.Settings ? settingsSection
                                  : index === ShellController.Movies || index === ShellController.Series ? browserSection
                                  : index === ShellController.Live ? liveSection

@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/PlayerApiClient.h"
+#include "core/AppEntry.h"
 #include "core/AppRoot.h"
 #include "library/FavouritesStore.h"
 #include "settings/ParentalLock.h"
@@ -135,6 +136,11 @@ void ShellController::startMainScreen()
     m_started = true;
     qCInfo(lcShell).noquote() << u"main screen for"_s << m_scope->username();
     AppRoot::instance().traceNextFrame(u"main screen frame at"_s);
+    AppRoot::instance().afterNextFrame(this, [this](qint64) {
+        m_mainScreenShown = true;
+        Q_EMIT mainScreenShownChanged();
+        settleProcessAfterStartup();
+    });
     queryAccountQuietly(m_scope->client());
     m_scope->titleDetails()->loadDetailsFile();
     // Before any section draws a heart or a favourites row; the sections redraw on `changed`.

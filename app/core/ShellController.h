@@ -24,6 +24,8 @@ class ShellController : public QObject
     Q_PROPERTY(int changeCounter READ changeCounter NOTIFY changeCounterChanged)
     /// A new value asks the home section to reload from scratch.
     Q_PROPERTY(int homeKey READ homeKey NOTIFY homeKeyChanged)
+    /// The main screen has been drawn once: the sections not shown may be built now.
+    Q_PROPERTY(bool mainScreenShown READ mainScreenShown NOTIFY mainScreenShownChanged)
 
 public:
     enum Section { Home = 0, Live = 1, Movies = 2, Series = 3, Settings = 4 };
@@ -39,6 +41,7 @@ public:
     QString refreshError() const { return m_refreshError; }
     int changeCounter() const { return m_changes; }
     int homeKey() const { return m_homeKey; }
+    bool mainScreenShown() const { return m_mainScreenShown; }
 
     /// Closes adult content and every pushed page, then shows the section.
     Q_INVOKABLE void selectSection(int index);
@@ -65,6 +68,7 @@ Q_SIGNALS:
     void refreshErrorChanged();
     void changeCounterChanged();
     void homeKeyChanged();
+    void mainScreenShownChanged();
     /// The nested page stack must go back to its first page (the sections).
     void closePagesRequested();
     /// The home section should reload its continue-watching row.
@@ -83,4 +87,5 @@ private:
     int m_changes = 0;
     int m_homeKey = 0;
     bool m_started = false;
+    bool m_mainScreenShown = false;
 };
