@@ -216,11 +216,18 @@ QSGNode *CoverPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         node->setOwnsTexture(true);
         m_imageChanged = true;
     }
-    if (m_imageChanged) {
+    // Mipmaps only where the picture is shrunk more than twice: below that, linear filtering alone
+    // draws it as well, and building them for every cover costs a large share of a frame that shows
+    // new covers on a software renderer.
+    const qreal shrink = source.width() / qMax<qreal>(1, target.width() * window()->effectiveDevicePixelRatio());
+    const bool mipmaps = shrink > 2;
+    if (m_imageChanged || mipmaps != m_textureHasMipmaps) {
         m_imageChanged = false;
-        node->setTexture(window()->createTextureFromImage(drawn, QQuickWindow::TextureHasMipmaps));
+        m_textureHasMipmaps = mipmaps;
+        node->setTexture(window()->createTextureFromImage(
+            drawn, mipmaps ? QQuickWindow::TextureHasMipmaps : QQuickWindow::CreateTextureOptions()));
         node->setFiltering(QSGTexture::Linear);
-        node->setMipmapFiltering(QSGTexture::Linear);
+        node->setMipmapFiltering(mipmaps ? QSGTexture::Linear : QSGTexture::None);
     }
     node->setRect(target);
     node->setSourceRect(source);

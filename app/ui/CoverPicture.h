@@ -74,6 +74,7 @@ private:
     bool m_fromMemory = false;
     QImage m_image;
     bool m_imageChanged = false;
+    bool m_textureHasMipmaps = false;
     // The rounded copy last drawn and what it was made for.
     QImage m_rounded;
     QRectF m_roundedFor;
