@@ -153,6 +153,13 @@ void CoverPicture::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
     }
 }
 
+void CoverPicture::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue && m_imageChanged)
+        update();
+}
+
 QSGNode *CoverPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(oldNode);
@@ -161,6 +168,11 @@ QSGNode *CoverPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         delete node;
         return nullptr;
     }
+    // Hidden items are synchronised too (the hero's other slides, a page under another): their
+    // textures wait until they are shown, as each new one is a large share of a frame's work on a
+    // software renderer. What is already there stays, so showing a section again costs nothing.
+    if (!isVisible() && (!node || m_imageChanged))
+        return node;
 
     const QSizeF pictureSize = picture.size();
     const QRectF area = boundingRect();
