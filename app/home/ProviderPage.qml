@@ -73,7 +73,7 @@ EscapeCloses {
                         width: parent.width * 0.7
                         height: parent.height * 0.64
                         path: provider.logo
-                        mipmap: true // drawn at a small fraction of its size
+                        decodeAtDrawnSize: true
                     }
                 }
             }

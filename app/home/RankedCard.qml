@@ -24,7 +24,7 @@ TileSurface {
         height: root.numeralHeight
         path: "numeros/n" + root.rank + ".png"
         horizontalAlignment: Image.AlignLeft
-        mipmap: true // drawn at a small fraction of its size
+        decodeAtDrawnSize: true
     }
 
     Rectangle {

@@ -62,7 +62,7 @@ Column {
                         width: Math.min(tile.logoWidth, parent.width)
                         height: tile.logoHeight
                         path: tile.logo
-                        mipmap: true // drawn at a small fraction of its size
+                        decodeAtDrawnSize: true
                     }
                 }
             }

@@ -11,8 +11,13 @@ Image {
     fillMode: Image.PreserveAspectFit
     smooth: true
     // Mipmaps keep a strongly shrunk picture crisp, but building them for the window-sized pictures
-    // costs a large share of the first frame on a software renderer: pictures drawn at a fraction of
-    // their size ask for them.
+    // costs a large share of the first frame on a software renderer.
     mipmap: false
+    /// For a picture drawn at a small fraction of its size, in a box of fixed size: decoded at the size
+    /// drawn, as sharp as mipmaps would make it, without a large texture and its mipmaps to build.
+    property bool decodeAtDrawnSize: false
+    sourceSize: decodeAtDrawnSize && width > 0 && height > 0
+                ? Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+                : undefined
     asynchronous: false
 }

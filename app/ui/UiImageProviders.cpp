@@ -58,9 +58,22 @@ public:
     {
     }
 
-    QImage requestImage(const QString &id, QSize *size, const QSize &) override
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
     {
         QImage image = loadAssetImage(id);
+        if (!requestedSize.isEmpty() && !image.isNull()
+            && (image.width() > requestedSize.width() || image.height() > requestedSize.height())) {
+            // Fitted in the requested box, as the engine fits pictures it decodes itself.
+            const QSize fitted = image.size().scaled(requestedSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            const QString key = assetImageCacheKey(id) + u'@' + QString::number(fitted.width()) + u'x'
+                                + QString::number(fitted.height());
+            QImage scaled = MemoryImageCache::instance().find(key);
+            if (scaled.isNull()) {
+                scaled = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                MemoryImageCache::instance().insert(key, scaled);
+            }
+            image = scaled;
+        }
         if (size)
             *size = image.size();
         return image;
