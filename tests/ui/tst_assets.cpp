@@ -8,6 +8,8 @@
 #include <QCoroTask>
 #include <QBuffer>
 #include <QImage>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -108,6 +110,36 @@ private Q_SLOTS:
         QVERIFY(MemoryImageCache::instance().contains(assetImageCacheKey(u"streaming/netflix.png"_s)));
         QVERIFY(MemoryImageCache::instance().contains(assetImageCacheKey(u"logo.png"_s)));
         QVERIFY(!MemoryImageCache::instance().contains(assetImageCacheKey(u"streaming/quebrado.png"_s)));
+    }
+
+    // A picture drawn small is handed over at the size drawn, fitted in the box like the engine fits
+    // what it decodes itself; never enlarged, and whole when no size is asked for.
+    void assetsAreFittedInTheRequestedBox_data()
+    {
+        QTest::addColumn<QSize>("requested");
+        QTest::addColumn<QSize>("delivered");
+        QTest::addRow("smaller box, wide picture") << QSize(10, 10) << QSize(10, 5);
+        QTest::addRow("smaller in one side only") << QSize(100, 10) << QSize(20, 10);
+        QTest::addRow("larger box") << QSize(400, 400) << QSize(40, 20);
+        QTest::addRow("no size asked") << QSize() << QSize(40, 20);
+    }
+
+    void assetsAreFittedInTheRequestedBox()
+    {
+        QFETCH(QSize, requested);
+        QFETCH(QSize, delivered);
+        MemoryImageCache::instance().clear();
+        QQmlEngine engine;
+        registerUiImageProviders(&engine);
+        auto *provider = static_cast<QQuickImageProvider *>(engine.imageProvider(u"pelmox-asset"_s));
+        QVERIFY(provider);
+        for (int attempt = 0; attempt < 2; ++attempt) { // the second from the memory cache
+            QSize size;
+            const QImage image = provider->requestImage(u"logo.png"_s, &size, requested);
+            QCOMPARE(image.size(), delivered);
+            QCOMPARE(size, delivered);
+            QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));
+        }
     }
 
     void preloadStopsWhenItsScreenIsGone()
