@@ -68,7 +68,7 @@ Item {
             AssetImage {
                 anchors.horizontalCenter: parent.horizontalCenter
                 path: "logo.png"
-                mipmap: true
+                decodeAtDrawnHeight: true
                 height: UiScale.px(120)
                 width: height * (implicitWidth > 0 ? implicitWidth / implicitHeight : 3)
             }

@@ -103,7 +103,7 @@ Rectangle {
         AssetImage {
             anchors { left: parent.left; leftMargin: UiScale.px(16); verticalCenter: parent.verticalCenter }
             path: "logo.png"
-            mipmap: true
+            decodeAtDrawnHeight: true
             height: UiScale.px(26) // 36.92
             width: height * (implicitWidth > 0 ? implicitWidth / implicitHeight : 3)
             scale: 1.35

@@ -26,7 +26,7 @@ Rectangle {
         AssetImage {
             anchors.horizontalCenter: parent.horizontalCenter
             path: "logo.png"
-            mipmap: true
+            decodeAtDrawnHeight: true
             height: UiScale.px(64) // 90.88
             width: height * (implicitWidth > 0 ? implicitWidth / implicitHeight : 3)
         }

@@ -16,8 +16,11 @@ Image {
     /// For a picture drawn at a small fraction of its size, in a box of fixed size: decoded at the size
     /// drawn, as sharp as mipmaps would make it, without a large texture and its mipmaps to build.
     property bool decodeAtDrawnSize: false
+    /// The same for a picture whose width follows its proportions: decoded at the height drawn.
+    property bool decodeAtDrawnHeight: false
+    readonly property real drawnPixels: Screen.devicePixelRatio * scale
     sourceSize: decodeAtDrawnSize && width > 0 && height > 0
-                ? Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
-                : undefined
+                ? Qt.size(Math.ceil(width * drawnPixels), Math.ceil(height * drawnPixels))
+                : decodeAtDrawnHeight && height > 0 ? Qt.size(0, Math.ceil(height * drawnPixels)) : undefined
     asynchronous: false
 }

@@ -58,7 +58,7 @@ ModalDialog {
                     width: UiScale.px(132) // 187.44
                     height: UiScale.px(90) // 127.8
                     path: "logo.png"
-                    mipmap: true
+                    decodeAtDrawnSize: true
                 }
                 Rectangle {
                     visible: !root.large

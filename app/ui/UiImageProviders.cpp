@@ -50,6 +50,22 @@ public:
     }
 };
 
+// The size a picture is handed over at for a requested size: fitted in the box, or with one side
+// asked for (the other 0), that side and the proportions; never enlarged.
+QSize fittedSize(QSize natural, QSize requested)
+{
+    if (natural.isEmpty() || (requested.width() <= 0 && requested.height() <= 0))
+        return natural;
+    QSize fitted;
+    if (requested.width() <= 0)
+        fitted = QSize(qRound(qreal(natural.width()) * requested.height() / natural.height()), requested.height());
+    else if (requested.height() <= 0)
+        fitted = QSize(requested.width(), qRound(qreal(natural.height()) * requested.width() / natural.width()));
+    else
+        fitted = natural.scaled(requested, Qt::KeepAspectRatio);
+    return fitted.width() < natural.width() ? fitted.expandedTo(QSize(1, 1)) : natural;
+}
+
 class AssetImageProvider : public QQuickImageProvider
 {
 public:
@@ -61,10 +77,8 @@ public:
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
     {
         QImage image = loadAssetImage(id);
-        if (!requestedSize.isEmpty() && !image.isNull()
-            && (image.width() > requestedSize.width() || image.height() > requestedSize.height())) {
-            // Fitted in the requested box, as the engine fits pictures it decodes itself.
-            const QSize fitted = image.size().scaled(requestedSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        const QSize fitted = fittedSize(image.size(), requestedSize);
+        if (!image.isNull() && fitted.width() < image.width()) {
             const QString key = assetImageCacheKey(id) + u'@' + QString::number(fitted.width()) + u'x'
                                 + QString::number(fitted.height());
             QImage scaled = MemoryImageCache::instance().find(key);

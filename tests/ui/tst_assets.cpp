@@ -120,7 +120,10 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("delivered");
         QTest::addRow("smaller box, wide picture") << QSize(10, 10) << QSize(10, 5);
         QTest::addRow("smaller in one side only") << QSize(100, 10) << QSize(20, 10);
+        QTest::addRow("height only") << QSize(0, 10) << QSize(20, 10);
+        QTest::addRow("width only") << QSize(8, 0) << QSize(8, 4);
         QTest::addRow("larger box") << QSize(400, 400) << QSize(40, 20);
+        QTest::addRow("larger height only") << QSize(0, 40) << QSize(40, 20);
         QTest::addRow("no size asked") << QSize() << QSize(40, 20);
     }
 
