@@ -1,7 +1,8 @@
 import QtQuick
 import Pelmox
 
-// The loading ring: an accent quarter arc over a faint circle, turning once every 800 ms while shown.
+// The loading ring: an accent quarter arc over a faint circle, turning once every 800 ms while shown
+// (from 300 ms after it first shows).
 // `size` is a base value (46 everywhere: 65.32 canvas pixels).
 Item {
     id: root
@@ -29,7 +30,17 @@ Item {
             to: 360
             duration: 800
             loops: Animation.Infinite
-            running: root.visible
+            running: root.visible && turning.elapsed
         }
+    }
+
+    // Turns only after a short wait: most waits end before it, and every turning frame redraws the
+    // whole window, which on a software renderer takes the processor time the wait itself needs.
+    Timer {
+        id: turning
+        property bool elapsed: false
+        interval: 300
+        running: root.visible && !elapsed
+        onTriggered: elapsed = true
     }
 }
