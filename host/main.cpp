@@ -48,6 +48,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(previousHandler);
     prepareProcessAfterApplication();
+    startDecodingFirstScreen();
 
     QStringList arguments = app.arguments();
     if (!arguments.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Logging.h"
+#include "account/CredentialsStore.h"
 #include "core/AppRoot.h"
 #include "core/StartupPreload.h"
 #include "core/WindowChrome.h"
@@ -13,6 +14,7 @@
 #include "ui/CoverCacheTrim.h"
 #include "ui/CoverPipeline.h"
 #include "ui/MemoryImageCache.h"
+#include "ui/UiImageProviders.h"
 
 #include <QDebug>
 #include <QFile>
@@ -66,6 +68,17 @@ void prepareProcessAfterApplication()
     // mpv parses numbers with the C locale and refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
     MemoryImageCache::instance().setLimits(imageCacheMaxImages, imageCacheMaxBytes);
+}
+
+void startDecodingFirstScreen()
+{
+    // The login screen's pictures took about two thirds of building it; decoded on the other cores,
+    // they are ready when it is built. Whether the login screen will show is read from the saved
+    // account's presence alone: its password, maybe in the keyring, is not needed for this.
+    QStringList pictures{u"logo.png"_s};
+    if (!PreferencesStore::instance().readText(CredentialsStore::preferencesKey.toString()))
+        pictures << u"login-fundo.png"_s << u"mascote.png"_s;
+    startDecodingAssets(pictures);
 }
 
 QCoro::Task<bool> startApp(HostContext context)

@@ -6,9 +6,15 @@
 
 #include <QColor>
 #include <QFileInfo>
+#include <QFuture>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
+#include <QtConcurrent>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -101,25 +107,67 @@ QString assetImageCacheKey(const QString &relativePath)
     return u"asset:"_s + relativePath;
 }
 
+namespace {
+
+// The decodes started ahead, by relative path; each is taken out by the first load that needs it.
+struct PendingDecodes
+{
+    QMutex mutex;
+    QHash<QString, QFuture<QImage>> byPath;
+};
+
+PendingDecodes &pendingDecodes()
+{
+    static PendingDecodes pending;
+    return pending;
+}
+
+QImage decodeAssetImage(const QString &relativePath)
+{
+    if (relativePath.isEmpty() || relativePath.contains(u".."))
+        return {};
+    // The format by name: left to guess, the image reader loads every image format plugin to ask it.
+    QImageReader reader(AppPaths::asset(relativePath), QFileInfo(relativePath).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    return image;
+}
+
+} // namespace
+
 QImage loadAssetImage(const QString &relativePath)
 {
     const QString key = assetImageCacheKey(relativePath);
     QImage image = MemoryImageCache::instance().find(key);
     if (!image.isNull())
         return image;
-    if (relativePath.isEmpty() || relativePath.contains(u".."))
-        return {};
-    // The format by name: left to guess, the image reader loads every image format plugin to ask it.
-    QImageReader reader(AppPaths::asset(relativePath), QFileInfo(relativePath).suffix().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-    image = reader.read();
-    if (image.isNull())
-        return {};
-    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                              : QImage::Format_RGB32);
-    MemoryImageCache::instance().insert(key, image);
+    std::optional<QFuture<QImage>> started;
+    {
+        QMutexLocker lock(&pendingDecodes().mutex);
+        if (auto it = pendingDecodes().byPath.find(relativePath); it != pendingDecodes().byPath.end()) {
+            started = *it;
+            pendingDecodes().byPath.erase(it);
+        }
+    }
+    image = started ? started->result() : decodeAssetImage(relativePath);
+    if (!image.isNull())
+        MemoryImageCache::instance().insert(key, image);
     return image;
+}
+
+void startDecodingAssets(const QStringList &relativePaths)
+{
+    QMutexLocker lock(&pendingDecodes().mutex);
+    for (const QString &path : relativePaths) {
+        if (pendingDecodes().byPath.contains(path) || MemoryImageCache::instance().contains(assetImageCacheKey(path)))
+            continue;
+        pendingDecodes().byPath.insert(path, QtConcurrent::run(&decodeAssetImage, path));
+    }
 }
 
 void registerUiImageProviders(QQmlEngine *engine)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QQmlEngine;
 
@@ -19,3 +20,6 @@ QString assetImageCacheKey(const QString &relativePath);
 /// Decodes a raster asset (or takes it from the memory image cache) and keeps it there. Null when the
 /// file is missing or not an image.
 QImage loadAssetImage(const QString &relativePath);
+/// Starts decoding these raster assets on worker threads, for a screen about to be built: a
+/// loadAssetImage of one of them meanwhile waits for that decode instead of doing it again.
+void startDecodingAssets(const QStringList &relativePaths);
