@@ -145,6 +145,19 @@ private Q_SLOTS:
         }
     }
 
+    // A decode started ahead is the one the first load takes; a file that cannot be decoded stays null.
+    void decodesStartedAheadAreTakenByTheFirstLoad()
+    {
+        MemoryImageCache::instance().clear();
+        startDecodingAssets({u"logo.png"_s, u"streaming/quebrado.png"_s, u"ausente.png"_s});
+        const QImage logo = loadAssetImage(u"logo.png"_s);
+        QCOMPARE(logo.size(), QSize(40, 20));
+        QCOMPARE(logo.pixelColor(0, 0), QColor(Qt::red));
+        QVERIFY(MemoryImageCache::instance().contains(assetImageCacheKey(u"logo.png"_s)));
+        QVERIFY(loadAssetImage(u"streaming/quebrado.png"_s).isNull());
+        QVERIFY(loadAssetImage(u"ausente.png"_s).isNull());
+    }
+
     void preloadStopsWhenItsScreenIsGone()
     {
         SvgPictureCache::instance().clear();
