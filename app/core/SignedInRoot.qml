@@ -1,4 +1,3 @@
-
 import QtQuick
 import QtQuick.Templates as T
 import Pelmox
@@ -11,14 +10,32 @@ T.StackView {
 
     initialItem: preparationComponent
 
+    // The main screen's files (and the modules they import) compile on the loader's thread while the
+    // preparation runs, so the preparation screen's first frame does not wait for them.
+    property Component mainComponent: null
+    property bool prepared: false
+
+    function showMainScreen() {
+        if (!prepared || !mainComponent)
+            return
+        if (mainComponent.status === Component.Ready)
+            root.replace(null, mainComponent)
+        else if (mainComponent.status === Component.Error)
+            console.error(mainComponent.errorString())
+    }
+
+    Component.onCompleted: {
+        mainComponent = Qt.createComponent("MainScreen.qml", Component.Asynchronous)
+        mainComponent.statusChanged.connect(showMainScreen)
+    }
+
     Component {
         id: preparationComponent
         PreparationScreen {
-            onReady: root.replace(null, mainComponent)
+            onReady: {
+                root.prepared = true
+                root.showMainScreen()
+            }
         }
-    }
-    Component {
-        id: mainComponent
-        MainScreen {}
     }
 }
