@@ -47,6 +47,30 @@ void prepareProcessBeforeApplication()
     }
 }
 
+namespace {
+
+// Set by the start-up of a saved account: the media engine loads once the main screen is shown.
+bool mediaEngineWaitsForMainScreen = false;
+
+void loadMediaEngineInBackground()
+{
+    MpvLibrary::loadInBackground([](bool loaded) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [loaded] {
+                if (!loaded) {
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                // Before any player: libavformat reports to the first libmpv instance for good.
+                MediaPlayer::startLogSink();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
 void settleProcessAfterStartup()
 {
     static bool settled = false;
@@ -61,6 +85,8 @@ void settleProcessAfterStartup()
     // start-up keeps the default, gives back what it left behind, and the threshold is fixed after.
     malloc_trim(0);
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    if (mediaEngineWaitsForMainScreen)
+        loadMediaEngineInBackground();
 }
 
 void prepareProcessAfterApplication()
@@ -89,6 +115,7 @@ QCoro::Task<bool> startApp(HostContext context)
     WindowShaper::prepare(view);
 
     std::optional<ServerCredentials> saved = preloadStartupValues(PreferencesStore::instance());
+    const bool savedAccount = saved.has_value();
     AppRoot::instance().setWindow(view);
     if (saved)
         AppRoot::instance().restoreSavedAccount(std::move(*saved));
@@ -106,26 +133,15 @@ QCoro::Task<bool> startApp(HostContext context)
     AppRoot::instance().traceNextFrame(u"first frame at"_s);
 
     // Loading libmpv and its codec libraries costs about as much processor time as everything else
-    // before the first frame, so it starts once that frame is drawn, on a thread of its own. A player
-    // asked for before then waits for the load itself.
-    QObject::connect(
-        view, &QQuickWindow::frameSwapped, &AppRoot::instance(),
-        [] {
-            MpvLibrary::loadInBackground([](bool loaded) {
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [loaded] {
-                        if (!loaded) {
-                            QCoreApplication::exit(1);
-                            return;
-                        }
-                        // Before any player: libavformat reports to the first libmpv instance for good.
-                        MediaPlayer::startLogSink();
-                    },
-                    Qt::QueuedConnection);
-            });
-        },
-        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // before the first frame, so it starts after it, on a thread of its own; with a saved account,
+    // only once the main screen is shown (settleProcessAfterStartup), as until then it would take
+    // the processor from the catalog preparation. A player asked for before then waits for the load.
+    if (savedAccount) {
+        mediaEngineWaitsForMainScreen = true;
+    } else {
+        QObject::connect(view, &QQuickWindow::frameSwapped, &AppRoot::instance(), &loadMediaEngineInBackground,
+                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
 
     // Shown only now that the root is attached, so the first frame the user sees is a drawn screen.
     WindowShaper::show(view);
