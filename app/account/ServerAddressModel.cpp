@@ -1,10 +1,5 @@
 #include "account/ServerAddressModel.h"
 
-ServerAddressModel::ServerAddressModel(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
-
 void ServerAddressModel::setCredentials(const ServerCredentials &credentials)
 {
     QList<Row> rows;
@@ -13,27 +8,18 @@ void ServerAddressModel::setCredentials(const ServerCredentials &credentials)
     rows.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
         rows.append(Row{ServerCredentials::labelOf(i), i == current});
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    resetRows(m_rows, std::move(rows));
 }
 
-int ServerAddressModel::rowCount(const QModelIndex &parent) const
+QVariant ServerAddressModel::rowData(int row, int role) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant ServerAddressModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row &row = m_rows.at(index.row());
+    const Row &address = m_rows.at(row);
     switch (role) {
     case Qt::DisplayRole:
     case LabelRole:
-        return row.label;
+        return address.label;
     case InUseRole:
-        return row.inUse;
+        return address.inUse;
     default:
         return {};
     }

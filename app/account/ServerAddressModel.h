@@ -1,14 +1,14 @@
 #pragma once
 
+#include "base/RowListModel.h"
 #include "base/ServerCredentials.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
 /// The account's server addresses as the server panel lists them: "Principal", "Reserva 1", ... with
 /// the one in use marked. The addresses themselves are never shown.
-class ServerAddressModel : public QAbstractListModel
+class ServerAddressModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -19,6 +19,7 @@ public:
     {
         QString label;
         bool inUse = false;
+        bool operator==(const Row &) const = default;
     };
 
     enum Roles {
@@ -27,15 +28,16 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit ServerAddressModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    /// Lists the addresses of `credentials` (a model reset).
+    /// Lists the addresses of `credentials` (a model reset when they changed).
     void setCredentials(const ServerCredentials &credentials);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    qsizetype size() const override { return m_rows.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<Row> m_rows;
 };

@@ -9,6 +9,7 @@ list(APPEND APP_SOURCES
   base/LeadingElements.h base/LeadingElements.cpp
   base/Logging.h base/Logging.cpp
   base/RequestError.h
+  base/RowListModel.h
   base/SecretRedaction.h base/SecretRedaction.cpp
   base/ServerCredentials.h base/ServerCredentials.cpp
   base/SharedTask.h

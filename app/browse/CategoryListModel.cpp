@@ -5,20 +5,14 @@
 using namespace Qt::StringLiterals;
 
 CategoryListModel::CategoryListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : RowListModel(parent)
 {
     setCatalog({});
 }
 
-int CategoryListModel::rowCount(const QModelIndex &parent) const
+QVariant CategoryListModel::rowData(int row, int role) const
 {
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
-
-QVariant CategoryListModel::data(const QModelIndex &index, int role) const
-{
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const Entry &entry = m_entries.at(index.row());
+    const Entry &entry = m_entries.at(row);
     switch (role) {
     case IdRole:
         return entry.id;
@@ -48,14 +42,7 @@ void CategoryListModel::setCatalog(const Catalog &catalog)
         for (const Category &category : catalog.categories())
             entries.append({category.id, category.name, u"movie"_s});
     }
-    if (entries == m_entries)
-        return;
-    const int before = rowCount();
-    beginResetModel();
-    m_entries = std::move(entries);
-    endResetModel();
-    if (before != rowCount())
-        Q_EMIT countChanged();
+    resetRows(m_entries, std::move(entries));
 }
 
 int CategoryListModel::rowOf(const QString &id) const

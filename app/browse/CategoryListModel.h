@@ -1,20 +1,19 @@
 #pragma once
 
+#include "base/RowListModel.h"
 #include "catalog/Catalog.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 /// The rows of the browser's category list: "Continuar" and "Favoritos" first, then every category of
 /// the catalog in its order (adult ones included), with the one row drawn as selected.
-class CategoryListModel : public QAbstractListModel
+class CategoryListModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Filled by CatalogBrowserController")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     struct Entry
@@ -35,10 +34,7 @@ public:
 
     explicit CategoryListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return rowCount(); }
 
     /// The two pseudo-categories followed by the categories of `catalog` (none while it is null).
     void setCatalog(const Catalog &catalog);
@@ -50,10 +46,10 @@ public:
     /// The row of a category id, -1 when absent.
     Q_INVOKABLE int rowOf(const QString &id) const;
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
+    qsizetype size() const override { return m_entries.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<Entry> m_entries;
     QString m_highlighted;
 };

@@ -6,20 +6,9 @@
 
 using namespace Qt::StringLiterals;
 
-DetailFactModel::DetailFactModel(QObject *parent)
-    : QAbstractListModel(parent)
+QVariant DetailFactModel::rowData(int row, int role) const
 {
-}
-
-int DetailFactModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_facts.size());
-}
-
-QVariant DetailFactModel::data(const QModelIndex &index, int role) const
-{
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const DetailFact &fact = m_facts.at(index.row());
+    const DetailFact &fact = m_facts.at(row);
     switch (role) {
     case IconRole:
         return fact.icon;
@@ -35,15 +24,6 @@ QVariant DetailFactModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> DetailFactModel::roleNames() const
 {
     return {{IconRole, "icon"}, {TextRole, "text"}, {RatingRole, "rating"}};
-}
-
-void DetailFactModel::setFacts(QList<DetailFact> facts)
-{
-    if (facts == m_facts)
-        return;
-    beginResetModel();
-    m_facts = std::move(facts);
-    endResetModel();
 }
 
 QList<DetailFact> DetailFactModel::factsOf(CatalogKind kind, const TitleDetails &details, const CatalogItem &item,

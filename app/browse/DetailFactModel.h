@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/RowListModel.h"
 #include "catalog/Catalog.h"
 #include "text/TitleDetails.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -21,7 +21,7 @@ struct DetailFact
 };
 
 /// The row of facts under a title's name on its page.
-class DetailFactModel : public QAbstractListModel
+class DetailFactModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -35,14 +35,12 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit DetailFactModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<DetailFact> &facts() const { return m_facts; }
-    void setFacts(QList<DetailFact> facts);
+    void setFacts(QList<DetailFact> facts) { resetRows(m_facts, std::move(facts)); }
 
     /// The facts of a title: the kind ("Filme" / "Série", always there), the year, the running time
     /// (movies) or the season count (series, once known), the genre and the rating; absent ones are
@@ -51,6 +49,9 @@ public:
                                      std::optional<int> seasonCount = std::nullopt);
 
 private:
+    qsizetype size() const override { return m_facts.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<DetailFact> m_facts;
 };
 

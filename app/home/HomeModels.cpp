@@ -9,21 +9,9 @@ using namespace Qt::StringLiterals;
 
 // ---- HeroSlideModel ----
 
-HeroSlideModel::HeroSlideModel(QObject *parent)
-    : QAbstractListModel(parent)
+QVariant HeroSlideModel::rowData(int row, int role) const
 {
-}
-
-int HeroSlideModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_slides.size());
-}
-
-QVariant HeroSlideModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const HeroSlide &slide = m_slides.at(index.row());
+    const HeroSlide &slide = m_slides.at(row);
     switch (role) {
     case TitleRole:
         return slide.title;
@@ -53,37 +41,7 @@ QHash<int, QByteArray> HeroSlideModel::roleNames() const
             {GenreRole, "genre"},       {PlotRole, "plot"}};
 }
 
-void HeroSlideModel::setSlides(QList<HeroSlide> slides)
-{
-    if (slides == m_slides)
-        return;
-    const bool countChanges = slides.size() != m_slides.size();
-    beginResetModel();
-    m_slides = std::move(slides);
-    endResetModel();
-    if (countChanges)
-        Q_EMIT countChanged();
-}
-
-void HeroSlideModel::updateSlide(int row, const HeroSlide &slide)
-{
-    if (row < 0 || row >= m_slides.size() || m_slides.at(row) == slide)
-        return;
-    m_slides[row] = slide;
-    Q_EMIT dataChanged(index(row), index(row));
-}
-
 // ---- ContinueCardModel ----
-
-ContinueCardModel::ContinueCardModel(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
-
-int ContinueCardModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_cards.size());
-}
 
 ContinueCard ContinueCardModel::cardOf(const ProgressEntry &entry)
 {
@@ -92,11 +50,9 @@ ContinueCard ContinueCardModel::cardOf(const ProgressEntry &entry)
                         HomeRules::watchedFraction(entry.position, entry.duration)};
 }
 
-QVariant ContinueCardModel::data(const QModelIndex &index, int role) const
+QVariant ContinueCardModel::rowData(int row, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const ContinueCard &card = m_cards.at(index.row());
+    const ContinueCard &card = m_cards.at(row);
     switch (role) {
     case TitleRole:
         return card.title;
@@ -125,15 +81,7 @@ bool ContinueCardModel::setEntries(const QList<ProgressEntry> &entries)
     cards.reserve(entries.size());
     for (const ProgressEntry &entry : entries)
         cards.append(cardOf(entry));
-    if (cards == m_cards)
-        return false;
-    const bool countChanges = cards.size() != m_cards.size();
-    beginResetModel();
-    m_cards = std::move(cards);
-    endResetModel();
-    if (countChanges)
-        Q_EMIT countChanged();
-    return true;
+    return resetRows(m_cards, std::move(cards));
 }
 
 ProgressEntry ContinueCardModel::entryAt(int row) const
@@ -143,21 +91,14 @@ ProgressEntry ContinueCardModel::entryAt(int row) const
 
 // ---- StreamingProviderModel ----
 
-StreamingProviderModel::StreamingProviderModel(QObject *parent)
-    : QAbstractListModel(parent)
+qsizetype StreamingProviderModel::size() const
 {
+    return StreamingProvider::all().size();
 }
 
-int StreamingProviderModel::rowCount(const QModelIndex &parent) const
+QVariant StreamingProviderModel::rowData(int row, int role) const
 {
-    return parent.isValid() ? 0 : int(StreamingProvider::all().size());
-}
-
-QVariant StreamingProviderModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const StreamingProvider &provider = StreamingProvider::all().at(index.row());
+    const StreamingProvider &provider = StreamingProvider::all().at(row);
     switch (role) {
     case KeyRole:
         return provider.key;
@@ -184,21 +125,9 @@ QHash<int, QByteArray> StreamingProviderModel::roleNames() const
 
 // ---- GenreListModel ----
 
-GenreListModel::GenreListModel(QObject *parent)
-    : QAbstractListModel(parent)
+QVariant GenreListModel::rowData(int row, int role) const
 {
-}
-
-int GenreListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_genres.size());
-}
-
-QVariant GenreListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const auto &[genre, count] = m_genres.at(index.row());
+    const auto &[genre, count] = m_genres.at(row);
     switch (role) {
     case GenreIdRole:
         return genre;
@@ -221,13 +150,8 @@ QHash<int, QByteArray> GenreListModel::roleNames() const
 void GenreListModel::setGenres(QList<std::pair<int, int>> genres, std::optional<int> selected)
 {
     if (genres != m_genres) {
-        const bool countChanges = genres.size() != m_genres.size();
-        beginResetModel();
-        m_genres = std::move(genres);
         m_selected = selected;
-        endResetModel();
-        if (countChanges)
-            Q_EMIT countChanged();
+        resetRows(m_genres, std::move(genres));
         return;
     }
     if (selected != m_selected) {

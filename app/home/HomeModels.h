@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/RowListModel.h"
 #include "catalog/Catalog.h"
 #include "library/ProgressStore.h"
 
-#include <QAbstractListModel>
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -26,12 +26,11 @@ struct HeroSlide
 };
 
 /// The hero banner's titles.
-class HeroSlideModel : public QAbstractListModel
+class HeroSlideModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Filled by HomeController")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
     enum Roles {
@@ -46,22 +45,20 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit HeroSlideModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void setSlides(QList<HeroSlide> slides);
+    void setSlides(QList<HeroSlide> slides) { resetRows(m_slides, std::move(slides)); }
     /// Replaces one slide (its details arrived); nothing happens out of range or without a change.
-    void updateSlide(int row, const HeroSlide &slide);
-    HeroSlide slideAt(int row) const { return row >= 0 && row < m_slides.size() ? m_slides.at(row) : HeroSlide(); }
+    void updateSlide(int row, const HeroSlide &slide) { replaceRow(m_slides, row, slide); }
+    HeroSlide slideAt(int row) const { return m_slides.value(row); }
     const QList<HeroSlide> &slides() const { return m_slides; }
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
+    qsizetype size() const override { return m_slides.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<HeroSlide> m_slides;
 };
 
@@ -77,12 +74,11 @@ struct ContinueCard
 };
 
 /// The titles in progress of the home page, most recent first.
-class ContinueCardModel : public QAbstractListModel
+class ContinueCardModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Filled by HomeController")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
     enum Roles {
@@ -94,10 +90,8 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit ContinueCardModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     /// Shows the entries (a list equal to the shown one leaves the cards alone); true when they changed.
@@ -106,15 +100,15 @@ public:
 
     static ContinueCard cardOf(const ProgressEntry &entry);
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
+    qsizetype size() const override { return m_cards.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<ContinueCard> m_cards;
 };
 
 /// The eight tiles of "Escolha seu Streaming".
-class StreamingProviderModel : public QAbstractListModel
+class StreamingProviderModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -131,20 +125,21 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit StreamingProviderModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+private:
+    qsizetype size() const override;
+    QVariant rowData(int row, int role) const override;
 };
 
 /// The genres of a provider page's list, most common first.
-class GenreListModel : public QAbstractListModel
+class GenreListModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Filled by ProviderPageController")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
     enum Roles {
@@ -155,20 +150,18 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit GenreListModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     /// (genre id, number of titles), in display order; `selected` is highlighted (none: no row).
     void setGenres(QList<std::pair<int, int>> genres, std::optional<int> selected);
     QList<int> genreIds() const;
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
+    qsizetype size() const override { return m_genres.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<std::pair<int, int>> m_genres;
     std::optional<int> m_selected;
 };

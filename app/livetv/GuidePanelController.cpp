@@ -8,25 +8,14 @@ const QString noTime = u"--:--"_s;
 
 // ---- Rows ----
 
-GuideRowModel::GuideRowModel(QObject *parent)
-    : QAbstractListModel(parent)
+QVariant GuideRowModel::rowData(int row, int role) const
 {
-}
-
-int GuideRowModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant GuideRowModel::data(const QModelIndex &index, int role) const
-{
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const Row &row = m_rows.at(index.row());
+    const Row &guideRow = m_rows.at(row);
     switch (role) {
     case TitleRole:
-    case Qt::DisplayRole: return row.title;
-    case TimesRole: return row.times;
-    case EmptyRole: return row.empty;
+    case Qt::DisplayRole: return guideRow.title;
+    case TimesRole: return guideRow.times;
+    case EmptyRole: return guideRow.empty;
     default: return {};
     }
 }
@@ -38,16 +27,8 @@ QHash<int, QByteArray> GuideRowModel::roleNames() const
 
 void GuideRowModel::setRows(QList<Row> rows)
 {
-    if (rows == m_rows)
-        return;
-    if (rows.size() != m_rows.size()) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-        return;
-    }
-    m_rows = std::move(rows);
-    Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+    // The panel keeps its three rows: a new programme redraws them in place.
+    updateRows(m_rows, std::move(rows), [](const Row &, const Row &) { return true; });
 }
 
 // ---- Panel ----

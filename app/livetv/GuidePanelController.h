@@ -1,9 +1,9 @@
 #pragma once
 
 #include "account/AppScope.h"
+#include "base/RowListModel.h"
 #include "live/GuideCache.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
@@ -15,7 +15,7 @@
 
 /// The three programme rows of the guide panel: what runs now (or an empty row), then the next two,
 /// padded with empty rows to three. The view colours each row's dot by its position.
-class GuideRowModel : public QAbstractListModel
+class GuideRowModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,16 +33,17 @@ public:
     enum Roles { TitleRole = Qt::UserRole, TimesRole, EmptyRole };
     Q_ENUM(Roles)
 
-    explicit GuideRowModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<Row> &rows() const { return m_rows; }
     void setRows(QList<Row> rows);
 
 private:
+    qsizetype size() const override { return m_rows.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<Row> m_rows;
 };
 

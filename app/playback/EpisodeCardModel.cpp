@@ -6,22 +6,9 @@
 
 using namespace Qt::StringLiterals;
 
-EpisodeCardModel::EpisodeCardModel(QObject *parent) : QAbstractListModel(parent)
+QVariant EpisodeCardModel::rowData(int row, int role) const
 {
-    connect(this, &QAbstractItemModel::modelReset, this, &EpisodeCardModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsInserted, this, &EpisodeCardModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &EpisodeCardModel::countChanged);
-}
-
-int EpisodeCardModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_cards.size());
-}
-
-QVariant EpisodeCardModel::data(const QModelIndex &index, int role) const
-{
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const EpisodeCard &card = m_cards.at(index.row());
+    const EpisodeCard &card = m_cards.at(row);
     switch (role) {
     case IdRole:
         return card.id;
@@ -53,23 +40,7 @@ QHash<int, QByteArray> EpisodeCardModel::roleNames() const
 
 void EpisodeCardModel::setCards(QList<EpisodeCard> cards)
 {
-    const bool sameEpisodes =
-        cards.size() == m_cards.size()
-        && std::equal(cards.cbegin(), cards.cend(), m_cards.cbegin(),
-                      [](const EpisodeCard &a, const EpisodeCard &b) { return a.id == b.id; });
-    if (!sameEpisodes) {
-        beginResetModel();
-        m_cards = std::move(cards);
-        endResetModel();
-        return;
-    }
-    for (qsizetype row = 0; row < cards.size(); ++row) {
-        if (cards.at(row) == m_cards.at(row))
-            continue;
-        m_cards[row] = cards.at(row);
-        const QModelIndex changed = index(int(row));
-        Q_EMIT dataChanged(changed, changed);
-    }
+    updateRows(m_cards, std::move(cards), [](const EpisodeCard &a, const EpisodeCard &b) { return a.id == b.id; });
 }
 
 QList<EpisodeCard> EpisodeCardModel::cardsOf(const QList<Episode> &episodes, int season, const QString &playingId,

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/RowListModel.h"
 #include "library/ProgressStore.h"
 #include "text/TitleDetails.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -23,12 +23,11 @@ struct EpisodeCard
 };
 
 /// The episode cards of the season shown in the player's episode panel.
-class EpisodeCardModel : public QAbstractListModel
+class EpisodeCardModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The player screen fills its episode cards")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Roles {
@@ -42,13 +41,9 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit EpisodeCardModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    /// The number of rows, for QML bindings.
-    int count() const { return rowCount(); }
 
     const QList<EpisodeCard> &cards() const { return m_cards; }
     /// Shows `cards`. The same episodes in the same order only update the rows that changed, so a
@@ -60,9 +55,9 @@ public:
     static QList<EpisodeCard> cardsOf(const QList<Episode> &episodes, int season, const QString &playingId,
                                       const ProgressMap &progress);
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
+    qsizetype size() const override { return m_cards.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<EpisodeCard> m_cards;
 };

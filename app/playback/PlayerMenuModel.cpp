@@ -18,15 +18,9 @@ QList<PlayerTrack> realTracks(const QList<PlayerTrack> &tracks)
 
 } // namespace
 
-int PlayerMenuModel::rowCount(const QModelIndex &parent) const
+QVariant PlayerMenuModel::rowData(int row, int role) const
 {
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
-
-QVariant PlayerMenuModel::data(const QModelIndex &index, int role) const
-{
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const PlayerMenuEntry &entry = m_entries.at(index.row());
+    const PlayerMenuEntry &entry = m_entries.at(row);
     switch (role) {
     case LabelRole:
         return entry.label;
@@ -96,22 +90,11 @@ QList<PlayerMenuEntry> PlayerMenuModel::entriesOf(Kind kind, const Source &sourc
 void PlayerMenuModel::update(Kind kind, const Source &source)
 {
     QList<PlayerMenuEntry> entries = entriesOf(kind, source);
-    const bool sameLabels =
-        kind == m_kind && entries.size() == m_entries.size()
-        && std::equal(entries.cbegin(), entries.cend(), m_entries.cbegin(),
-                      [](const PlayerMenuEntry &a, const PlayerMenuEntry &b) { return a.label == b.label; });
-    if (sameLabels) {
-        for (qsizetype row = 0; row < entries.size(); ++row) {
-            if (entries.at(row) == m_entries.at(row))
-                continue;
-            m_entries[row] = entries.at(row);
-            const QModelIndex changed = index(int(row));
-            Q_EMIT dataChanged(changed, changed);
-        }
+    if (kind == m_kind) {
+        updateRows(m_entries, std::move(entries),
+                   [](const PlayerMenuEntry &a, const PlayerMenuEntry &b) { return a.label == b.label; });
     } else {
-        beginResetModel();
-        m_entries = std::move(entries);
-        endResetModel();
+        resetRows(m_entries, std::move(entries));
     }
     if (kind != m_kind) {
         m_kind = kind;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/RowListModel.h"
 #include "playback/PlayerTrack.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -22,7 +22,7 @@ struct PlayerMenuEntry
 
 /// The entries of the player menu that is open: subtitles (with "Desligadas" first), audio tracks or
 /// speeds, the current one marked.
-class PlayerMenuModel : public QAbstractListModel
+class PlayerMenuModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -50,10 +50,8 @@ public:
         double rate = 1.0;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     Kind kind() const { return m_kind; }
@@ -76,6 +74,9 @@ Q_SIGNALS:
     void unavailableChanged();
 
 private:
+    qsizetype size() const override { return m_entries.size(); }
+    QVariant rowData(int row, int role) const override;
+
     Kind m_kind = Kind::None;
     bool m_unavailable = false;
     QList<PlayerMenuEntry> m_entries;

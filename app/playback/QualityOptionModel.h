@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/RowListModel.h"
 #include "text/QualityTags.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -19,12 +19,11 @@ struct QualityOption
 
 /// The quality choices of the live channel in the player's bottom bar. The roles are the "label" and
 /// "value" that the segmented pill shows and hands back.
-class QualityOptionModel : public QAbstractListModel
+class QualityOptionModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The player screen fills its quality choices")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Roles {
@@ -33,24 +32,20 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit QualityOptionModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    /// The number of rows, for QML bindings.
-    int count() const { return rowCount(); }
 
     const QList<QualityOption> &options() const { return m_options; }
-    void setOptions(QList<QualityOption> options);
+    void setOptions(QList<QualityOption> options) { resetRows(m_options, std::move(options)); }
 
     /// The choices shown for `variants`: none unless there are at least two and the opener takes the
     /// choice (`hasAction`).
     static QList<QualityOption> optionsOf(const QList<QualityVariant> &variants, bool hasAction);
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
+    qsizetype size() const override { return m_options.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<QualityOption> m_options;
 };

@@ -2,22 +2,9 @@
 
 #include <algorithm>
 
-SeasonChipModel::SeasonChipModel(QObject *parent) : QAbstractListModel(parent)
+QVariant SeasonChipModel::rowData(int row, int role) const
 {
-    connect(this, &QAbstractItemModel::modelReset, this, &SeasonChipModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsInserted, this, &SeasonChipModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &SeasonChipModel::countChanged);
-}
-
-int SeasonChipModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_chips.size());
-}
-
-QVariant SeasonChipModel::data(const QModelIndex &index, int role) const
-{
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const SeasonChip &chip = m_chips.at(index.row());
+    const SeasonChip &chip = m_chips.at(row);
     switch (role) {
     case SeasonRole:
         return chip.season;
@@ -50,23 +37,12 @@ void SeasonChipModel::setEpisodes(const QList<Episode> &episodes)
     QList<SeasonChip> chips;
     for (int season : seasonsOf(episodes))
         chips.append(SeasonChip{season, season == m_chosen});
-    if (chips == m_chips)
-        return;
-    beginResetModel();
-    m_chips = std::move(chips);
-    endResetModel();
+    resetRows(m_chips, std::move(chips));
 }
 
 void SeasonChipModel::setChosen(int season)
 {
     m_chosen = season;
-    for (qsizetype row = 0; row < m_chips.size(); ++row) {
-        SeasonChip &chip = m_chips[row];
-        const bool chosen = chip.season == season;
-        if (chip.chosen == chosen)
-            continue;
-        chip.chosen = chosen;
-        const QModelIndex changed = index(int(row));
-        Q_EMIT dataChanged(changed, changed, {ChosenRole});
-    }
+    for (qsizetype row = 0; row < m_chips.size(); ++row)
+        replaceRow(m_chips, row, SeasonChip{m_chips.at(row).season, m_chips.at(row).season == season}, {ChosenRole});
 }

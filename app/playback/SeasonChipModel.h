@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/RowListModel.h"
 #include "text/TitleDetails.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,12 +17,11 @@ struct SeasonChip
 
 /// The season chips of the player's episode panel, one per distinct season number in ascending order,
 /// with the chosen one marked.
-class SeasonChipModel : public QAbstractListModel
+class SeasonChipModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The player screen fills its season chips")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Roles {
@@ -31,13 +30,9 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit SeasonChipModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    /// The number of rows, for QML bindings.
-    int count() const { return rowCount(); }
 
     const QList<SeasonChip> &chips() const { return m_chips; }
     /// The seasons of `episodes`; resets the model only when they differ from the ones shown.
@@ -48,10 +43,10 @@ public:
     /// The distinct season numbers of `episodes`, ascending.
     static QList<int> seasonsOf(const QList<Episode> &episodes);
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
+    qsizetype size() const override { return m_chips.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<SeasonChip> m_chips;
     int m_chosen = 0;
 };

@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 // ---- Sections ----
 
 SettingsSectionModel::SettingsSectionModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : RowListModel(parent)
     , m_sections{
           {u"conta"_s, u"Conta"_s, u"SESSÃO"_s, u"user"_s, {}},
           {u"reproducao"_s, u"Pular Intro"_s, u"PLAYER"_s, u"skip-forward"_s, {}},
@@ -16,15 +16,9 @@ SettingsSectionModel::SettingsSectionModel(QObject *parent)
 {
 }
 
-int SettingsSectionModel::rowCount(const QModelIndex &parent) const
+QVariant SettingsSectionModel::rowData(int row, int role) const
 {
-    return parent.isValid() ? 0 : int(m_sections.size());
-}
-
-QVariant SettingsSectionModel::data(const QModelIndex &index, int role) const
-{
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const Section &s = m_sections.at(index.row());
+    const Section &s = m_sections.at(row);
     switch (role) {
     case KeyRole: return s.key;
     case TitleRole:
@@ -43,29 +37,16 @@ QHash<int, QByteArray> SettingsSectionModel::roleNames() const
 
 void SettingsSectionModel::setValue(int row, const QString &value)
 {
-    if (row < 0 || row >= m_sections.size() || m_sections[row].value == value)
-        return;
-    m_sections[row].value = value;
-    const QModelIndex changed = index(row);
-    Q_EMIT dataChanged(changed, changed, {ValueRole});
+    Section section = m_sections.value(row);
+    section.value = value;
+    replaceRow(m_sections, row, section, {ValueRole});
 }
 
 // ---- Choices ----
 
-ChoiceChipModel::ChoiceChipModel(QObject *parent)
-    : QAbstractListModel(parent)
+QVariant ChoiceChipModel::rowData(int row, int role) const
 {
-}
-
-int ChoiceChipModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_choices.size());
-}
-
-QVariant ChoiceChipModel::data(const QModelIndex &index, int role) const
-{
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const Choice &c = m_choices.at(index.row());
+    const Choice &c = m_choices.at(row);
     switch (role) {
     case LabelRole:
     case Qt::DisplayRole: return c.label;
@@ -82,28 +63,15 @@ QHash<int, QByteArray> ChoiceChipModel::roleNames() const
 
 void ChoiceChipModel::setChoices(QList<Choice> choices)
 {
-    bool sameRows = choices.size() == m_choices.size();
-    for (qsizetype i = 0; sameRows && i < choices.size(); ++i)
-        sameRows = choices[i].label == m_choices[i].label && choices[i].value == m_choices[i].value;
-    if (!sameRows) {
-        beginResetModel();
-        m_choices = std::move(choices);
-        endResetModel();
-        return;
-    }
-    for (qsizetype i = 0; i < choices.size(); ++i) {
-        if (choices[i] == m_choices[i])
-            continue;
-        m_choices[i] = choices[i];
-        const QModelIndex changed = index(int(i));
-        Q_EMIT dataChanged(changed, changed, {ChosenRole});
-    }
+    updateRows(
+        m_choices, std::move(choices),
+        [](const Choice &a, const Choice &b) { return a.label == b.label && a.value == b.value; }, {ChosenRole});
 }
 
 // ---- History tiles ----
 
 HistoryTileModel::HistoryTileModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : RowListModel(parent)
     , m_tiles{
           {u"atualizar"_s, u"refresh"_s, u"Atualizar catálogo"_s, u"Remove dados temporários e recarrega o conteúdo"_s},
           {u"filmes"_s, u"movie"_s, {}, {}},
@@ -114,15 +82,9 @@ HistoryTileModel::HistoryTileModel(QObject *parent)
     update(0, 0, {});
 }
 
-int HistoryTileModel::rowCount(const QModelIndex &parent) const
+QVariant HistoryTileModel::rowData(int row, int role) const
 {
-    return parent.isValid() ? 0 : int(m_tiles.size());
-}
-
-QVariant HistoryTileModel::data(const QModelIndex &index, int role) const
-{
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const Tile &t = m_tiles.at(index.row());
+    const Tile &t = m_tiles.at(row);
     switch (role) {
     case ActionRole: return t.action;
     case IconRole: return t.icon;
@@ -149,11 +111,6 @@ void HistoryTileModel::update(qsizetype movies, qsizetype episodes, const QStrin
     tiles[2].title = justCleared == u"series" ? u"Histórico de séries limpo!"_s : u"Limpar histórico de séries"_s;
     tiles[2].subtitle = countLine(episodes);
     tiles[3].title = justCleared == u"tudo" ? u"Histórico limpo!"_s : u"Limpar todo o histórico"_s;
-    for (qsizetype i = 0; i < tiles.size(); ++i) {
-        if (tiles[i] == m_tiles[i])
-            continue;
-        m_tiles[i] = tiles[i];
-        const QModelIndex changed = index(int(i));
-        Q_EMIT dataChanged(changed, changed, {TitleRole, SubtitleRole});
-    }
+    for (qsizetype i = 0; i < tiles.size(); ++i)
+        replaceRow(m_tiles, i, tiles.at(i), {TitleRole, SubtitleRole});
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "base/RowListModel.h"
+
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 /// The settings menu: the five sections in menu order with their value lines.
-class SettingsSectionModel : public QAbstractListModel
+class SettingsSectionModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,6 +21,7 @@ public:
         QString kicker;
         QString icon;
         QString value;  ///< the value line (drawn in upper case by the menu)
+        bool operator==(const Section &) const = default;
     };
 
     enum Roles { KeyRole = Qt::UserRole, TitleRole, KickerRole, IconRole, ValueRole };
@@ -27,20 +29,21 @@ public:
 
     explicit SettingsSectionModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     const Section &at(int row) const { return m_sections.at(row); }
     void setValue(int row, const QString &value);
 
 private:
+    qsizetype size() const override { return m_sections.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<Section> m_sections;
 };
 
 /// Chips of one settings choice: the intro-skip values, or the account's server addresses. `chosen`
 /// marks the current value (for addresses: the one in use).
-class ChoiceChipModel : public QAbstractListModel
+class ChoiceChipModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -58,10 +61,8 @@ public:
     enum Roles { LabelRole = Qt::UserRole, ValueRole, ChosenRole };
     Q_ENUM(Roles)
 
-    explicit ChoiceChipModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<Choice> &choices() const { return m_choices; }
@@ -69,11 +70,14 @@ public:
     void setChoices(QList<Choice> choices);
 
 private:
+    qsizetype size() const override { return m_choices.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<Choice> m_choices;
 };
 
 /// The four tiles of the history section: the catalog refresh and the three clearings.
-class HistoryTileModel : public QAbstractListModel
+class HistoryTileModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -94,8 +98,6 @@ public:
 
     explicit HistoryTileModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     const Tile &at(int row) const { return m_tiles.at(row); }
@@ -103,5 +105,8 @@ public:
     void update(qsizetype movies, qsizetype episodes, const QString &justCleared);
 
 private:
+    qsizetype size() const override { return m_tiles.size(); }
+    QVariant rowData(int row, int role) const override;
+
     QList<Tile> m_tiles;
 };
