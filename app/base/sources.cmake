@@ -1,5 +1,6 @@
 # The bottom layer: value types and helpers every other folder may use; it includes none of them.
 list(APPEND APP_SOURCES
+  base/ActiveRegistry.h
   base/AppPaths.h base/AppPaths.cpp
   base/BrowserUserAgent.h
   base/CatalogKind.h
