@@ -77,7 +77,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no Filmes tab\n");
         return 1;
     }
-    click(view, moviesTab);
+    click(&view, moviesTab);
     if (!waitFor([&] { return find(root, u"poster:0"_s) != nullptr; }, 120000)) {
         std::fprintf(stderr, "the movies grid never filled\n");
         return 1;
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
 
     // Séries opened too: both catalogs and both browsers are in memory.
     if (QQuickItem *seriesTab = find(root, u"tab3"_s)) {
-        click(view, seriesTab);
+        click(&view, seriesTab);
         waitFor([&] {
             QQuickItem *series = find(root, u"seriesBrowser"_s);
             return series && find(series, u"poster:0"_s) != nullptr;

@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     QQuickItem *channelsTab = find(root, u"tab1"_s);
     if (!channelsTab)
         return fail("no Canais tab");
-    click(view, channelsTab);
+    click(&view, channelsTab);
     QQuickItem *screen = nullptr;
     LiveTvController *live = nullptr;
     if (!waitFor([&] {
@@ -186,7 +186,7 @@ int main(int argc, char **argv)
         }, 10000);
         return swapped == Clock::time_point{} ? -1.0 : ms(before, swapped);
     };
-    click(view, search);
+    click(&view, search);
     for (int round = 0; round < 4; ++round) {
         for (int i = 0; i < query.size(); ++i) {
             const double took = timeKey(Qt::Key_unknown, query.at(i));

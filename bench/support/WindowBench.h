@@ -1,12 +1,12 @@
 #pragma once
 
-// What the benchmarks that drive the real window share: finding items, waiting, clicking, and the
-// figures they print.
+// What the benchmarks that drive the real window share besides the tests' window fixture: waiting,
+// and the figures they print.
+
+#include "WindowFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QTest>
@@ -20,6 +20,9 @@
 #include <vector>
 
 namespace WindowBench {
+
+using WindowFixture::click;
+using WindowFixture::find;
 
 /// The value below which the fraction `p` of `values` lies (0 for none).
 inline double percentile(std::vector<double> values, double p)
@@ -35,22 +38,6 @@ inline double maximum(const std::vector<double> &values)
     return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
 }
 
-/// The item named `name` at or below `item`. Delegates are found through the visual tree, not the
-/// object tree.
-inline QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 /// Runs the event loop until `condition` holds; false when `timeoutMs` passed first.
 inline bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -62,12 +49,6 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
-}
-
-inline void click(QWindow &window, QQuickItem *item)
-{
-    QTest::mouseClick(&window, Qt::LeftButton, {},
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 /// The process's resident memory.
@@ -84,24 +65,10 @@ inline double residentMegabytes()
 }
 
 /// Shows `qml` in `view` at 1600 × 1000, the size the figures are given for; false (with the
-/// reason on stderr) when it cannot be loaded or shown.
+/// reason on the console) when it cannot be loaded or shown.
 inline bool showBenchWindow(QQuickView &view, const QUrl &qml)
 {
-    view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1600, 1000);
-    view.setSource(qml);
-    if (view.status() != QQuickView::Ready) {
-        for (const QQmlError &e : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
-        return false;
-    }
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view)) {
-        std::fprintf(stderr, "the window was never shown\n");
-        return false;
-    }
-    return true;
+    return WindowFixture::show(view, qml, QSize(1600, 1000));
 }
 
 struct ScrollFigures

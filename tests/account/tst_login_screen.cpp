@@ -7,6 +7,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "TempDataHome.h"
+#include "WindowFixture.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -20,12 +21,9 @@ using Response = LoopbackHttpServer::Response;
 
 void qml_register_types_Pelmox();
 
-namespace {
+using WindowFixture::centreOf;
 
-QPointF centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-}
+namespace {
 
 void saveShot(QQuickWindow *window, const QString &name)
 {
@@ -53,13 +51,8 @@ private Q_SLOTS:
         LoopbackHttpServer silent([](const auto &) { return Response::never(); });
 
         QQuickView view;
-        view.engine()->addImportPath(u"qrc:/"_s);
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1500, 880);
-        view.setSource(QUrl::fromLocalFile(QStringLiteral(PELMOX_ACCOUNT_FIXTURES "/LoginFixture.qml")));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(WindowFixture::show(view, QUrl::fromLocalFile(QStringLiteral(PELMOX_ACCOUNT_FIXTURES "/LoginFixture.qml")),
+                                    QSize(1500, 880)));
 
         QQuickItem *root = view.rootObject();
         auto *login = root->findChild<LoginController *>(u"loginController"_s);

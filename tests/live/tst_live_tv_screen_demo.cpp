@@ -1,6 +1,7 @@
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
 #include "TempDataHome.h"
+#include "WindowFixture.h"
 
 #include "core/AppRoot.h"
 #include "livetv/LiveTvController.h"
@@ -36,20 +37,7 @@ class TestLiveTvScreenDemo : public QObject
     QQuickItem *stack() const { return m_view->rootObject()->findChild<QQuickItem *>(u"rootPageStack"_s); }
     QQuickItem *screen() const { return stack()->findChild<QQuickItem *>(u"liveScreen"_s); }
     LiveTvController *live() const { return screen()->property("controller").value<LiveTvController *>(); }
-    /// Through the visual tree: list delegates have no QObject parent.
-    static QQuickItem *findItem(QQuickItem *root, const QString &name)
-    {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *find(const QString &name) const { return findItem(screen(), name); }
+    QQuickItem *find(const QString &name) const { return WindowFixture::find(screen(), name); }
     bool shown(const QString &name) const
     {
         QQuickItem *item = find(name);
@@ -58,13 +46,12 @@ class TestLiveTvScreenDemo : public QObject
     void click(QQuickItem *item)
     {
         QVERIFY(item);
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
+        WindowFixture::click(m_view.get(), item);
     }
     void clickChannel(int row)
     {
         QTRY_VERIFY(find(u"liveChannel_%1"_s.arg(row)));
-        click(findItem(find(u"liveChannel_%1"_s.arg(row)), u"channelTile"_s));
+        click(WindowFixture::find(find(u"liveChannel_%1"_s.arg(row)), u"channelTile"_s));
         QTest::qWait(400); // past the double click
     }
     void shoot(const QString &name)
@@ -85,13 +72,7 @@ private Q_SLOTS:
         AppRoot::instance().setCredentials(account());
         m_view = std::make_unique<QQuickView>();
         AppRoot::instance().setWindow(m_view.get());
-        m_view->engine()->addImportPath(u"qrc:/"_s);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1366, 800);
-        m_view->setSource(QUrl(u"qrc:/harness/LiveTvHarness.qml"_s));
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(WindowFixture::show(*m_view, QUrl(u"qrc:/harness/LiveTvHarness.qml"_s), QSize(1366, 800)));
         QVERIFY2(m_view->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL,
                  "Qt Quick is not drawing with OpenGL: video cannot be shown");
         QTRY_VERIFY_WITH_TIMEOUT(live()->loaded(), 30000);

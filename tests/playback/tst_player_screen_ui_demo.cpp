@@ -1,5 +1,6 @@
 #include "DemoServerProcess.h"
 #include "TempDataHome.h"
+#include "WindowFixture.h"
 
 #include "catalog/PlayerApiClient.h"
 #include "core/AppEntry.h"
@@ -78,10 +79,6 @@ class TestPlayerScreenUi : public QObject
         QQuickItem *item = find(name);
         return item && item->isVisible() && item->opacity() > 0;
     }
-    static QPoint centreOf(QQuickItem *item)
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -93,13 +90,7 @@ private Q_SLOTS:
         SkipIntroSetting::instance().apply(30);
         m_view = std::make_unique<QQuickView>();
         AppRoot::instance().setWindow(m_view.get());
-        m_view->engine()->addImportPath(u"qrc:/"_s);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1366, 800);
-        m_view->setSource(QUrl(u"qrc:/harness/PlayerHarness.qml"_s));
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(WindowFixture::show(*m_view, QUrl(u"qrc:/harness/PlayerHarness.qml"_s), QSize(1366, 800)));
         QVERIFY2(m_view->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL,
                  "Qt Quick is not drawing with OpenGL: video cannot be shown");
     }
@@ -135,7 +126,7 @@ private Q_SLOTS:
         QTRY_VERIFY(model->playing());
 
         // The subtitle menu, opened with its button.
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"subtitlesButton"_s)));
+        WindowFixture::click(m_view.get(), find(u"subtitlesButton"_s));
         QCOMPARE(model->openMenu(), PlayerMenuModel::Kind::Subtitles);
         QTRY_VERIFY(shown(u"menuPanel"_s));
         QCOMPARE(find(u"menuTitle"_s)->property("text").toString(), u"Legendas"_s);
@@ -208,7 +199,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(model->playing() && model->showEpisodesButton(), 15000);
         QVERIFY(shown(u"episodesButton"_s));
         QVERIFY(shown(u"nextEpisodeButton"_s));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"episodesButton"_s)));
+        WindowFixture::click(m_view.get(), find(u"episodesButton"_s));
         QTRY_VERIFY(model->episodesOpen());
         QTRY_VERIFY(shown(u"episodePanel"_s));
         shoot(u"player-episodes"_s);
@@ -216,8 +207,8 @@ private Q_SLOTS:
         QVERIFY(!model->episodesOpen());
 
         // "Próximo Episódio" replaces the page by the next episode's, once the bar is back in view.
-        QTRY_VERIFY(centreOf(find(u"nextEpisodeButton"_s)).y() < m_view->height());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"nextEpisodeButton"_s)));
+        QTRY_VERIFY(WindowFixture::centreOf(find(u"nextEpisodeButton"_s)).y() < m_view->height());
+        WindowFixture::click(m_view.get(), find(u"nextEpisodeButton"_s));
         QTRY_VERIFY(controllerOf(stack()->property("currentItem").value<QQuickItem *>()) != model);
         PlayerScreenController *next = controllerOf(stack()->property("currentItem").value<QQuickItem *>());
         QVERIFY(next);
@@ -235,7 +226,7 @@ private Q_SLOTS:
         shoot(u"player-error"_s);
         // libmpv reports a failed opening more than once; the retry must come after the last report.
         QTest::qWait(500);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(find(u"retryButton"_s)));
+        WindowFixture::click(m_view.get(), find(u"retryButton"_s));
         QVERIFY(!model->hasError());
         QTRY_VERIFY_WITH_TIMEOUT(model->hasError(), 15000); // still missing
     }
@@ -314,7 +305,7 @@ private Q_SLOTS:
         }
         QVERIFY(fhd);
         shoot(u"player-live"_s);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(fhd));
+        WindowFixture::click(m_view.get(), fhd);
         QTRY_COMPARE(chosen, u"1002"_s);
         QCOMPARE(model->selectedVariantId(), u"1002"_s);
     }

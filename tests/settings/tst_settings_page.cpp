@@ -4,6 +4,7 @@
 #include "settings/SettingsController.h"
 
 #include "TempDataHome.h"
+#include "WindowFixture.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,20 +15,9 @@ using namespace Qt::StringLiterals;
 
 void qml_register_types_Pelmox();
 
-namespace {
+using namespace WindowFixture;
 
-// Repeater delegates are found through the visual tree, not the object tree.
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
+namespace {
 
 QQuickItem *shown(QObject *root, const QString &name)
 {
@@ -49,15 +39,8 @@ private Q_SLOTS:
     {
         qml_register_types_Pelmox();
         m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(u"qrc:/"_s);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1366, 760);
-        m_view->setSource(QUrl::fromLocalFile(QStringLiteral(PELMOX_SETTINGS_FIXTURES) + u"/SettingsPageFixture.qml"_s));
-        for (const QQmlError &e : m_view->errors())
-            qWarning().noquote() << e.toString();
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(show(*m_view, QUrl::fromLocalFile(QStringLiteral(PELMOX_SETTINGS_FIXTURES) + u"/SettingsPageFixture.qml"_s),
+                     QSize(1366, 760)));
     }
 
     void showsEachSection_data()

@@ -10,6 +10,7 @@
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
 #include "TempDataHome.h"
+#include "WindowFixture.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -23,31 +24,9 @@ using namespace Qt::StringLiterals;
 
 void qml_register_types_Pelmox();
 
+using namespace WindowFixture;
+
 namespace {
-
-// Delegates are found through the visual tree, not the object tree.
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-bool reallyVisible(QQuickItem *item)
-{
-    for (QQuickItem *p = item; p; p = p->parentItem()) {
-        if (!p->isVisible() || p->opacity() <= 0)
-            return false;
-    }
-    return item->width() > 0 && item->height() > 0;
-}
 
 bool holds(QQuickItem *container, QQuickItem *item)
 {
@@ -128,15 +107,7 @@ private Q_SLOTS:
         qml_register_types_Pelmox();
         AppRoot::instance().setCredentials(DemoControl::credentials(m_server.port()));
         m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(u"qrc:/"_s);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1366, 800);
-        m_view->setSource(QUrl(u"qrc:/harness/KeyboardHarness.qml"_s));
-        for (const QQmlError &e : m_view->errors())
-            qWarning().noquote() << e.toString();
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(show(*m_view, QUrl(u"qrc:/harness/KeyboardHarness.qml"_s), QSize(1366, 800)));
         m_view->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
     }

@@ -5,6 +5,8 @@
 #include "ui/ConfirmDialogs.h"
 #include "ui/UiScale.h"
 
+#include "WindowFixture.h"
+
 #include <QCoroTask>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,6 +16,8 @@
 using namespace Qt::StringLiterals;
 
 void qml_register_types_Pelmox();
+
+using WindowFixture::centreOf;
 
 namespace {
 
@@ -25,17 +29,7 @@ QUrl fixture(const char *name)
 std::unique_ptr<QQuickView> show(const char *name, QSize size)
 {
     auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(u"qrc:/"_s);
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(size);
-    view->setSource(fixture(name));
-    if (view->status() != QQuickView::Ready) {
-        for (const QQmlError &e : view->errors())
-            qWarning().noquote() << e.toString();
-        return {};
-    }
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
+    if (!WindowFixture::show(*view, fixture(name), size))
         return {};
     return view;
 }
@@ -70,11 +64,6 @@ void typeText(QWindow *window, QStringView text)
 QColor borderColour(QQuickItem *rectangle)
 {
     return rectangle->property("border").value<QObject *>()->property("color").value<QColor>();
-}
-
-QPointF centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
 }
 
 } // namespace
