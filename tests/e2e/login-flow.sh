@@ -8,99 +8,59 @@
 set -euo pipefail
 pelmox="$1"
 server_bin="$2"
-out="${PELMOX_E2E_OUT:-$(mktemp -d)}"
-mkdir -p "$out"
-data="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$data"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; for f in "$out"/login-flow-*.log; do echo "--- $f"; tail -20 "$f"; done >&2; exit 1; }
-[[ -n "${DISPLAY:-}" ]] || fail "needs a DISPLAY"
+source "$(dirname "$0")/lib.sh"
+e2e_begin login-flow
 
 # The first sign-in of demo waits 2.5 s at the backend and its first channel list 2.5 s more, long
-# enough to see the busy button and the preparation screen.
-"$server_bin" --port 0 \
+# enough to see the busy button and the preparation screen. No keyring (lib.sh keeps the session bus
+# away), so the password stays in the file.
+e2e_start_server "$server_bin" \
   --fault '{"path": "/api/auth/player/login", "user": "demo", "fault": "none", "delay_ms": 2500, "times": 1}' \
-  --fault '{"path": "/player_api.php", "action": "get_live_streams", "user": "demo", "fault": "none", "delay_ms": 2500, "times": 1}' \
-  >"$data/server.out" 2>"$out/login-flow-server.log" & pids+=($!)
-for _ in $(seq 200); do grep -q '^PORT ' "$data/server.out" && break; sleep 0.1; done
-port=$(grep '^PORT ' "$data/server.out" | cut -d' ' -f2)
-[[ -n "$port" ]] || fail "demo server did not start"
+  --fault '{"path": "/player_api.php", "action": "get_live_streams", "user": "demo", "fault": "none", "delay_ms": 2500, "times": 1}'
 
-export XDG_DATA_HOME="$data/xdg" QT_QPA_PLATFORM=xcb PELMOX_BACKEND_URL="http://127.0.0.1:$port/api"
-# Keep the default fonts and secret store out of the way: no keyring, so the password stays in the file.
-export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/pelmox-bus"
-
-wait_log() { # file pattern seconds
-  for _ in $(seq $(( $3 * 10 ))); do grep -q -- "$2" "$1" && return 0; sleep 0.1; done
-  return 1
-}
-window_of() {
-  for _ in $(seq 150); do
-    id=$(xdotool search --onlyvisible --pid "$1" --name '^Pelmox$' 2>/dev/null | head -n1 || true)
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-shot() { sleep 0.6; import -window root "$out/$1.png" 2>/dev/null || true; }
-# Starts the program with its console in $log; sets $app and $win and waits for the first screen
-# (the login screen, or the preparation with a saved account) before anything is typed.
+# The canvas y of the window's centre, where the dialogs are.
+centre_y() { echo $(( HEIGHT * 750 / WIDTH )); }
+# Starts the program with its console in $out/NAME.log and waits for its first screen (the login
+# screen, or the preparation with a saved account) before anything is typed.
 start_app() { # log-name first-screen-mark
   log="$out/$1.log"
-  "$pelmox" >"$log" 2>&1 & app=$!; pids+=($app)
-  win=$(window_of $app) || fail "no window ($1)"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  xdotool windowfocus --sync "$win" 2>/dev/null || true
-  wait_log "$log" "$2" 60 || fail "$1: never showed $2"
+  e2e_launch "$pelmox"
+  xdotool mousemove $(point 750 "$(centre_y)")
+  wait_log "$2" 60 || fail "$1: never showed $2"
   sleep 0.5
 }
 stop_app() { kill $app; wait $app 2>/dev/null || true; }
-# Clicks a point given in design-canvas units (1500 wide) from the window's centre.
-click_canvas() { # dx dy
-  xdotool mousemove $(( X + WIDTH / 2 + $1 * WIDTH / 1500 )) $(( Y + HEIGHT / 2 + $2 * WIDTH / 1500 ))
-  sleep 0.3
-  xdotool click 1
-}
+# Clicks a point given in design-canvas units from the window's centre.
+click_canvas() { click_at $(( 750 + $1 )) $(( $(centre_y) + $2 )); } # dx dy
 # The sign-out button: the last of the top bar's buttons, at the right end.
-click_sign_out() {
-  xdotool mousemove $(( X + WIDTH - 40 * WIDTH / 1500 )) $(( Y + 41 * WIDTH / 1500 ))
-  sleep 0.3
-  xdotool click 1
-}
-
+click_sign_out() { click_at 1460 41; }
 
 start_app login-flow-1 "\[login\] screen ready"
 shot login-idle
 
 # an unknown user gets the backend's own message (Enter moves to the password, Enter submits)
 xdotool type --delay 30 "desconhecido"; xdotool key Return; xdotool type --delay 30 "x"; xdotool key Return
-wait_log "$log" "\[login\] shown: Usuário não encontrado" 60 || fail "backend message"
+wait_log "\[login\] shown: Usuário não encontrado" 60 || fail "backend message"
 shot login-error
 
 # a password of spaces only counts as empty
 xdotool key ctrl+a BackSpace; xdotool type --delay 30 "   "; xdotool key Return
-wait_log "$log" "\[login\] shown: Preencha usuário e senha." 10 || fail "empty password message"
+wait_log "\[login\] shown: Preencha usuário e senha." 10 || fail "empty password message"
 
 # F11 switches full screen on and off again
 xdotool key F11
-wait_log "$log" "\[shell\] full screen on" 10 || fail "F11 did not switch to full screen"
+wait_log "\[shell\] full screen on" 10 || fail "F11 did not switch to full screen"
 xdotool key F11
-wait_log "$log" "\[shell\] full screen off" 10 || fail "F11 did not leave full screen"
+wait_log "\[shell\] full screen off" 10 || fail "F11 did not leave full screen"
 stop_app
 
 start_app login-flow-2 "\[login\] screen ready"
-xdotool type --delay 30 "demo"; xdotool key Return; xdotool type --delay 30 "demo"; xdotool key Return
+e2e_sign_in
 shot login-busy
-wait_log "$log" "\[shell\] preparing the catalogs" 60 || fail "no preparation after demo/demo"
+wait_log "\[shell\] preparing the catalogs" 60 || fail "no preparation after demo/demo"
 shot preparation
-wait_log "$log" "\[shell\] main screen for demo" 120 || fail "no main screen"
+wait_log "\[shell\] main screen for demo" 120 || fail "no main screen"
 shot main-screen
-files="$XDG_DATA_HOME/com.pelmox.pc"
 for kind in canais filmes series; do
   [[ -f "$files/catalogo_demo_${kind}.json" ]] || fail "cache file of $kind missing"
 done
@@ -125,8 +85,8 @@ grep -q "\[shell\] signed out" "$log" && fail "\"Não\" signed out"
 click_sign_out
 sleep 1.5
 click_canvas -135 112
-wait_log "$log" "\[shell\] signed out" 10 || fail "\"Sim\" did not sign out"
-wait_log "$log" "\[login\] screen ready" 10 || fail "no login screen after signing out"
+wait_log "\[shell\] signed out" 10 || fail "\"Sim\" did not sign out"
+wait_log "\[login\] screen ready" 10 || fail "no login screen after signing out"
 for kind in canais filmes series; do
   [[ -f "$files/catalogo_demo_${kind}.json" ]] && fail "cache file of $kind kept after signing out"
 done
@@ -140,9 +100,9 @@ stop_app
 export PELMOX_BACKEND_URL=""
 start_app login-flow-4 "\[login\] screen ready (own server only)"
 shot login-own-server
-xdotool type --delay 30 "demo"; xdotool key Return; xdotool type --delay 30 "demo"; xdotool key Return
+e2e_sign_in
 xdotool type --delay 30 "127.0.0.1:$port"; xdotool key Return
-wait_log "$log" "\[shell\] main screen for demo" 120 || fail "no main screen after the own-server sign-in"
+wait_log "\[shell\] main screen for demo" 120 || fail "no main screen after the own-server sign-in"
 grep -q "\[login\] shown:" "$log" && fail "the own-server sign-in showed a message"
 grep -q '"kestrel.xtream_credentials"' "$files/preferencias.json" || fail "own-server credentials not saved"
 stop_app
