@@ -7,8 +7,9 @@
 
 /// What every item model over a list of value rows shares: the row count and its `count` property, a
 /// data() that checks its index before it asks `rowData` for one role of one row, and the ways of
-/// replacing rows with the fewest signals. A model keeps its rows in a QList of its own, says how many
-/// there are in `size`, and changes them only through `resetRows`, `updateRows` and `replaceRow`.
+/// replacing rows with the fewest signals. A model keeps its rows in a QList of its own (or reads them
+/// from a catalog), says how many there are in `size`, and changes them only through `resetRows`,
+/// `resetWith`, `updateRows` and `replaceRow`.
 /// (A class template would spare the list, but QML's type information cannot follow a template base.)
 class RowListModel : public QAbstractListModel
 {
@@ -49,13 +50,21 @@ protected:
     {
         if (rows == shown)
             return false;
-        const qsizetype before = shown.size();
-        beginResetModel();
-        shown = std::move(rows);
-        endResetModel();
-        if (shown.size() != before)
-            Q_EMIT countChanged();
+        resetWith([&] { shown = std::move(rows); });
         return true;
+    }
+
+    /// Runs `change`, which replaces what the rows are read from, inside one model reset, and
+    /// announces `count` when the number of rows moved.
+    template <typename Change>
+    void resetWith(Change change)
+    {
+        const qsizetype before = size();
+        beginResetModel();
+        change();
+        endResetModel();
+        if (size() != before)
+            Q_EMIT countChanged();
     }
 
     /// Shows `rows` in `shown`. When each is `same` as the shown row in its place (the same episode,

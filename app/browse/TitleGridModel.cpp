@@ -6,16 +6,9 @@
 using namespace Qt::StringLiterals;
 
 TitleGridModel::TitleGridModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : RowListModel(parent)
 {
     connect(&FavouritesStore::instance(), &FavouritesStore::changed, this, &TitleGridModel::favouritesChanged);
-}
-
-int TitleGridModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid())
-        return 0;
-    return int(m_catalog.isNull() ? m_items.size() : m_rows.size());
 }
 
 CatalogItem TitleGridModel::itemAt(int row) const
@@ -31,10 +24,8 @@ QVariant TitleGridModel::item(int row) const
     return found.isNull() ? QVariant() : QVariant::fromValue(found);
 }
 
-QVariant TitleGridModel::data(const QModelIndex &index, int role) const
+QVariant TitleGridModel::rowData(int row, int role) const
 {
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const int row = index.row();
     if (!m_catalog.isNull()) {
         // Straight from the catalog's storage: no item handle for a cell that only wants its name.
         const quint32 catalogRow = m_rows.at(row);
@@ -91,28 +82,22 @@ QHash<int, QByteArray> TitleGridModel::roleNames() const
 
 void TitleGridModel::setRows(const Catalog &catalog, QList<quint32> rows)
 {
-    const int before = rowCount();
-    beginResetModel();
-    m_catalog = catalog;
-    m_rows = std::move(rows);
-    m_items.clear();
-    m_fractions.clear();
-    endResetModel();
-    if (before != rowCount())
-        Q_EMIT countChanged();
+    resetWith([&] {
+        m_catalog = catalog;
+        m_rows = std::move(rows);
+        m_items.clear();
+        m_fractions.clear();
+    });
 }
 
 void TitleGridModel::setItems(QList<CatalogItem> items, QList<double> fractions)
 {
-    const int before = rowCount();
-    beginResetModel();
-    m_catalog = Catalog();
-    m_rows.clear();
-    m_items = std::move(items);
-    m_fractions = fractions.size() == m_items.size() ? std::move(fractions) : QList<double>();
-    endResetModel();
-    if (before != rowCount())
-        Q_EMIT countChanged();
+    resetWith([&] {
+        m_catalog = Catalog();
+        m_rows.clear();
+        m_items = std::move(items);
+        m_fractions = fractions.size() == m_items.size() ? std::move(fractions) : QList<double>();
+    });
 }
 
 void TitleGridModel::clear()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/RowListModel.h"
 #include "catalog/Catalog.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QMetaObject>
 #include <QVariant>
@@ -14,12 +14,11 @@ Q_DECLARE_METATYPE(CatalogItem)
 /// `Catalog` (a 250,000-title category costs a vector of ints); lists that do not come from one
 /// catalog (favourites, similar titles) keep their items. Favourite hearts follow the favourites store
 /// at once; the progress of "Continuar" comes with the items.
-class TitleGridModel : public QAbstractListModel
+class TitleGridModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Filled by the screen controllers")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Roles {
@@ -34,10 +33,7 @@ public:
 
     explicit TitleGridModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return rowCount(); }
 
     /// Shows rows of `catalog`, in the given order.
     void setRows(const Catalog &catalog, QList<quint32> rows);
@@ -52,10 +48,9 @@ public:
     bool isCatalogBacked() const { return !m_catalog.isNull(); }
     const QList<quint32> &rows() const { return m_rows; }
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
+    qsizetype size() const override { return m_catalog.isNull() ? m_items.size() : m_rows.size(); }
+    QVariant rowData(int row, int role) const override;
     void favouritesChanged();
 
     Catalog m_catalog;

@@ -8,18 +8,6 @@ const QString favouritesId = u"__favoritos__"_s;
 
 // ---- Categories ----
 
-LiveCategoryModel::LiveCategoryModel(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
-
-int LiveCategoryModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid())
-        return 0;
-    return 1 + (m_catalog.isNull() ? 0 : int(m_catalog.categories().size()));
-}
-
 QString LiveCategoryModel::idAt(int row) const
 {
     if (row == 0)
@@ -38,10 +26,8 @@ QString LiveCategoryModel::nameAt(int row) const
     return m_catalog.categories().at(row - 1).name;
 }
 
-QVariant LiveCategoryModel::data(const QModelIndex &index, int role) const
+QVariant LiveCategoryModel::rowData(int row, int role) const
 {
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const int row = index.row();
     switch (role) {
     case IdRole: return idAt(row);
     case NameRole:
@@ -61,9 +47,7 @@ void LiveCategoryModel::setCatalog(const Catalog &catalog)
 {
     if (catalog == m_catalog)
         return;
-    beginResetModel();
-    m_catalog = catalog;
-    endResetModel();
+    resetWith([&] { m_catalog = catalog; });
 }
 
 int LiveCategoryModel::rowOf(const QString &id) const
@@ -97,20 +81,9 @@ void LiveCategoryModel::setSelectedId(const QString &id)
 
 // ---- Channels ----
 
-LiveChannelModel::LiveChannelModel(QObject *parent)
-    : QAbstractListModel(parent)
+QVariant LiveChannelModel::rowData(int row, int role) const
 {
-}
-
-int LiveChannelModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_channels.size());
-}
-
-QVariant LiveChannelModel::data(const QModelIndex &index, int role) const
-{
-    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
-    const CatalogItem &item = m_channels.at(index.row());
+    const CatalogItem &item = m_channels.at(row);
     switch (role) {
     case KeyRole: return item.key();
     case NameRole:
@@ -136,9 +109,8 @@ void LiveChannelModel::setPredicates(Predicate isFavourite, Predicate isSelected
 
 void LiveChannelModel::setChannels(QList<CatalogItem> channels)
 {
-    beginResetModel();
-    m_channels = std::move(channels);
-    endResetModel();
+    // Always a reset: channels equal by id may come with another name or logo.
+    resetWith([&] { m_channels = std::move(channels); });
 }
 
 CatalogItem LiveChannelModel::at(int row) const

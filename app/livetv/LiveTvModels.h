@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/RowListModel.h"
 #include "catalog/Catalog.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -12,7 +12,7 @@
 /// The categories column of the live TV screen: "Favoritos" first, then the live catalog's categories
 /// in catalog order (adult ones included; choosing one asks for the PIN). Reads the catalog's own
 /// category list; only the selected id is kept here.
-class LiveCategoryModel : public QAbstractListModel
+class LiveCategoryModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -22,10 +22,8 @@ public:
     enum Roles { IdRole = Qt::UserRole, NameRole, IconRole, SelectedRole };
     Q_ENUM(Roles)
 
-    explicit LiveCategoryModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setCatalog(const Catalog &catalog);
@@ -37,6 +35,8 @@ public:
     QString nameAt(int row) const;
 
 private:
+    qsizetype size() const override { return 1 + (m_catalog.isNull() ? 0 : m_catalog.categories().size()); }
+    QVariant rowData(int row, int role) const override;
     int rowOf(const QString &id) const;
 
     Catalog m_catalog;
@@ -46,7 +46,7 @@ private:
 /// The channels column: handles into the live catalog (a merged quality entry or a favourite is a
 /// small standalone item), never copies of the catalog's texts. Heart and selection are asked of the
 /// controller through two predicates, so a change of either is one dataChanged over the list.
-class LiveChannelModel : public QAbstractListModel
+class LiveChannelModel : public RowListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -58,10 +58,8 @@ public:
 
     using Predicate = std::function<bool(const CatalogItem &)>;
 
-    explicit LiveChannelModel(QObject *parent = nullptr);
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setPredicates(Predicate isFavourite, Predicate isSelected);
@@ -74,6 +72,8 @@ public:
     void selectionChanged();
 
 private:
+    qsizetype size() const override { return m_channels.size(); }
+    QVariant rowData(int row, int role) const override;
     void rolesChanged(int role);
 
     QList<CatalogItem> m_channels;
