@@ -2,6 +2,8 @@
 # Builds every libFuzzer target (fuzz/*/, clang with ASan + UBSan) and runs each for the given time,
 # seeded from fuzz/*/seeds/<target>/, printing executions and crashes per target. Crash inputs are kept
 # in build-fuzz/crashes/<target>/. Usage: scripts/fuzz.sh [seconds per target, default 60] [target...]
+# PELMOX_FUZZ_SKIP_BUILD=1 runs the targets already built (so that two runs can share one build);
+# PELMOX_FUZZ_OUT names another folder than build-fuzz for the build, corpora, crashes and logs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -16,13 +18,17 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
   $sudo apt-get install -y --no-install-recommends clang libclang-rt-14-dev
 fi
 
-out="$root/build-fuzz"
+out="${PELMOX_FUZZ_OUT:-$root/build-fuzz}"
 mkdir -p "$out"
 targets=()
 for project in "$root"/fuzz/*/; do
   name="$(basename "$project")"
-  CXX=clang++ cmake -S "$project" -B "$out/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$out/$name" -j"${PELMOX_FUZZ_JOBS:-2}"
+  if [[ "${PELMOX_FUZZ_SKIP_BUILD:-}" != 1 ]]; then
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    CXX=clang++ cmake -S "$project" -B "$out/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+    cmake --build "$out/$name" -j"${PELMOX_FUZZ_JOBS:-2}"
+  fi
   for bin in "$out/$name"/fuzz_*; do
     [[ -x "$bin" && -f "$bin" ]] || continue
     targets+=("$name:$bin")
