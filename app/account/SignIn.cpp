@@ -142,12 +142,12 @@ QCoro::Task<ProviderTest> testProviderServer(QString baseUrl, QString username, 
 
 void checkAccountStatus(const json &userInfo)
 {
-    const QString status = JsonText::memberText(userInfo, "status").toLower();
+    const QString status = JsonText::memberText(userInfo, "status");
     bool numeric = false;
     qint64 expiry = JsonText::memberText(userInfo, "exp_date").trimmed().toLongLong(&numeric);
     if (!numeric)
         expiry = 0;
-    if (!status.isEmpty() && status != u"active"_s)
+    if (!status.isEmpty() && status.compare(u"active"_s, Qt::CaseInsensitive) != 0)
         throw SignInError(expiredMessage);
     // Compared in seconds: an absurd date from the server must not overflow into the past.
     if (expiry > 0 && expiry < QDateTime::currentSecsSinceEpoch())

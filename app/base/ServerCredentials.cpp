@@ -1,6 +1,7 @@
 #include "base/ServerCredentials.h"
 
 #include "base/JsonText.h"
+#include "base/TextCase.h"
 
 #include <QRegularExpression>
 
@@ -33,7 +34,7 @@ QString serverKey(const ServerAddress &address)
         url.remove(0, 7);
     else if (url.startsWith(u"https://"_s, Qt::CaseInsensitive))
         url.remove(0, 8);
-    return stripTrailingSlashes(url).toLower() + u':' + address.port;
+    return lowerCased(stripTrailingSlashes(url)) + u':' + address.port;
 }
 
 bool listed(const QList<ServerAddress> &list, const ServerAddress &address)

@@ -14,5 +14,6 @@ list(APPEND APP_SOURCES
   base/SecretRedaction.h base/SecretRedaction.cpp
   base/ServerCredentials.h base/ServerCredentials.cpp
   base/SharedTask.h
+  base/TextCase.h
   base/Timeouts.h
 )

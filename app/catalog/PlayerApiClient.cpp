@@ -143,7 +143,7 @@ bool AccountInfo::isActive(const QDateTime &now) const
 {
     if (expiry && *expiry < now)
         return false;
-    return status.value_or(QString()).toLower() == u"active"_s;
+    return status.value_or(QString()).compare(u"active"_s, Qt::CaseInsensitive) == 0;
 }
 
 QString AccountInfo::statusLabel(const QDateTime &now) const

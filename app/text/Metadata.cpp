@@ -5,6 +5,7 @@
 #include "base/RequestError.h"
 #include "base/Config.h"
 #include "base/JsonText.h"
+#include "base/TextCase.h"
 #include "text/TitleDetails.h"
 #include "text/TitleSearch.h"
 #include "text/TitleText.h"
@@ -162,7 +163,7 @@ MetadataService::MetadataService(QString backendUrl)
 
 QString MetadataService::similarKey(const QString &title, const QString &year)
 {
-    return u"f|"_s + title.trimmed().toLower() + u'|' + year;
+    return u"f|"_s + lowerCased(title.trimmed()) + u'|' + year;
 }
 
 std::optional<QList<TitleLine>> MetadataService::cachedSimilarTitles(const QString &title, const QString &year) const

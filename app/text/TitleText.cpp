@@ -1,5 +1,6 @@
 #include "text/TitleText.h"
 
+#include "base/TextCase.h"
 #include "text/JsRegex.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ void matchKeyInto(const Unit *title, qsizetype n, std::u16string &work, std::str
         return;
     }
     // Beyond Latin-1 a letter may lower-case into several units (İ) or into ASCII (the Kelvin sign).
-    const QString lowered = QString::fromUtf16(work.data(), qsizetype(work.size())).toLower();
+    const QString lowered = lowerCased(QStringView(work.data(), qsizetype(work.size())));
     for (const QChar c : lowered)
         writer.put(foldAccent(c.unicode()));
 }
@@ -142,7 +143,7 @@ QString searchFold(QStringView text)
 {
     if (text.isEmpty())
         return {};
-    QString lowered = text.toString().toLower();
+    QString lowered = lowerCased(text);
     char16_t *data = reinterpret_cast<char16_t *>(lowered.data());
     for (qsizetype i = 0, n = lowered.size(); i < n; ++i)
         data[i] = foldAccent(data[i]);

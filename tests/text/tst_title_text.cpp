@@ -89,6 +89,7 @@ private Q_SLOTS:
         QTest::addRow("letters outside the table") << u"Ýå œ ß"_s << u"ýå œ ß"_s;
         QTest::addRow("punctuation stays") << u"  [HD] 1-2 (x)\t"_s << u"[hd] 1-2 (x)"_s;
         QTest::addRow("empty") << QString() << QString();
+        QTest::addRow("dotted capital I") << u"\u0130stanbul"_s << u"i\u0307stanbul"_s;
     }
     void searchFoldCases()
     {
@@ -115,6 +116,7 @@ private Q_SLOTS:
         QTest::addRow("Legendado case") << u"Filme LEGENDADO"_s << u"filme"_s;
         QTest::addRow("Kelvin sign lowers to k") << u"Filme 4\u212A"_s << u"filme 4k"_s;
         QTest::addRow("only punctuation") << u"*** !!!"_s << QString();
+        QTest::addRow("dotted capital I") << u"\u0130stanbul"_s << u"i stanbul"_s;
     }
     void matchKeyCases()
     {
@@ -122,6 +124,18 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QCOMPARE(matchKey(title), key);
         QCOMPARE(matchKeyByExpressions(title), key);
+    }
+
+    // Qt lowers this letter into two units by moving the rest of the text each time: a name made of
+    // them took minutes; it must be read like any other.
+    void nameMadeOfDottedCapitalI()
+    {
+        const QString name = QString(100'000, QChar(0x0130)) + u" 4K"_s;
+        QCOMPARE(matchKey(name), QStringList(100'000, u"i"_s).join(u' '));
+        const QString folded = searchFold(name);
+        QCOMPARE(folded.size(), 200'003);
+        QCOMPARE(folded.first(2), u"i\u0307"_s);
+        QCOMPARE(folded.last(4), u"\u0307 4k"_s);
     }
 
     // The hand-written key, year and placeholder rules against their expressions, on random titles
