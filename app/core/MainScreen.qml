@@ -184,6 +184,8 @@ Rectangle {
         popEnter: PageFade { entering: true; duration: 260 }
         popExit: PageFade { entering: false; duration: 260 }
     }
+    // Clicks reach the page coming into view as soon as it is drawn, not only once its fade ends.
+    PageStackInput { stack: pages }
 
     Item {
         id: sections

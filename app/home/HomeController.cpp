@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "home/HomeLogging.h"
 #include "base/Timeouts.h"
+#include "browse/CatalogBrowserController.h"
 #include "browse/DetailFactModel.h"
 #include "catalog/CatalogStore.h"
 #include "home/HomeRules.h"
@@ -220,14 +221,31 @@ void HomeController::startBackgroundWork()
 {
     if (!m_background || !isLoaded())
         return;
-    // Matching the services' lists indexes both catalogs (about a second of every core for 250,000
-    // titles): it waits until the page has been drawn.
+    // Both jobs cost processor time (decoding covers; matching the services' lists indexes both
+    // catalogs, about a second of every core for 250,000 titles): they wait until the page has been
+    // drawn.
     QPointer<HomeController> self(this);
     const quint64 generation = m_loadGeneration;
     QTimer::singleShot(backgroundDelay, this, [self, generation] {
-        if (self && generation == self->m_loadGeneration && self->isLoaded())
+        if (self && generation == self->m_loadGeneration && self->isLoaded()) {
+            self->warmSectionCovers();
             StreamingCatalog::instance().prefetchProviders(self->m_movies, self->m_series);
+        }
     });
+}
+
+void HomeController::warmSectionCovers()
+{
+    // So that "Filmes" and "Séries" open filled: the covers of their first category, fetched on the
+    // background lane so that they never hold up a cover on screen.
+    QList<CoverRequest> sections;
+    for (const Catalog *catalog : {&m_movies, &m_series}) {
+        const std::span<const quint32> rows = catalog->rowsOfCategory(CatalogBrowserController::defaultCategory(*catalog));
+        const QList<quint32> first(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), CatalogBrowserController::warmUpCovers));
+        sections += firstCovers(*catalog, first, CatalogBrowserController::coverDecodeWidth);
+    }
+    CoverPipeline::instance().warmUp(std::move(sections), sectionCoversLimit, QPointer<QObject>(this),
+                                     CoverPriority::Background);
 }
 
 void HomeController::rebuildLists()

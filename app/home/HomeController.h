@@ -40,6 +40,7 @@ public:
     static constexpr std::chrono::milliseconds warmUpLimit{2500};
     static constexpr std::chrono::milliseconds heroPrefetchLimit{2500};
     static constexpr std::chrono::milliseconds backgroundDelay{1500};
+    static constexpr std::chrono::seconds sectionCoversLimit{60};
     static constexpr int continueCoversAhead = 6;
     static constexpr int continueCoverWidth = 520;
     static constexpr int recentCoversAhead = 8;
@@ -115,6 +116,7 @@ private:
     void adopt(const Catalog &movies, const Catalog &series);
     void rebuildLists();
     void startBackgroundWork();
+    void warmSectionCovers();
     bool hideAdult() const;
 
     QPointer<AppScope> m_scope;

@@ -9,6 +9,7 @@ list(APPEND APP_SOURCES
   ui/CoverPipeline.h ui/CoverPipeline.cpp
   ui/CoverPicture.h ui/CoverPicture.cpp
   ui/TileSurface.h ui/TileSurface.cpp
+  ui/PageStackInput.h ui/PageStackInput.cpp
   ui/FocusNavigator.h ui/FocusNavigator.cpp
   ui/PaintedShapes.h ui/PaintedShapes.cpp
   ui/EmojiText.h ui/EmojiText.cpp

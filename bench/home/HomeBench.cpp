@@ -11,13 +11,20 @@
 //                                resolved against both catalogs during the opening)
 //   provider_page_open_cached_ms the same with the matches cached (what the home page's background
 //                                prefetch leaves)
-// Usage: pelmox-bench-home [runs]   (default 5; the median is printed)
+//   movies_open_ms               a click on "Filmes" 3 s after the home page was drawn until the frame
+//                                that draws the grid, the covers of every run starting on disk only (as
+//                                after a restart)
+//   movies_covers_at_open        how many of the first 18 posters (the three rows on screen) draw their
+//                                cover in that frame
+// Usage: pelmox-bench-home [runs] [account]   (default 5 runs as "grande"; the median is printed)
 
 #include "catalog/CatalogStore.h"
 #include "core/AppEntry.h"
 #include "core/AppRoot.h"
 #include "home/HomeController.h"
 #include "home/StreamingProviders.h"
+#include "ui/CoverPicture.h"
+#include "ui/MemoryImageCache.h"
 
 #include "AwaitTask.h"
 #include "DemoControl.h"
@@ -88,6 +95,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     prepareProcessAfterApplication();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const QString account = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"grande"_s;
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
 
@@ -98,7 +106,7 @@ int main(int argc, char **argv)
     }
     qputenv("PELMOX_BACKEND_URL", server.backendUrl().toUtf8());
     qml_register_types_Pelmox();
-    AppRoot::instance().setCredentials(DemoControl::credentials(server.port(), u"grande"_s));
+    AppRoot::instance().setCredentials(DemoControl::credentials(server.port(), account));
     AppScope *scope = AppRoot::instance().scope();
     if (!scope || awaitTask(scope->store()->fetchAll()) != 0) {
         std::fprintf(stderr, "the catalogs did not load\n");
@@ -111,7 +119,11 @@ int main(int argc, char **argv)
     std::vector<double> readies;
     std::vector<double> opens;
     std::vector<double> cachedOpens;
+    std::vector<double> movieOpens;
+    std::vector<double> movieCovers;
     for (int run = 0; run < runs; ++run) {
+        // Pictures in memory are gone after a restart; their files stay.
+        MemoryImageCache::instance().clear();
         // What the preparation screen leaves for the page.
         awaitTask(HomeController::prepareForShell(scope));
 
@@ -147,6 +159,37 @@ int main(int argc, char **argv)
         paints.push_back(double(paint));
         readies.push_back(double(ready));
         std::fprintf(stderr, "run %d: content ready %lld ms, first paint %lld ms\n", run + 1, ready, paint);
+
+        // "Filmes" opened soon after the home page: how soon its grid shows, and with how many covers.
+        QTest::qWait(3000);
+        QElapsedTimer moviesTimer;
+        moviesTimer.start();
+        QQuickItem *moviesTab = find(root, u"tab2"_s);
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          moviesTab->mapToScene(QPointF(moviesTab->width() / 2, moviesTab->height() / 2)).toPoint());
+        int coversDrawn = 0;
+        const auto countCovers = [&] {
+            coversDrawn = 0;
+            QQuickItem *browser = find(root, u"moviesBrowser"_s);
+            for (int i = 0; browser && i < 18; ++i) {
+                QQuickItem *poster = find(browser, u"poster:"_s + QString::number(i));
+                const auto pictures = poster ? poster->findChildren<CoverPicture *>() : QList<CoverPicture *>();
+                if (!pictures.isEmpty() && pictures.first()->status() == CoverPicture::Ready)
+                    ++coversDrawn;
+            }
+        };
+        const qint64 moviesOpened = untilDrawn(view, moviesTimer, [&] {
+            QQuickItem *browser = find(root, u"moviesBrowser"_s);
+            return shown(browser) && find(browser, u"poster:0"_s);
+        }, 60000);
+        countCovers();
+        movieOpens.push_back(double(moviesOpened));
+        movieCovers.push_back(double(coversDrawn));
+        std::fprintf(stderr, "run %d: Filmes drawn after %lld ms with %d of 18 covers\n", run + 1, moviesOpened, coversDrawn);
+        QQuickItem *homeTab = find(root, u"tab0"_s);
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          homeTab->mapToScene(QPointF(homeTab->width() / 2, homeTab->height() / 2)).toPoint());
+        QTest::qWait(400);
 
         auto *controller = find(root, u"homePage"_s)->property("controller").value<HomeController *>();
         StreamingCatalog &streaming = StreamingCatalog::instance();
@@ -190,5 +233,7 @@ int main(int argc, char **argv)
     std::printf("home_first_paint_ms: %.0f ms\n", median(paints));
     std::printf("provider_page_open_ms: %.0f ms\n", median(opens));
     std::printf("provider_page_open_cached_ms: %.0f ms\n", median(cachedOpens));
+    std::printf("movies_open_ms: %.0f ms\n", median(movieOpens));
+    std::printf("movies_covers_at_open: %.0f of 18\n", median(movieCovers));
     return 0;
 }

@@ -2,12 +2,14 @@
 // taken once, the titles in progress (re-read on every change, re-targeted at the current account),
 // and the streaming lists with their caches.
 
+#include "browse/CatalogBrowserController.h"
 #include "catalog/CatalogStore.h"
 #include "home/HomeController.h"
 #include "home/StreamingProviders.h"
 #include "library/ProgressStore.h"
 #include "playback/PlayerRequest.h"
 #include "settings/ParentalLock.h"
+#include "ui/CoverPipeline.h"
 
 #include "AwaitTask.h"
 #include "DemoControl.h"
@@ -83,6 +85,28 @@ private Q_SLOTS:
         awaitTask(home->moveHeroTask(1));
         QCOMPARE(home->heroIndex(), 1);
         QVERIFY(!home->heroes()->slideAt(1).backdrop.isEmpty());
+    }
+
+    void moviesAndSeriesCoversAreFetchedAhead()
+    {
+        auto home = controller();
+        home->setLimitsForTests(500ms, true);
+        home->start();
+        QTRY_VERIFY_WITH_TIMEOUT(home->isLoaded(), 30000);
+        // The first covers of each section's first category land in memory without opening them.
+        for (const CatalogKind kind : {CatalogKind::filmes, CatalogKind::series}) {
+            const Catalog c = catalog(kind);
+            const auto rows = c.rowsOfCategory(CatalogBrowserController::defaultCategory(c));
+            int checked = 0;
+            for (size_t i = 0; i < rows.size() && checked < 2; ++i) {
+                const QString cover = QString::fromUtf8(c.iconUtf8(rows[i]).value_or(QByteArrayView()));
+                if (cover.isEmpty())
+                    continue;
+                ++checked;
+                QTRY_VERIFY_WITH_TIMEOUT(!CoverPipeline::instance().cached(cover, CatalogBrowserController::coverDecodeWidth).isNull(), 20000);
+            }
+            QCOMPARE(checked, 2);
+        }
     }
 
     void failedLoadShowsTheErrorThenRetries()

@@ -405,6 +405,66 @@ private Q_SLOTS:
         QVERIFY(!lock.isUnlocked());
     }
 
+    // The stack drops presses during a transition and hands the grab to the item without the press,
+    // so the release does nothing either: on its own it loses a click on the page already fading in.
+    void clickOnThePageComingIntoView_data()
+    {
+        QTest::addColumn<bool>("guarded");
+        QTest::addColumn<int>("taps");
+        QTest::addRow("stack alone") << false << 0;
+        QTest::addRow("with PageStackInput") << true << 1;
+    }
+    void clickOnThePageComingIntoView()
+    {
+        QFETCH(bool, guarded);
+        QFETCH(int, taps);
+        auto view = show("PageStackFixture.qml", QSize(600, 400));
+        QVERIFY(view);
+        QQuickItem *root = view->rootObject();
+        root->setProperty("guarded", guarded);
+        QObject *stack = root->property("stack").value<QObject *>();
+        QMetaObject::invokeMethod(root, "pushSecond");
+        QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 5000);
+        const QPointF tile(200, 175);
+
+        QMetaObject::invokeMethod(root, "popPage");
+        QVERIFY(stack->property("busy").toBool());
+        QTest::qWait(200);
+        // First half: the leaving page still shows and the first one is not drawn yet; nothing takes it.
+        clickAt(view.get(), tile, 1000);
+        QCOMPARE(root->property("firstTaps").toInt(), 0);
+        QCOMPARE(root->property("secondTaps").toInt(), 0);
+
+        QQuickItem *first = qobject_cast<QQuickItem *>(stack->property("currentItem").value<QObject *>());
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(first->opacity() > 0.1, 3000);
+        QVERIFY(stack->property("busy").toBool());
+        clickAt(view.get(), tile, 2000);
+        QCOMPARE(root->property("firstTaps").toInt(), taps);
+        QCOMPARE(root->property("secondTaps").toInt(), 0);
+    }
+
+    void aPushDuringTheFadeBlocksClicksAgain()
+    {
+        auto view = show("PageStackFixture.qml", QSize(600, 400));
+        QVERIFY(view);
+        QQuickItem *root = view->rootObject();
+        QObject *stack = root->property("stack").value<QObject *>();
+        QMetaObject::invokeMethod(root, "pushSecond");
+        QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 5000);
+        QMetaObject::invokeMethod(root, "popPage");
+        QQuickItem *first = qobject_cast<QQuickItem *>(stack->property("currentItem").value<QObject *>());
+        QTRY_VERIFY_WITH_TIMEOUT(first->opacity() > 0.1, 3000);
+
+        // Pushed before the pop's fade ends: the stack stays busy, and the page now leaving is still shown.
+        QMetaObject::invokeMethod(root, "pushSecond");
+        QVERIFY(stack->property("busy").toBool());
+        QTest::qWait(100);
+        clickAt(view.get(), QPointF(200, 175), 1000);
+        QCOMPARE(root->property("firstTaps").toInt(), 0);
+        QCOMPARE(root->property("secondTaps").toInt(), 0);
+    }
+
     void pinFieldTakesFourMaskedDigits()
     {
         auto view = show("PinFieldFixture.qml", QSize(900, 500));
