@@ -38,6 +38,11 @@ done
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export ASAN_OPTIONS="detect_leaks=0"
 export QT_QPA_PLATFORM=offscreen
+# Several targets write the file they read back; on a disk every write is a sync, which made them
+# twenty times slower. A private folder in memory when there is one.
+scratch="$(mktemp -d -p /dev/shm pelmox-fuzz.XXXXXX 2>/dev/null || mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
 status=0
 printf '%-28s %12s %8s\n' target execs crashes
 for entry in "${targets[@]}"; do
@@ -54,12 +59,24 @@ for entry in "${targets[@]}"; do
   dirs=("$corpus")
   [[ -d "$seeds" ]] && dirs+=("$seeds")
   log="$out/$target.log"
-  # -fork keeps going after a crash, so one run counts every crash found in the time given.
-  "$bin" "${dirs[@]}" -max_total_time="$seconds" -fork=1 -ignore_crashes=1 -artifact_prefix="$crashes/" \
-    -max_len=262144 -timeout=20 -rss_limit_mb=4096 >"$log" 2>&1 || true
-  execs=$(grep -oE 'exec/s: [0-9]+|execs: [0-9]+|stat::number_of_executed_units: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+$' || echo 0)
-  total=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
-  [[ -n "$total" ]] && execs="$total"
+  : >"$log"
+  # In-process runs: libFuzzer's -fork mode restarts a process per job and starts every job at the
+  # longest input, which cut the executions a hundredfold. A run stops at its first crash, so the
+  # target is started again, from the grown corpus, until its time is used.
+  execs=0
+  start=$SECONDS
+  while ((SECONDS - start < seconds)); do
+    left=$((seconds - (SECONDS - start)))
+    "$bin" "${dirs[@]}" -max_total_time="$left" -artifact_prefix="$crashes/" \
+      -max_len=262144 -timeout=20 -rss_limit_mb=4096 >"$log.run" 2>&1 || true
+    ran=$(grep -oE '^#[0-9]+' "$log.run" | tail -1 | tr -d '#' || true)
+    execs=$((execs + ${ran:-0}))
+    cat "$log.run" >>"$log"
+    # Done, or crashed before its first input ran (a seed that crashes): another start would do the same.
+    grep -q 'DONE' "$log.run" && break
+    [[ -n "$ran" ]] || break
+  done
+  rm -f "$log.run"
   found=$(find "$crashes" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   printf '%-28s %12s %8s\n' "$target" "$execs" "$found"
   ((found == 0)) || status=1
