@@ -86,24 +86,8 @@ void CatalogBrowserController::setQuery(const QString &query)
 
 QString CatalogBrowserController::defaultCategory(const Catalog &catalog)
 {
-    if (!catalog.isNull()) {
-        for (const Category &category : catalog.categories()) {
-            if (!ParentalLock::isAdultName(category.name))
-                return category.id;
-        }
-    }
-    return favouritesId.toString();
-}
-
-QString CatalogBrowserController::categoryName(const QString &id) const
-{
-    if (!m_catalog.isNull()) {
-        for (const Category &category : m_catalog.categories()) {
-            if (category.id == id)
-                return category.name;
-        }
-    }
-    return {};
+    const QString first = catalog.firstCategoryNotAdult();
+    return first.isEmpty() ? favouritesId.toString() : first;
 }
 
 void CatalogBrowserController::start()
@@ -193,7 +177,7 @@ void CatalogBrowserController::selectCategory(const QString &id)
 QCoro::Task<void> CatalogBrowserController::selectTask(QString id)
 {
     QPointer<CatalogBrowserController> self(this);
-    const bool adult = !isPseudo(id) && ParentalLock::isAdultName(categoryName(id));
+    const bool adult = !isPseudo(id) && ParentalLock::isAdultName(m_catalog.categoryName(id));
     if (!adult && ParentalLock::instance().isUnlocked())
         ParentalLock::instance().relock();
 
@@ -227,7 +211,7 @@ void CatalogBrowserController::clickCategory(QQuickItem *screen, const QString &
         return;
     }
     QPointer<CatalogBrowserController> self(this);
-    const QString name = categoryName(id);
+    const QString name = m_catalog.categoryName(id);
     auto choosing = ParentalLock::instance().chooseCategory(screen, name, id == m_selected);
     choosing.then([self, id](bool allowed) {
         if (allowed && self)

@@ -115,7 +115,6 @@ private:
     void rebuildGrid(bool force = false);
     void updateHighlight();
     bool guardAdultSelection();
-    QString categoryName(const QString &id) const;
     QCoro::Task<void> warmUpCategory(Catalog catalog, QString id, std::chrono::milliseconds limit);
 
     QPointer<AppScope> m_scope;

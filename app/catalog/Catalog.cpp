@@ -391,6 +391,20 @@ bool Catalog::isAdultCategory(const QString &categoryId) const
     return adultCategoryIds().contains(categoryId);
 }
 
+QString Catalog::categoryName(QStringView categoryId) const
+{
+    const auto &all = categories();
+    const auto found = std::ranges::find(all, categoryId, &Category::id);
+    return found == all.end() ? QString() : found->name;
+}
+
+QString Catalog::firstCategoryNotAdult() const
+{
+    const auto &all = categories();
+    const auto found = std::ranges::find_if(all, [](const Category &category) { return !isAdultCategoryName(category.name); });
+    return found == all.end() ? QString() : found->id;
+}
+
 bool isAdultCategoryName(const QString &name)
 {
     return std::ranges::any_of(adultPatterns(), [&](const QRegularExpression &re) { return re.match(name).hasMatch(); });

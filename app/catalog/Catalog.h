@@ -167,6 +167,10 @@ public:
     /// Whether `categoryId` is an adult category of this catalog, whether or not adult content is
     /// currently unlocked (the parental lock decides what that means for a list).
     bool isAdultCategory(const QString &categoryId) const;
+    /// The name of the category `categoryId`; empty when there is none.
+    QString categoryName(QStringView categoryId) const;
+    /// The first category whose name is not adult, where a screen opens; empty when all are adult.
+    QString firstCategoryNotAdult() const;
 
     /// Same storage (copies of one loaded catalog).
     const void *identity() const { return d.get(); }

@@ -246,24 +246,8 @@ void LiveTvController::adoptCatalog(const Catalog &catalog)
 
 QString LiveTvController::defaultCategory() const
 {
-    if (!m_catalog.isNull()) {
-        for (const Category &category : m_catalog.categories()) {
-            if (!ParentalLock::isAdultName(category.name))
-                return category.id;
-        }
-    }
-    return favouritesId.toString();
-}
-
-QString LiveTvController::categoryName(const QString &id) const
-{
-    if (!m_catalog.isNull()) {
-        for (const Category &category : m_catalog.categories()) {
-            if (category.id == id)
-                return category.name;
-        }
-    }
-    return {};
+    const QString first = m_catalog.firstCategoryNotAdult();
+    return first.isEmpty() ? favouritesId.toString() : first;
 }
 
 QList<CatalogItem> LiveTvController::channelsOf(const QString &categoryId) const
@@ -373,7 +357,7 @@ QCoro::Task<void> LiveTvController::chooseCategoryAsync(QString id)
         if (ParentalLock::instance().isUnlocked())
             ParentalLock::instance().relock();
     } else {
-        auto asking = m_gate(categoryName(id), id == m_committed);
+        auto asking = m_gate(m_catalog.categoryName(id), id == m_committed);
         const bool allowed = co_await std::move(asking);
         if (!self || !allowed)
             co_return;

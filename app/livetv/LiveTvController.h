@@ -157,7 +157,6 @@ private:
     void updateSelectedCategory();
     void lockChanged();
     void setCommitted(const QString &id);
-    QString categoryName(const QString &id) const;
     qint64 nowMs() const;
     void setCurrentRow(int row);
     void rememberLastChannel(const CatalogItem &channel);

@@ -10,6 +10,7 @@
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
 #include "TempDataHome.h"
+#include "WindowFixture.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -22,31 +23,8 @@ using namespace Qt::StringLiterals;
 
 void qml_register_types_Pelmox();
 
-namespace {
-
-// Delegates are found through the visual tree, not the object tree.
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-bool reallyVisible(QQuickItem *item)
-{
-    for (QQuickItem *p = item; p; p = p->parentItem()) {
-        if (!p->isVisible() || p->opacity() <= 0)
-            return false;
-    }
-    return item->width() > 0 && item->height() > 0;
-}
-
-} // namespace
+using WindowFixture::find;
+using WindowFixture::reallyVisible;
 
 class TestBrowseUi : public QObject
 {
