@@ -26,7 +26,17 @@ supp="$root/scripts/sanitize"
 # No strict_string_checks: it takes strndup of a buffer without a terminating NUL for an overflow, which
 # is legal, and libxkbcommon-x11 does exactly that while Qt connects to the X server, so every test with
 # a window would fail before its first line.
-export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0:check_initialization_order=1:abort_on_error=0"
+# Mesa's software renderer unloads its driver when the X connection closes, before the leak check at
+# exit, so what the driver leaked would show with no module to tell it by or to suppress it with: it
+# is loaded ahead and so stays. The ASan runtime then no longer comes first, which only matters for
+# interposing functions that the driver does not define.
+dri="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -1 || true)"
+link_order=""
+if [[ -n "$dri" ]]; then
+  export LD_PRELOAD="$dri${LD_PRELOAD:+:$LD_PRELOAD}"
+  link_order=":verify_asan_link_order=0"
+fi
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0:check_initialization_order=1:abort_on_error=0$link_order"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:log_path=$reports/lsan"
 export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:log_path=$reports/ubsan"
 # Qt's own allocator tricks and the JIT make no difference to the reports; the QML disk cache would
