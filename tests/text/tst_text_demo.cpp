@@ -205,10 +205,10 @@ private Q_SLOTS:
         QCOMPARE(DemoControl::requestCount(m_server.providerUrl(), u"/api/tmdb/meta"_s), 1);
 
         // The logo is the backend's own address when it is absolute, and "" when the backend gives a
-        // relative one or none; a dozen titles meet both kinds.
+        // relative one or none; titles are tried until both kinds have come (three in ten are "").
         int absolute = 0;
         int none = 0;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 60 && (absolute == 0 || none == 0); ++i) {
             const DemoCatalog::ItemInfo other = generator.item(DemoCatalog::Kind::Movie, 40 + i);
             const QString name = stripYearSuffix(other.name.trimmed());
             const QString year = QString::number(other.year);

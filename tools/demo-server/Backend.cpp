@@ -181,7 +181,7 @@ void DemoServer::tmdbMeta(const ExchangePtr &exchange)
         return;
     }
     const QString key = name + u'|' + r.queryValue(u"year") + u'|' + r.queryValue(u"series");
-    const quint64 h = DemoCatalog::mix(qHash(key, size_t(m_settings.seed)));
+    const quint64 h = DemoCatalog::stableHash(key, m_settings.seed);
     const QByteArray file = "/t/p/w500/L" + name.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + ".png";
     const int form = int(h % 10);
     if (form < 7)
@@ -224,7 +224,7 @@ void DemoServer::tmdbSimilar(const ExchangePtr &exchange)
         }
     }
     const int found = index.value(foldTitle(name), -1);
-    const quint64 seed = DemoCatalog::mix(qHash(foldTitle(name), size_t(m_settings.seed)));
+    const quint64 seed = DemoCatalog::stableHash(foldTitle(name), m_settings.seed);
     int genre = 0;
     if (found >= 0)
         genre = m_lookup.item(DemoCatalog::Kind::Movie, found).genres.value(0);

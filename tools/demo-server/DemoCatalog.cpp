@@ -16,6 +16,16 @@ quint64 mix(quint64 x)
     return x ^ (x >> 31);
 }
 
+quint64 stableHash(QStringView text, quint64 seed)
+{
+    quint64 h = 0xCBF29CE484222325ULL ^ seed; // FNV-1a over the UTF-16 units
+    for (const QChar c : text) {
+        h ^= c.unicode();
+        h *= 0x100000001B3ULL;
+    }
+    return mix(h);
+}
+
 namespace {
 
 struct Rng

@@ -113,5 +113,8 @@ void appendJsonString(QByteArray &out, QByteArrayView utf8);
 
 /// splitmix64 step; the generators draw every choice from it.
 quint64 mix(quint64 value);
+/// A hash of `text` that is the same in every run (Qt's string hash is seeded anew in each process),
+/// so that answers drawn from a name are the same from one start of the server to the next.
+quint64 stableHash(QStringView text, quint64 seed = 0);
 
 } // namespace DemoCatalog

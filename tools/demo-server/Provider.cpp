@@ -112,7 +112,7 @@ QByteArray DemoServer::imageUrl(const QByteArray &path) const
 
 QByteArray DemoServer::liveToken(const QString &channelId) const
 {
-    return QByteArray::number(DemoCatalog::mix(m_settings.seed ^ qHash(channelId)), 16);
+    return QByteArray::number(DemoCatalog::stableHash(channelId, m_settings.seed), 16);
 }
 
 QByteArray DemoServer::accountStatus(const Account &account) const
@@ -586,7 +586,7 @@ void DemoServer::image(const ExchangePtr &exchange)
             spec.shape = ImageSpec::Shape::TitleLogo;
             spec.title = QString::fromUtf8(QByteArray::fromBase64(stem.mid(1).toUtf8(), QByteArray::Base64UrlEncoding));
             spec.png = true;
-            id = qint64(qHash(spec.title));
+            id = qint64(DemoCatalog::stableHash(spec.title) >> 1);
             if (spec.title.isEmpty()) {
                 exchange->send(HttpReply::notFound());
                 return;
