@@ -3,6 +3,8 @@
 #include <QHttpServerRequest>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 using namespace Qt::StringLiterals;
 
 namespace Demo {
@@ -105,7 +107,15 @@ private:
 /// Resets the connection `afterMs` from now, whatever is still being written.
 void resetLater(QTcpSocket *socket, int afterMs)
 {
-    QTimer::singleShot(afterMs, socket, [socket] { socket->abort(); });
+    QTimer::singleShot(afterMs, socket, [socket] {
+        // A plain close sends FIN, and a chunked answer cut between two chunks then reads as complete
+        // to some clients; no lingering makes the kernel send RST, which no client mistakes.
+        if (const qintptr fd = socket->socketDescriptor(); fd >= 0) {
+            const linger reset{1, 0};
+            ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+        socket->abort();
+    });
 }
 
 /// Ends the answer early the polite way: what was written goes out, then the server closes.
