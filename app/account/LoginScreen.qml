@@ -17,25 +17,38 @@ Item {
         onSignedIn: (credentials) => root.signedIn(credentials)
     }
 
-    AssetImage {
-        anchors.fill: parent
-        path: "login-fundo.png"
-        fillMode: Image.PreserveAspectCrop
-    }
-    Rectangle { anchors.fill: parent; color: AppPalette.black(0.25) }
-
     // 42 : 58
     Item {
         id: leftArea
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
         width: parent.width * 0.42
+    }
+
+    // The pictures are read after the window's first frame and fade in once decoded: the form is
+    // usable without them, and on a software renderer they made that first frame half as long again.
+    Item {
+        objectName: "loginPictures"
+        anchors.fill: parent
+        opacity: [background, mascot].every(picture => picture.status === Image.Ready || picture.status === Image.Error) ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+
+        AssetImage {
+            id: background
+            anchors.fill: parent
+            path: AppRoot.firstFrameShown ? "login-fundo.png" : ""
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+        }
+        Rectangle { anchors.fill: parent; color: AppPalette.black(0.25) }
+
         AssetImage {
             id: mascot
-            path: "mascote.png"
-            height: parent.height * 0.8
-            width: parent.width
+            path: AppRoot.firstFrameShown ? "mascote.png" : ""
+            height: leftArea.height * 0.8
+            width: leftArea.width
             fillMode: Image.PreserveAspectFit
             horizontalAlignment: Image.AlignRight
+            asynchronous: true
             // alignment 0.6 on the −1..1 scale: 80 % of the free width lies to the left
             x: 0
             anchors.verticalCenter: parent.verticalCenter

@@ -2,7 +2,6 @@
 
 #include "base/AppPaths.h"
 #include "base/Logging.h"
-#include "account/CredentialsStore.h"
 #include "core/AppRoot.h"
 #include "core/StartupPreload.h"
 #include "core/WindowChrome.h"
@@ -38,6 +37,14 @@ void prepareProcessBeforeApplication()
 {
     // libmpv's render API draws with OpenGL into our scene graph.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Qt Quick sizes the atlas that gathers small pictures after the window (2048 × 1024 pixels for
+    // ours), and a software renderer clears all 8 MB of it when it is made, in the first frame that
+    // shows a picture: about 18 ms of it. A quarter of that size holds every icon of a screen; a page
+    // that needs more gets a second one. A size the user chose keeps precedence.
+    if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH") && qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "1024");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     // Colour emoji in channel and category names: the system font set plus one preference rule. A
     // configuration the user chose keeps precedence.
     if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) {
@@ -98,13 +105,9 @@ void prepareProcessAfterApplication()
 
 void startDecodingFirstScreen()
 {
-    // The login screen's pictures took about two thirds of building it; decoded on the other cores,
-    // they are ready when it is built. Whether the login screen will show is read from the saved
-    // account's presence alone: its password, maybe in the keyring, is not needed for this.
-    QStringList pictures{u"logo.png"_s};
-    if (!PreferencesStore::instance().readText(CredentialsStore::preferencesKey.toString()))
-        pictures << u"login-fundo.png"_s << u"mascote.png"_s;
-    startDecodingAssets(pictures);
+    // The logo is on both first screens (login and preparation); decoded on another core, it is
+    // ready when the screen is built. The login screen's large pictures wait for its first frame.
+    startDecodingAssets({u"logo.png"_s});
 }
 
 QCoro::Task<bool> startApp(HostContext context)

@@ -112,6 +112,19 @@ void AppRoot::switchFullScreen(bool on)
     Q_EMIT fullScreenChanged();
 }
 
+void AppRoot::setWindow(QWindow *window)
+{
+    m_window = window;
+    if (!window || m_firstFrameShown)
+        return;
+    afterNextFrame(this, [this](qint64) {
+        if (m_firstFrameShown)
+            return;
+        m_firstFrameShown = true;
+        Q_EMIT firstFrameShownChanged();
+    });
+}
+
 void AppRoot::afterNextFrame(QObject *context, std::function<void(qint64)> shown)
 {
     auto *window = qobject_cast<QQuickWindow *>(m_window.data());

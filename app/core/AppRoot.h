@@ -31,6 +31,9 @@ class AppRoot : public QObject
     Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY fullScreenChanged)
     /// True at start-up while the saved account waits for its password from the secret store.
     Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged)
+    /// True once the window has shown its first frame. Pictures that only decorate the first screen
+    /// wait for it: on a software renderer the large ones made that frame half as long again.
+    Q_PROPERTY(bool firstFrameShown READ firstFrameShown NOTIFY firstFrameShownChanged)
 
 public:
     static AppRoot &instance();
@@ -42,6 +45,7 @@ public:
     int identity() const { return m_identity; }
     bool fullScreen() const { return m_fullScreen; }
     bool restoring() const { return m_restoring; }
+    bool firstFrameShown() const { return m_firstFrameShown; }
 
     /// Stores the credentials and makes fresh services for them (none: signed out).
     void setCredentials(std::optional<ServerCredentials> credentials);
@@ -55,7 +59,8 @@ public:
     /// hands it on). Anything else is ignored.
     Q_INVOKABLE void acceptSignIn(const QVariant &credentials);
 
-    void setWindow(QWindow *window) { m_window = window; }
+    /// The window everything is shown in; firstFrameShown follows its first frame from now on.
+    void setWindow(QWindow *window);
     /// Runs `shown` in `context`'s thread once the window has shown a frame whose synchronisation
     /// started after this call (so it shows what changed before it), with the moment it was shown in
     /// milliseconds since the epoch. Without a window, soon and with the current time.
@@ -75,6 +80,7 @@ Q_SIGNALS:
     void identityChanged();
     void fullScreenChanged();
     void restoringChanged();
+    void firstFrameShownChanged();
 
 private:
     AppRoot() = default;
@@ -83,6 +89,7 @@ private:
     int m_identity = 0;
     bool m_fullScreen = false;
     bool m_restoring = false;
+    bool m_firstFrameShown = false;
     int m_restoreAttempt = 0;
     bool m_restoreMaximized = true;
     QPointer<QWindow> m_window;

@@ -3,6 +3,7 @@
 // states are kept in the build folder.
 
 #include "account/LoginController.h"
+#include "core/AppRoot.h"
 #include "storage/PreferencesStore.h"
 
 #include "LoopbackHttpServer.h"
@@ -31,6 +32,13 @@ void saveShot(QQuickWindow *window, const QString &name)
     window->grabWindow().convertToFormat(QImage::Format_RGB32).save(QStringLiteral(PELMOX_SCREENSHOT_DIR) + u'/' + name + u".png"_s);
 }
 
+// The layer of pictures behind the form: shown once both are decoded.
+bool picturesShown(QQuickItem *root)
+{
+    auto *pictures = root ? root->findChild<QQuickItem *>(u"loginPictures"_s) : nullptr;
+    return pictures && pictures->opacity() == 1.0;
+}
+
 } // namespace
 
 class TestLoginScreen : public QObject
@@ -42,6 +50,41 @@ class TestLoginScreen : public QObject
 private Q_SLOTS:
     void initTestCase() { qml_register_types_Pelmox(); }
 
+    void picturesComeAfterTheFirstFrame()
+    {
+        TempDataHome home;
+        QQuickView view;
+        AppRoot::instance().setWindow(&view);
+        view.engine()->addImportPath(u"qrc:/"_s);
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(PELMOX_ACCOUNT_FIXTURES "/LoginFixture.qml")));
+        QQuickItem *root = view.rootObject();
+        QVERIFY(root);
+        auto *pictures = root->findChild<QQuickItem *>(u"loginPictures"_s);
+        QVERIFY(pictures);
+        QList<QQuickItem *> images;
+        for (QQuickItem *child : pictures->childItems()) {
+            if (child->property("path").isValid())
+                images << child;
+        }
+        QCOMPARE(images.size(), 2);
+        if (!AppRoot::instance().firstFrameShown()) {
+            for (QQuickItem *image : images)
+                QVERIFY(image->property("path").toString().isEmpty());
+            QCOMPARE(pictures->opacity(), 0.0);
+        }
+
+        view.resize(1500, 880);
+        view.show();
+        QTRY_VERIFY(AppRoot::instance().firstFrameShown());
+        // Both decoded (off the interface thread), then faded in.
+        QTRY_VERIFY(picturesShown(root));
+        for (QQuickItem *image : images) {
+            QCOMPARE(image->property("status").toInt(), 1 /* Image.Ready */);
+            QVERIFY(image->property("implicitWidth").toReal() > 0);
+        }
+        AppRoot::instance().setWindow(nullptr);
+    }
+
     void busyButtonAndErrorBubble()
     {
         QVERIFY(m_dir.isValid());
@@ -51,8 +94,10 @@ private Q_SLOTS:
         LoopbackHttpServer silent([](const auto &) { return Response::never(); });
 
         QQuickView view;
+        AppRoot::instance().setWindow(&view); // for the pictures behind the form
         QVERIFY(WindowFixture::show(view, QUrl::fromLocalFile(QStringLiteral(PELMOX_ACCOUNT_FIXTURES "/LoginFixture.qml")),
                                     QSize(1500, 880)));
+        QTRY_VERIFY(picturesShown(view.rootObject()));
 
         QQuickItem *root = view.rootObject();
         auto *login = root->findChild<LoginController *>(u"loginController"_s);
@@ -96,6 +141,7 @@ private Q_SLOTS:
         }
         QVERIFY(shadowLayers > 0);
         saveShot(&view, u"login-error"_s);
+        AppRoot::instance().setWindow(nullptr);
     }
 };
 
