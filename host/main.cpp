@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(previousHandler);
     prepareProcessAfterApplication();
-    startDecodingFirstScreen();
+    startPreparingFirstScreen();
 
     QStringList arguments = app.arguments();
     if (!arguments.isEmpty())

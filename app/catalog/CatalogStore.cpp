@@ -43,6 +43,30 @@ Actions actionsFor(CatalogKind kind)
 /// What a worker hands back: a catalog, or the failure to rethrow on the UI thread.
 using ParseResult = std::variant<Catalog, RequestError>;
 
+QFuture<std::optional<Catalog>> startReadingCache(CatalogKind kind, const QString &path)
+{
+    return QtConcurrent::run([path, kind]() -> std::optional<Catalog> { return CatalogJson::readCacheFile(kind, path); });
+}
+
+/// Cache reads started ahead (readCachesAhead), by file path; each is taken out by the load that uses it.
+struct ReadsAhead
+{
+    std::mutex mutex;
+    QHash<QString, QFuture<std::optional<Catalog>>> byPath;
+
+    QFuture<std::optional<Catalog>> take(const QString &path)
+    {
+        std::lock_guard lock(mutex);
+        return byPath.take(path);
+    }
+};
+
+ReadsAhead &readsAhead()
+{
+    static ReadsAhead reads;
+    return reads;
+}
+
 } // namespace
 
 /// Orders cache file writes against deletions: a write that finishes after clearAll() must not bring
@@ -120,8 +144,9 @@ QCoro::Task<Catalog> CatalogStore::load(CatalogKind kind, bool force)
         const QString path = cacheFilePath(kind);
         // The future is named on purpose: g++ 12 destroys a lambda written inside a co_await
         // expression twice.
-        auto reading = QtConcurrent::run(
-            [path, kind]() -> std::optional<Catalog> { return CatalogJson::readCacheFile(kind, path); });
+        QFuture<std::optional<Catalog>> reading = readsAhead().take(path);
+        if (!reading.isValid())
+            reading = startReadingCache(kind, path);
         const std::optional<Catalog> cached = co_await reading;
         if (!self)
             throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
@@ -219,6 +244,19 @@ void CatalogStore::clearAll()
         catalog.reset();
     std::lock_guard lock(m_files->mutex);
     ++m_files->generation;
-    for (int k = 0; k < catalogKindCount; ++k)
+    for (int k = 0; k < catalogKindCount; ++k) {
+        readsAhead().take(cacheFilePath(CatalogKind(k)));
         QFile::remove(cacheFilePath(CatalogKind(k)));
+    }
+}
+
+void CatalogStore::readCachesAhead(const QString &username)
+{
+    const QString dataDir = AppDataDir::path();
+    std::lock_guard lock(readsAhead().mutex);
+    for (int k = 0; k < catalogKindCount; ++k) {
+        const QString path = AccountFiles::catalogCachePath(dataDir, username, CatalogKind(k));
+        if (!path.isEmpty() && !readsAhead().byPath.contains(path))
+            readsAhead().byPath.insert(path, startReadingCache(CatalogKind(k), path));
+    }
 }

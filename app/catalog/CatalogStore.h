@@ -45,6 +45,12 @@ public:
     /// Forgets the loaded catalogs and deletes the account's three cache files (errors ignored).
     void clearAll();
 
+    /// Starts reading the three cache files of `username` (in the application data directory) on
+    /// worker threads, for the store of that account to take instead of reading them itself: at
+    /// start-up with a saved account this runs while the window is being made. Each read is taken
+    /// once; clearAll drops those not taken.
+    static void readCachesAhead(const QString &username);
+
     /// The catalog in memory, if any.
     std::optional<Catalog> loaded(CatalogKind kind) const;
 

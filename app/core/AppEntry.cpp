@@ -2,6 +2,8 @@
 
 #include "base/AppPaths.h"
 #include "base/Logging.h"
+#include "account/CredentialsStore.h"
+#include "catalog/CatalogStore.h"
 #include "core/AppRoot.h"
 #include "core/StartupPreload.h"
 #include "core/WindowChrome.h"
@@ -103,11 +105,15 @@ void prepareProcessAfterApplication()
     MemoryImageCache::instance().setLimits(imageCacheMaxImages, imageCacheMaxBytes);
 }
 
-void startDecodingFirstScreen()
+void startPreparingFirstScreen()
 {
     // The logo is on both first screens (login and preparation); decoded on another core, it is
     // ready when the screen is built. The login screen's large pictures wait for its first frame.
     startDecodingAssets({u"logo.png"_s});
+    // The catalog preparation waits for the three caches first, and it starts in the middle of the
+    // first frame, which holds the interface thread: read ahead, they are there when it starts.
+    if (const std::optional<ServerCredentials> saved = CredentialsStore::readSaved(PreferencesStore::instance()))
+        CatalogStore::readCachesAhead(saved->username());
 }
 
 QCoro::Task<bool> startApp(HostContext context)

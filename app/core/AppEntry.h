@@ -22,9 +22,10 @@ QCoro::Task<bool> startApp(HostContext context);
 void prepareProcessBeforeApplication();
 /// Settings every such process needs right after its QGuiApplication exists.
 void prepareProcessAfterApplication();
-/// Starts decoding the pictures of the first screen (the login screen, or the preparation screen of a
-/// saved account) on worker threads, while the host builds its window.
-void startDecodingFirstScreen();
+/// Starts the slow reads of the first screen (the login screen, or the preparation screen of a saved
+/// account) on worker threads, while the host builds its window: its pictures and the saved account's
+/// catalog caches.
+void startPreparingFirstScreen();
 /// Settings for the rest of the process once the first main screen has been shown (memory use of a
 /// long session); once per process.
 void settleProcessAfterStartup();

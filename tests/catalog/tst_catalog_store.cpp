@@ -4,6 +4,7 @@
 #include "base/RequestError.h"
 #include "base/JsonText.h"
 #include "storage/AccountFiles.h"
+#include "storage/AppDataDir.h"
 
 #include "AwaitTask.h"
 #include "LoopbackHttpServer.h"
@@ -255,6 +256,45 @@ private Q_SLOTS:
         store->clearAll(); // the write started by the fetch may still be running
         QVERIFY(written.count() > 0 || written.wait(5000));
         QVERIFY(!QFile::exists(store->cacheFilePath(CatalogKind::filmes)));
+    }
+
+    // The start-up reads a saved account's caches before its store exists: the store takes each read
+    // once, and a sign-out's clearAll drops what was not taken, so a later store reads the files anew.
+    void cachesReadAheadAreTakenOnceAndDroppedByClearAll()
+    {
+        qputenv("XDG_DATA_HOME", m_temporary->path().toUtf8());
+        AppDataDir::resetForTests();
+        Provider provider;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        const QString path = AccountFiles::catalogCachePath(AppDataDir::path(), u"ana.maria"_s, CatalogKind::filmes);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        writeFile(path, cacheText(now, u"Lido antes"_s));
+
+        CatalogStore::readCachesAhead(u"ana.maria"_s);
+        QThreadPool::globalInstance()->waitForDone();
+        writeFile(path, cacheText(now, u"Reescrito"_s));
+        {
+            CatalogStore store(&client, u"ana.maria"_s);
+            QCOMPARE(store.cacheFilePath(CatalogKind::filmes), path);
+            QCOMPARE(awaitTask(store.fetchCatalog(CatalogKind::filmes)).item(0).name(), u"Lido antes"_s);
+        }
+        {
+            CatalogStore store(&client, u"ana.maria"_s);
+            QCOMPARE(awaitTask(store.fetchCatalog(CatalogKind::filmes)).item(0).name(), u"Reescrito"_s);
+        }
+
+        CatalogStore::readCachesAhead(u"ana.maria"_s);
+        QThreadPool::globalInstance()->waitForDone();
+        CatalogStore(&client, u"ana.maria"_s).clearAll();
+        QVERIFY(!QFile::exists(path));
+        writeFile(path, cacheText(now, u"Depois da saída"_s));
+        CatalogStore store(&client, u"ana.maria"_s);
+        QCOMPARE(awaitTask(store.fetchCatalog(CatalogKind::filmes)).item(0).name(), u"Depois da saída"_s);
+        QVERIFY(provider.server.requests().isEmpty());
+
+        qunsetenv("XDG_DATA_HOME");
+        AppDataDir::resetForTests();
     }
 };
 
