@@ -32,10 +32,7 @@ supp="$root/scripts/sanitize"
 # interposing functions that the driver does not define.
 dri="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -1 || true)"
 link_order=""
-if [[ -n "$dri" ]]; then
-  export LD_PRELOAD="$dri${LD_PRELOAD:+:$LD_PRELOAD}"
-  link_order=":verify_asan_link_order=0"
-fi
+[[ -n "$dri" ]] && link_order=":verify_asan_link_order=0"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=0:check_initialization_order=1:abort_on_error=0$link_order"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:log_path=$reports/lsan"
 export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:log_path=$reports/ubsan"
@@ -44,6 +41,8 @@ export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:log_path=
 export QML_DISABLE_DISK_CACHE=1
 
 source "$root/scripts/test-display.sh"
+# Set after the private X server has started, which has no use for the driver.
+[[ -n "$dri" ]] && export LD_PRELOAD="$dri${LD_PRELOAD:+:$LD_PRELOAD}"
 
 status=0
 (cd "$build" && ctest --output-on-failure --timeout 1200 "$@") || status=$?
