@@ -14,6 +14,7 @@
 #include "text/TitleDetails.h"
 #include "text/TitleText.h"
 #include "ui/CoverPipeline.h"
+#include "ui/UiImageProviders.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -165,6 +166,15 @@ QCoro::Task<void> HomeController::warmFirstPictures(QPointer<AppScope> scope, Lo
         covers.append({entry.cover.value_or(QString()), continueCoverWidth});
     covers += firstCovers(loaded.movies, HomeRules::newestRows(loaded.movies, recentCoversAhead, hide), recentCoverWidth);
     covers += firstCovers(loaded.series, HomeRules::newestRows(loaded.series, recentCoversAhead, hide), recentCoverWidth);
+
+    // The rank numerals of the two "added" rows, on worker threads meanwhile: building the page would
+    // otherwise decode them one after the other on the interface thread.
+    const qsizetype ranks = std::max(HomeRules::newestRows(loaded.movies, HomeRules::rankedSize, hide).size(),
+                                     HomeRules::newestRows(loaded.series, HomeRules::rankedSize, hide).size());
+    QStringList numerals;
+    for (qsizetype rank = 1; rank <= ranks; ++rank)
+        numerals.append(u"numeros/n%1.png"_s.arg(rank));
+    startDecodingAssets(numerals);
 
     auto hero = heroPrefetch(scope, heroes.isEmpty() ? CatalogItem() : heroes.first());
     auto warming = CoverPipeline::instance().warmUp(std::move(covers), limit);
