@@ -554,7 +554,7 @@ void LiveTvController::rememberLastChannel(const CatalogItem &channel)
     const QString key = lastChannelKey(m_scope->username());
     PreferencesStore &preferences = PreferencesStore::instance();
     if (preferences.readText(key) != value)
-        preferences.writeText(key, value);
+        preferences.writeTextSoon(key, value); // zaps come in bursts: written once they settle
 }
 
 std::optional<std::pair<QString, QString>> LiveTvController::lastChannel() const

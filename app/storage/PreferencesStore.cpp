@@ -4,15 +4,25 @@
 #include "base/Logging.h"
 #include "storage/AppDataDir.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using json = nlohmann::ordered_json;
@@ -29,6 +39,61 @@ std::string prefixed(const QString &key)
 constexpr auto ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
 constexpr auto ownerOnlyDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
+/// An exclusive lock on a file next to the preferences, held while it lives. The kernel lets go of it
+/// when the process dies, so a copy killed mid-write never blocks the others.
+class WriteLock
+{
+public:
+    WriteLock(const QString &path, int waitMs)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= waitMs) {
+                m_error = errno == EWOULDBLOCK ? u"another copy of the program holds the lock"_s
+                                               : QString::fromLocal8Bit(std::strerror(errno));
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            QThread::msleep(5); // another copy is between its read and its rename: milliseconds
+        }
+    }
+    ~WriteLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing releases the lock
+    }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+
+    bool held() const { return m_fd >= 0; }
+    QString error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    QString m_error;
+};
+
+QString lockFilePath(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    return info.absolutePath() + u"/."_s + info.fileName() + u".lock"_s;
+}
+
+void apply(json &content, const std::string &key, const std::optional<json> &value)
+{
+    if (value)
+        content[key] = *value;
+    else
+        content.erase(key);
+}
+
 } // namespace
 
 PreferencesStore &PreferencesStore::instance()
@@ -36,6 +101,13 @@ PreferencesStore &PreferencesStore::instance()
     if (!g_instance) {
         const QString dir = AppDataDir::path();
         g_instance = std::make_unique<PreferencesStore>(dir.isEmpty() ? QString() : dir + u'/' + fileName.toString());
+        // Coalesced changes are written before the program ends.
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+                if (g_instance)
+                    g_instance->flush();
+            });
+        }
     }
     return *g_instance;
 }
@@ -50,6 +122,16 @@ PreferencesStore::PreferencesStore(QString filePath)
     : m_filePath(std::move(filePath))
 {
     load();
+}
+
+PreferencesStore::~PreferencesStore()
+{
+    if (hasPendingWrites())
+        save();
+    // After the application object is gone the timer can no longer be stopped cleanly; it is not
+    // running anyway once nothing is pending.
+    if (m_flushTimer && !QCoreApplication::instance())
+        (void)m_flushTimer.release();
 }
 
 PreferencesStore::ReadResult PreferencesStore::readFile() const
@@ -94,45 +176,24 @@ void PreferencesStore::load()
         return;
     }
     if (read.outcome == ReadResult::Read)
-        takeFileContent(read.bytes);
+        m_stored = parseFileContent(read.bytes).value_or(json::object());
+    m_content = m_stored;
 }
 
-void PreferencesStore::takeFileContent(const QByteArray &bytes)
+std::optional<json> PreferencesStore::parseFileContent(const QByteArray &bytes)
 {
     if (bytes.trimmed().isEmpty())
-        return;
+        return json::object();
     json parsed = JsonText::parse(bytes);
     if (parsed.is_discarded()) {
         setAside("is not valid JSON");
-        return;
+        return std::nullopt;
     }
     if (!parsed.is_object()) {
         setAside("does not hold a JSON object");
-        return;
+        return std::nullopt;
     }
-    m_content = std::move(parsed);
-}
-
-bool PreferencesStore::readAgain()
-{
-    const ReadResult read = readFile();
-    if (read.outcome == ReadResult::Failed)
-        return false;
-    // The changes made meanwhile go over what the file holds, in the order they were made.
-    const std::vector<Change> changes = std::move(m_pendingChanges);
-    m_pendingChanges.clear();
-    m_content = json::object();
-    if (read.outcome == ReadResult::Read)
-        takeFileContent(read.bytes);
-    for (const Change &change : changes) {
-        if (change.value)
-            m_content[change.key] = *change.value;
-        else
-            m_content.erase(change.key);
-    }
-    m_unreadable = false;
-    qCInfo(lcPreferences).noquote() << u"Preferences file %1 can be read again"_s.arg(m_filePath);
-    return true;
+    return parsed;
 }
 
 // A damaged file is moved out of the way rather than overwritten by the next write, so whatever the
@@ -171,37 +232,76 @@ std::optional<qint64> PreferencesStore::readInt(const QString &key) const
 
 bool PreferencesStore::writeText(const QString &key, const QString &value)
 {
-    return change(prefixed(key), json(value.toStdString()));
+    change(prefixed(key), json(value.toStdString()));
+    return save();
 }
 
 bool PreferencesStore::writeInt(const QString &key, qint64 value)
 {
-    return change(prefixed(key), json(value));
+    change(prefixed(key), json(value));
+    return save();
 }
 
 bool PreferencesStore::removeKey(const QString &key)
 {
-    return change(prefixed(key), std::nullopt);
+    change(prefixed(key), std::nullopt);
+    return save();
 }
 
-bool PreferencesStore::change(const std::string &key, std::optional<json> value)
+void PreferencesStore::writeTextSoon(const QString &key, const QString &value)
 {
-    if (value)
-        m_content[key] = *value;
+    change(prefixed(key), json(value.toStdString()));
+    scheduleFlush();
+}
+
+bool PreferencesStore::flush()
+{
+    if (m_flushTimer)
+        m_flushTimer->stop();
+    return !hasPendingWrites() || save();
+}
+
+void PreferencesStore::discardChange(const QString &key)
+{
+    const std::string name = prefixed(key);
+    std::erase_if(m_changes, [&](const Change &change) { return change.key == name; });
+    const auto stored = m_stored.find(name);
+    if (stored != m_stored.end())
+        m_content[name] = *stored;
     else
-        m_content.erase(key);
-    if (m_unreadable) {
-        m_pendingChanges.push_back(Change{key, std::move(value)});
-        if (!readAgain()) {
-            qCWarning(lcPreferences).noquote() << u"Preferences kept in memory only: %1 still cannot be read"_s.arg(m_filePath);
-            return false;
-        }
+        m_content.erase(name);
+}
+
+void PreferencesStore::change(const std::string &key, std::optional<json> value)
+{
+    apply(m_content, key, value);
+    const auto it = std::find_if(m_changes.begin(), m_changes.end(), [&](const Change &c) { return c.key == key; });
+    if (it != m_changes.end())
+        it->value = std::move(value);
+    else
+        m_changes.push_back(Change{key, std::move(value)});
+}
+
+void PreferencesStore::scheduleFlush()
+{
+    if (!QCoreApplication::instance()) {
+        save(); // no event loop to write it later
+        return;
     }
-    return save();
+    if (!m_flushTimer) {
+        m_flushTimer = std::make_unique<QTimer>();
+        m_flushTimer->setSingleShot(true);
+        m_flushTimer->setInterval(coalesceWindowMs);
+        QObject::connect(m_flushTimer.get(), &QTimer::timeout, m_flushTimer.get(), [this] { flush(); });
+    }
+    if (!m_flushTimer->isActive())
+        m_flushTimer->start();
 }
 
 bool PreferencesStore::save()
 {
+    if (m_flushTimer)
+        m_flushTimer->stop(); // everything pending goes with this write
     if (m_filePath.isEmpty()) {
         qCWarning(lcPreferences).noquote() << u"Unable to determine where to write preferences."_s;
         return false;
@@ -215,6 +315,43 @@ bool PreferencesStore::save()
         QFile::setPermissions(dir, ownerOnlyDir);
     }
 
+    // Another copy of the program may have written since our last read: read the file again under
+    // the lock and lay over it only what this copy changed.
+    const WriteLock lock(lockFilePath(m_filePath), lockWaitMs);
+    if (!lock.held()) {
+        qCWarning(lcPreferences).noquote() << u"Error saving preferences to disk: cannot lock %1 (%2)"_s.arg(m_filePath, lock.error());
+        return false;
+    }
+    const ReadResult read = readFile();
+    if (read.outcome == ReadResult::Failed) {
+        m_unreadable = true;
+        qCWarning(lcPreferences).noquote() << u"Preferences kept in memory only: %1 still cannot be read (%2)"_s.arg(m_filePath, read.error);
+        return false;
+    }
+    if (m_unreadable) {
+        m_unreadable = false;
+        qCInfo(lcPreferences).noquote() << u"Preferences file %1 can be read again"_s.arg(m_filePath);
+    }
+    if (read.outcome == ReadResult::Read) {
+        // A file damaged since our last read is set aside; what we read before is the best base left.
+        if (std::optional<json> onDisk = parseFileContent(read.bytes))
+            m_stored = std::move(*onDisk);
+    } else {
+        m_stored = json::object();
+    }
+    json content = m_stored;
+    for (const Change &change : m_changes)
+        apply(content, change.key, change.value);
+    m_content = content;
+    if (!writeFile(content))
+        return false;
+    m_stored = std::move(content);
+    m_changes.clear();
+    return true;
+}
+
+bool PreferencesStore::writeFile(const json &content)
+{
     // Replacement is atomic: the old file stays whole until the new one is complete on disk.
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -222,7 +359,7 @@ bool PreferencesStore::save()
         return false;
     }
     file.setPermissions(ownerOnlyFile);
-    const std::string text = m_content.dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string text = content.dump(-1, ' ', false, json::error_handler_t::replace);
     file.write(text.data(), qint64(text.size()));
     if (m_interruptBeforeCommit)
         return false; // QSaveFile discards the unfinished file when it goes out of scope
@@ -231,5 +368,6 @@ bool PreferencesStore::save()
         return false;
     }
     QFile::setPermissions(m_filePath, ownerOnlyFile);
+    ++m_fileWrites;
     return true;
 }

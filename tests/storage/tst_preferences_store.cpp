@@ -197,6 +197,94 @@ private Q_SLOTS:
                                            "\"kestrel.device_key\":\"k\",\"kestrel.progresso\":\"{}\"}"));
     }
 
+    // Two running copies on one file: each write lays only the keys that copy changed over what the
+    // file holds now, so neither brings back what the other changed or removed.
+    void twoCopiesKeepEachOthersChanges()
+    {
+        TempDataHome home;
+        const QString path = home.path() + u"/prefs.json"_s;
+        writeAll(path, "{\"kestrel.pin_adulto\":\"1234\",\"kestrel.favoritos\":\"[1]\",\"outro\":1}");
+        PreferencesStore a(path);
+        PreferencesStore b(path);
+
+        QVERIFY(b.removeKey(u"pin_adulto"_s));
+        QVERIFY(b.writeText(u"favoritos"_s, u"[1,2]"_s));
+        QVERIFY(b.writeText(u"xtream_credentials"_s, u"{}"_s));
+        QVERIFY(a.writeText(u"progresso"_s, u"{}"_s)); // a still holds the old PIN and favourites in memory
+        QVERIFY(a.writeInt(u"pular_intro_segundos"_s, 30));
+
+        QCOMPARE(readAll(path), QByteArray("{\"kestrel.favoritos\":\"[1,2]\",\"outro\":1,\"kestrel.xtream_credentials\":\"{}\","
+                                           "\"kestrel.progresso\":\"{}\",\"kestrel.pular_intro_segundos\":30}"));
+        // a's reads now answer what b wrote.
+        QVERIFY(!a.readText(u"pin_adulto"_s));
+        QCOMPARE(a.readText(u"favoritos"_s), u"[1,2]"_s);
+        // b's next write keeps a's keys, and the removal it made stays made.
+        QVERIFY(b.writeText(u"device_key"_s, u"d"_s));
+        PreferencesStore reopened(path);
+        QCOMPARE(reopened.readText(u"progresso"_s), u"{}"_s);
+        QCOMPARE(reopened.readInt(u"pular_intro_segundos"_s), 30);
+        QVERIFY(!reopened.readText(u"pin_adulto"_s));
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{u"prefs.json"_s}); // the lock file is hidden
+    }
+
+    // Values rewritten often are written once for many changes; nothing is lost at a flush, at the next
+    // immediate write or when the store goes away (the program quitting).
+    void frequentWritesAreCoalesced_data()
+    {
+        QTest::addColumn<QString>("writtenBy");
+        QTest::addRow("flush") << u"flush"_s;
+        QTest::addRow("an immediate write") << u"write"_s;
+        QTest::addRow("destruction") << u"destruction"_s;
+    }
+    void frequentWritesAreCoalesced()
+    {
+        QFETCH(QString, writtenBy);
+        TempDataHome home;
+        const QString path = home.path() + u"/prefs.json"_s;
+        writeAll(path, "{\"kestrel.pin_adulto\":\"1234\"}");
+        auto store = std::make_unique<PreferencesStore>(path);
+        for (int i = 1; i <= 20; ++i)
+            store->writeTextSoon(u"progresso"_s, u"{\"p\":%1}"_s.arg(i));
+        QCOMPARE(store->readText(u"progresso"_s), u"{\"p\":20}"_s);
+        QCOMPARE(store->fileWritesForTests(), 0);
+        QVERIFY(store->hasPendingWrites());
+        QCOMPARE(readAll(path), QByteArray("{\"kestrel.pin_adulto\":\"1234\"}"));
+
+        if (writtenBy == u"flush"_s) {
+            QVERIFY(store->flush());
+            QCOMPARE(store->fileWritesForTests(), 1);
+            QVERIFY(!store->hasPendingWrites());
+        } else if (writtenBy == u"write"_s) {
+            QVERIFY(store->writeText(u"device_key"_s, u"d"_s));
+            QCOMPARE(store->fileWritesForTests(), 1);
+        } else {
+            store.reset();
+        }
+        PreferencesStore reopened(path);
+        QCOMPARE(reopened.readText(u"progresso"_s), u"{\"p\":20}"_s);
+        QCOMPARE(reopened.readText(u"pin_adulto"_s), u"1234"_s);
+    }
+
+    // A caller that must not keep a value it could not save takes it back: memory returns to the
+    // file's value, and no later write stores the failed one.
+    void discardedChangeIsNeverWritten()
+    {
+        TempDataHome home;
+        const QString path = home.path() + u"/prefs.json"_s;
+        writeAll(path, "{\"kestrel.pin_adulto\":\"1234\"}");
+        PreferencesStore store(path);
+        store.interruptWritesBeforeCommitForTests(true);
+        QVERIFY(!store.writeText(u"pin_adulto"_s, u"9999"_s));
+        QVERIFY(!store.writeText(u"novo"_s, u"x"_s));
+        store.discardChange(u"pin_adulto"_s);
+        store.discardChange(u"novo"_s);
+        QCOMPARE(store.readText(u"pin_adulto"_s), u"1234"_s);
+        QVERIFY(!store.readText(u"novo"_s));
+        store.interruptWritesBeforeCommitForTests(false);
+        QVERIFY(store.writeText(u"device_key"_s, u"d"_s));
+        QCOMPARE(readAll(path), QByteArray("{\"kestrel.pin_adulto\":\"1234\",\"kestrel.device_key\":\"d\"}"));
+    }
+
     void emptyFileStartsEmpty()
     {
         TempDataHome home;
