@@ -91,13 +91,7 @@ double watchedFraction(qint64 position, qint64 duration)
 
 QString retargetAddress(const QString &stored, const ServerCredentials &credentials)
 {
-    static const QRegularExpression pattern(u"^https?://[^/]+/(movie|series|live)/[^/]+/[^/]+/(.+)$"_s);
-    const QRegularExpressionMatch match = pattern.match(stored);
-    const QString base = credentials.baseUrl();
-    if (!match.hasMatch() || base.isEmpty())
-        return stored;
-    return base + u'/' + match.captured(1) + u'/' + encodeUriComponent(credentials.username()) + u'/'
-           + encodeUriComponent(credentials.password()) + u'/' + match.captured(2);
+    return addressForAccount(stored, credentials);
 }
 
 CatalogItem titleOfEntry(const ProgressEntry &entry, const Catalog &movies, const Catalog &series)

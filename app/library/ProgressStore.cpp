@@ -5,6 +5,11 @@
 #include "storage/PreferencesStore.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
 #include <QDebug>
 #include <QHash>
 #include <QQmlEngine>
@@ -61,7 +66,7 @@ json entryToJson(const ProgressEntry &entry)
     json object = json::object();
     object["k"] = entry.key.toStdString();
     object["n"] = entry.title.toStdString();
-    object["u"] = entry.url.toStdString();
+    object["u"] = ProgressStore::addressWithoutCredentials(entry.url).toStdString();
     object["p"] = entry.position;
     object["d"] = entry.duration;
     object["q"] = entry.watchedAt;
@@ -176,6 +181,24 @@ QString ProgressStore::encode(const ProgressMap &map)
     return QString::fromUtf8(JsonText::compact(root));
 }
 
+QString ProgressStore::addressWithoutCredentials(const QString &url)
+{
+    // A provider's play address carries the user name and password as two path segments after the
+    // kind; the address is kept without them and re-targeted to the account in use when played.
+    static const QRegularExpression providerPath(u"^(https?://[^/]+)/(movie|series|live)/[^/]+/[^/]+/(.*[^/])$"_s);
+    QUrl parsed(url);
+    if (!parsed.isValid() || parsed.isRelative())
+        return url;
+    parsed.setUserInfo({});
+    parsed.setQuery(QString()); // a redirect target's token
+    parsed.setFragment(QString());
+    const QString plain = parsed.toString(QUrl::FullyEncoded);
+    const QRegularExpressionMatch match = providerPath.match(plain);
+    if (!match.hasMatch())
+        return plain;
+    return match.captured(1) + u'/' + match.captured(2) + u'/' + match.captured(3);
+}
+
 std::optional<ProgressMap> ProgressStore::readStored() const
 {
     const auto stored = preferences().readText(preferenceKey.toString());
@@ -188,7 +211,7 @@ std::optional<ProgressMap> ProgressStore::readStored() const
     if ((!map || skipped > 0) && fingerprint != m_reportedFingerprint) {
         m_reportedFingerprint = fingerprint;
         if (!map)
-            qCWarning(lcProgress).noquote() << u"the stored progress cannot be read; it is kept as it is"_s;
+            qCWarning(lcProgress).noquote() << u"the stored progress cannot be read; it reads as empty"_s;
         else
             qCWarning(lcProgress).noquote() << u"skipped %1 unreadable entries of the stored progress"_s.arg(skipped);
     }
@@ -200,9 +223,35 @@ ProgressMap ProgressStore::progressMap() const
     return readStored().value_or(ProgressMap());
 }
 
+std::optional<ProgressMap> ProgressStore::readForChange()
+{
+    if (std::optional<ProgressMap> map = readStored())
+        return map;
+    // Keeping the damaged value would block every later record and removal: it is kept in a file of
+    // its own instead, and a new map starts.
+    const QString stored = preferences().readText(preferenceKey.toString()).value_or(QString());
+    const QString path = preferences().filePath();
+    if (path.isEmpty()) {
+        qCWarning(lcProgress).noquote() << u"not changed: the stored progress cannot be read and there is no folder to keep it in"_s;
+        return std::nullopt;
+    }
+    const QString aside = QFileInfo(path).absolutePath() + u"/progresso.corrompido-"_s
+                          + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s) + u".json"_s;
+    QSaveFile file(aside);
+    const QByteArray bytes = stored.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcProgress).noquote() << u"not changed: the stored progress cannot be read and could not be kept aside in %1 (%2)"_s.arg(aside, file.errorString());
+        return std::nullopt;
+    }
+    QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner);
+    qCWarning(lcProgress).noquote() << u"the stored progress cannot be read: kept aside as %1, a new history starts"_s.arg(aside);
+    return ProgressMap();
+}
+
 void ProgressStore::write(const ProgressMap &map)
 {
-    preferences().writeText(preferenceKey.toString(), encode(map));
+    // Saved every few seconds while a title plays: the file is written with the next coalesced write.
+    preferences().writeTextSoon(preferenceKey.toString(), encode(map));
     ++m_revision;
     Q_EMIT progressRevisionChanged();
 }
@@ -215,12 +264,9 @@ void ProgressStore::recordProgress(const QString &key, const QString &title, con
     if (key.isEmpty() || duration <= 0)
         return;
     ProgressEntry entry{key, title, url, position, duration, now(), cover, seriesId, subtitle};
-    std::optional<ProgressMap> stored = readStored();
-    if (!stored) {
-        // Writing now would replace the whole history by this one entry.
-        qCWarning(lcProgress).noquote() << u"not recorded: the stored progress cannot be read"_s;
+    std::optional<ProgressMap> stored = readForChange();
+    if (!stored)
         return;
-    }
     ProgressMap map = std::move(*stored);
     if (position > duration - finishedMargin || position < minimumPosition) {
         map.remove(key);
@@ -334,17 +380,20 @@ void ProgressStore::removeProgress(const QList<ProgressEntry> &entries)
     QSet<QString> keys;
     for (const ProgressEntry &entry : entries)
         keys.insert(entry.key);
-    std::optional<ProgressMap> stored = readStored();
-    if (!stored) {
-        qCWarning(lcProgress).noquote() << u"not removed: the stored progress cannot be read"_s;
+    std::optional<ProgressMap> stored = readForChange();
+    if (!stored)
         return;
-    }
     ProgressMap map = std::move(*stored);
     for (qsizetype i = map.size() - 1; i >= 0; --i) {
         if (keys.contains(map.entries()[i].key))
             map.removeAt(i);
     }
     write(map);
+}
+
+bool ProgressStore::flush()
+{
+    return preferences().flush();
 }
 
 QList<ProgressEntry> ProgressStore::movieHistory() const

@@ -21,7 +21,7 @@ struct ProgressEntry
 {
     QString key;        ///< "filmes:" + movie id, or "episodio:" + episode id
     QString title;      ///< the movie title, or the series title for an episode
-    QString url;        ///< the stream address that was played
+    QString url;        ///< the stream address that was played (stored without the account's credentials)
     qint64 position = 0;  ///< seconds reached
     qint64 duration = 0;  ///< whole duration in seconds
     qint64 watchedAt = 0; ///< milliseconds since the epoch when recorded
@@ -61,9 +61,11 @@ private:
 /// 60 most recent entries stay. Every read decodes the stored value again.
 ///
 /// Records and removals are synchronous read-change-write steps on the UI thread, so they are applied
-/// one after another and none is lost. A stored value that cannot be read at all is never written
-/// over (records and removals are then dropped with a console line); unreadable single entries are
-/// skipped. `progressRevision` increases after every change.
+/// one after another and none is lost; the preferences file is written with the store's coalesced
+/// writes (`flush` writes it at once). A stored value that cannot be read at all is kept aside in a
+/// file next to the preferences ("progresso.corrompido-<time>.json") by the next record or removal,
+/// which then starts a new map; unreadable single entries are skipped. Stream addresses are stored
+/// without the user name and password. `progressRevision` increases after every change.
 class ProgressStore : public QObject
 {
     Q_OBJECT
@@ -109,6 +111,13 @@ public:
     /// The episode watched most recently among `episodes` (first in list order on a tie), if any.
     static std::optional<Episode> lastWatched(const QList<Episode> &episodes, const ProgressMap &map);
 
+    /// Writes a coalesced change of the preferences now (when a player closes).
+    bool flush();
+
+    /// `url` without the account's credentials: the user name and password segments of a provider's
+    /// play address, and any user info or query, are left out.
+    static QString addressWithoutCredentials(const QString &url);
+
     /// Removes the given entries (by key).
     void removeProgress(const QList<ProgressEntry> &entries);
 
@@ -148,6 +157,9 @@ private:
     /// The stored map (empty when nothing is stored); nullopt when the stored value cannot be read,
     /// which nothing may then save over.
     std::optional<ProgressMap> readStored() const;
+    /// The stored map for a record or removal: an unreadable value is first kept aside in a file and
+    /// an empty map returned; nullopt when it could not be kept aside.
+    std::optional<ProgressMap> readForChange();
     void write(const ProgressMap &map);
     qint64 now() const;
 

@@ -95,6 +95,8 @@ void PlayerScreenController::release()
     m_hideTimer.stop();
     m_labelTimer.stop();
     saveProgress();
+    if (m_deps.progress)
+        m_deps.progress->flush(); // the periodic saves are coalesced; the last one is written now
     for (const auto &connection : std::as_const(m_subscriptions))
         disconnect(connection);
     m_subscriptions.clear();

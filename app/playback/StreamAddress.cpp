@@ -1,5 +1,6 @@
 #include "playback/StreamAddress.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -49,4 +50,20 @@ QString episodeUrl(const QString &episodeId, const std::optional<QString> &exten
 QString liveUrl(const QString &streamId, const ServerCredentials &credentials)
 {
     return address(credentials, u"live", streamId, u"ts"_s);
+}
+
+QString addressForAccount(const QString &stored, const ServerCredentials &credentials)
+{
+    // Older entries carry an account's credentials ("/movie/user/password/10.mp4"); newer ones are
+    // stored without them ("/movie/10.mp4").
+    static const QRegularExpression withCredentials(u"^https?://[^/]+/(movie|series|live)/[^/]+/[^/]+/(.*[^/])$"_s);
+    static const QRegularExpression withoutCredentials(u"^https?://[^/]+/(movie|series|live)/(.*[^/])$"_s);
+    QRegularExpressionMatch match = withCredentials.match(stored);
+    if (!match.hasMatch())
+        match = withoutCredentials.match(stored);
+    const QString base = credentials.baseUrl();
+    if (!match.hasMatch() || base.isEmpty())
+        return stored;
+    return base + u'/' + match.capturedView(1) + u'/' + encodeUriComponent(credentials.username()) + u'/'
+           + encodeUriComponent(credentials.password()) + u'/' + match.capturedView(2);
 }

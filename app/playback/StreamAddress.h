@@ -24,3 +24,8 @@ QString episodeUrl(const QString &episodeId, const std::optional<QString> &exten
 
 /// The live address of a `stream_id` (what resolveLiveRedirect asks for).
 QString liveUrl(const QString &streamId, const ServerCredentials &credentials);
+
+/// A stored play address (with or without user name and password, from any account) re-targeted to
+/// `credentials`: their server, user name and password, the kind and the "id.extension" kept.
+/// Addresses of another form, or without a server to target, are returned unchanged.
+QString addressForAccount(const QString &stored, const ServerCredentials &credentials);

@@ -5,6 +5,7 @@
 #include "TempDataHome.h"
 
 #include <QSignalSpy>
+#include <QDir>
 #include <QPointer>
 #include <QtTest>
 
@@ -151,17 +152,76 @@ private Q_SLOTS:
         QCOMPARE(m_store->positionOf(u"filmes:4"_s), 100);
     }
 
-    // A value that cannot be read at all stays as it is: neither a record nor a removal writes over it.
-    void unreadableValueIsNeverWrittenOver()
+    // A value that cannot be read at all must not block progress for good: the next record or removal
+    // keeps it in a file of its own, says so on the console and starts a new map.
+    void unreadableValueIsSetAsideAndANewMapStarts_data()
     {
-        const QString damaged = u"{\"filmes:1\":{\"k\":\"filmes:1\",\"p\":300,\"d\":3600"_s;
+        QTest::addColumn<QString>("damaged");
+        QTest::addColumn<bool>("clearing");
+        const QString cut = u"{\"filmes:1\":{\"k\":\"filmes:1\",\"p\":300,\"d\":3600"_s;
+        QTest::addRow("cut short, then a record") << cut << false;
+        QTest::addRow("cut short, then Limpar") << cut << true;
+        QTest::addRow("a list, then a record") << u"[1,2]"_s << false;
+    }
+    void unreadableValueIsSetAsideAndANewMapStarts()
+    {
+        QFETCH(QString, damaged);
+        QFETCH(bool, clearing);
         m_preferences->writeText(u"progresso"_s, damaged);
         QSignalSpy revision(m_store.get(), &ProgressStore::progressRevisionChanged);
         QCOMPARE(m_store->positionOf(u"filmes:1"_s), 0);
-        m_store->recordProgress(u"filmes:2"_s, u"B"_s, u"u"_s, 100, 3600);
-        m_store->removeAllHistory();
-        QCOMPARE(m_preferences->readText(u"progresso"_s), damaged);
-        QCOMPARE(revision.size(), 0);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^the stored progress cannot be read: kept aside as .*progresso\\.corrompido-.*\\.json"_s));
+        if (clearing)
+            m_store->removeAllHistory();
+        else
+            m_store->recordProgress(u"filmes:2"_s, u"B"_s, u"u"_s, 100, 3600);
+        QCOMPARE(revision.size(), 1);
+        QCOMPARE(m_store->progressMap().size(), clearing ? 0 : 1);
+        QVERIFY(m_preferences->flush());
+        const QStringList aside = QDir(m_home->path()).entryList({u"progresso.corrompido-*.json"_s}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(m_home->path() + u'/' + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(kept.readAll()), damaged);
+        QCOMPARE(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+        // Later records work as usual.
+        m_store->recordProgress(u"filmes:3"_s, u"C"_s, u"u"_s, 200, 3600);
+        QCOMPARE(m_store->positionOf(u"filmes:3"_s), 200);
+    }
+
+    // The stored address never carries the account's user name and password; entries stored with them
+    // by an older version lose them the next time the map is written.
+    void addressesAreStoredWithoutCredentials_data()
+    {
+        QTest::addColumn<QString>("played");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("movie") << u"http://tv.example:8080/movie/maria%20silva/s3nha%26%C3%A9/100001.mkv"_s
+                               << u"http://tv.example:8080/movie/100001.mkv"_s;
+        QTest::addRow("episode over https") << u"https://tv.example/series/ana/velha/900000001.mp4"_s
+                                            << u"https://tv.example/series/900000001.mp4"_s;
+        QTest::addRow("redirect target with a token") << u"http://cdn.example/hls/1001/index.m3u8?token=abc"_s
+                                                      << u"http://cdn.example/hls/1001/index.m3u8"_s;
+        QTest::addRow("user info") << u"http://ana:velha@tv.example/filme.mp4"_s << u"http://tv.example/filme.mp4"_s;
+        QTest::addRow("not an address") << u"u"_s << u"u"_s;
+    }
+    void addressesAreStoredWithoutCredentials()
+    {
+        QFETCH(QString, played);
+        QFETCH(QString, stored);
+        m_preferences->writeText(u"progresso"_s,
+                                 u"{\"filmes:9\":{\"k\":\"filmes:9\",\"n\":\"Velho\",\"u\":\"%1\",\"p\":300,\"d\":3600,\"q\":5}}"_s.arg(played));
+        m_store->recordProgress(u"episodio:1"_s, u"Série"_s, played, 300, 3600, std::nullopt, u"7"_s, u"T1 E1"_s);
+        const ProgressMap map = m_store->progressMap();
+        QCOMPARE(map.value(u"episodio:1"_s)->url, stored);
+        QCOMPARE(map.value(u"filmes:9"_s)->url, stored); // the older entry, stripped as the map was written
+        QVERIFY(m_preferences->flush());
+        QFile file(m_preferences->filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const QByteArray &secret : {QByteArray("s3nha"), QByteArray("maria"), QByteArray("velha"), QByteArray("token")})
+            QVERIFY2(!text.contains(secret), text.constData());
     }
 
     void keepsTheSixtyMostRecent()

@@ -115,6 +115,29 @@ private Q_SLOTS:
         QCOMPARE(redactSecrets(input, secrets), expected);
     }
 
+    // A stored address, with the credentials of any account or (as now stored) without them, plays
+    // with the account in use.
+    void storedAddressesFollowTheAccount_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        const QString base = u"http://tv.example.test:8080/"_s;
+        QTest::addRow("movie stored without credentials") << u"http://old.example/movie/100001.mkv"_s
+                                                          << base + u"movie/maria%20silva/s3nha%26%C3%A9/100001.mkv"_s;
+        QTest::addRow("episode stored without credentials") << u"https://old.example/series/900000001.mp4"_s
+                                                            << base + u"series/maria%20silva/s3nha%26%C3%A9/900000001.mp4"_s;
+        QTest::addRow("older entry with another account") << u"http://old.example/movie/ana/velha/100001.mp4"_s
+                                                          << base + u"movie/maria%20silva/s3nha%26%C3%A9/100001.mp4"_s;
+        QTest::addRow("kind without id unchanged") << u"http://old.example/movie/"_s << u"http://old.example/movie/"_s;
+        QTest::addRow("other path unchanged") << u"http://old.example/hls/1.ts"_s << u"http://old.example/hls/1.ts"_s;
+    }
+    void storedAddressesFollowTheAccount()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        QCOMPARE(addressForAccount(stored, credentials(u"maria silva"_s, u"s3nha&é"_s)), expected);
+    }
+
     void trackLabels_data()
     {
         QTest::addColumn<QString>("title");

@@ -2,8 +2,8 @@
 // at the file descriptors (Qt's lines, libmpv's own, anything printed): sign-in through the backend,
 // the catalogs, details and guide, a movie and a channel played, streams and requests that fail, and
 // the sign-out. No form of the password, of the user name inside an address, or of a stream token may
-// reach the console, and the files the session leaves are owner-only with the password kept out of
-// the preferences while the secret store works.
+// reach the console, and the files the session leaves are owner-only with no form of the password in
+// any of them (watch progress included) while the secret store works.
 
 #include "account/AppScope.h"
 #include "account/LoginController.h"
@@ -11,11 +11,13 @@
 #include "catalog/PlayerApiClient.h"
 #include "core/AppRoot.h"
 #include "core/CatalogPreparation.h"
+#include "library/ProgressStore.h"
 #include "live/GuideCache.h"
 #include "playback/PlayerRequest.h"
 #include "playback/PlayerScreenController.h"
 #include "core/AppEntry.h"
 #include "storage/AppDataDir.h"
+#include "storage/PreferencesStore.h"
 #include "text/TitleDetails.h"
 #include "ui/CoverPipeline.h"
 
@@ -98,6 +100,12 @@ private:
 class TestSecretsSession : public QObject
 {
     Q_OBJECT
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     DemoServerProcess m_server;
 
@@ -208,6 +216,24 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(moviePlayer->playing() && moviePlayer->position() > 1, 20000);
         moviePlayer.reset();
 
+        // An episode plays too. The demo titles last 2:30, too short for a position to count as started
+        // and not finished: the positions a longer movie and episode reach are recorded the way the
+        // player records them, with the addresses it played.
+        const SeriesInfo series = QCoro::waitFor(details->seriesInfo(u"700001"_s));
+        QVERIFY(!series.episodes.isEmpty());
+        const PlayerRequest episodeRequest =
+            PlayerRequest::forEpisode(series.episodes.first(), u"Série"_s, u"700001"_s, QString(), account, 0);
+        auto episodePlayer = startPlayer(episodeRequest, account);
+        QTRY_VERIFY_WITH_TIMEOUT(episodePlayer->playing() && episodePlayer->position() > 1, 20000);
+        episodePlayer.reset();
+        const PlayerRequest movieRequest = PlayerRequest::forMovie(movie, account, 0);
+        for (const PlayerRequest &played : {movieRequest, episodeRequest}) {
+            QVERIFY(played.url.contains(QString::fromLatin1(QUrl::toPercentEncoding(password)))); // what was played
+            ProgressStore::instance().recordProgress(played.progressKey, played.title, played.url, 600, 3600,
+                                                     std::nullopt, played.seriesId.isEmpty() ? std::nullopt : std::optional(played.seriesId));
+        }
+        QCOMPARE(ProgressStore::instance().progressMap().size(), 2);
+
         CatalogItem channel;
         for (const CatalogItem &item : store->loaded(CatalogKind::canais)->itemList()) {
             if (item.id() == u"1004"_s)
@@ -266,6 +292,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!keyring.storedPassword().has_value(), 10000);
         waitForCredentialSaves();
         QTest::qWait(500); // lines of requests that were still running
+
+        // No form of the password in any file the session leaves, once what is pending is written (as
+        // when the program quits).
+        QVERIFY(PreferencesStore::instance().flush());
+        QVERIFY(readAll(dataDir + u"/preferencias.json"_s).contains("episodio:"));
+        const QList<QByteArray> passwordForms = {
+            "s3nha",
+            QUrl::toPercentEncoding(password),
+            QUrl::toPercentEncoding(password).toLower(),
+            password.toUtf8(),
+            password.toLatin1(),
+        };
+        int filesRead = 0;
+        for (QDirIterator it(dataDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString file = it.next();
+            const QByteArray content = readAll(file);
+            ++filesRead;
+            for (const QByteArray &secret : passwordForms)
+                QVERIFY2(!content.contains(secret), qPrintable(u"%1 holds \"%2\""_s.arg(file, QString::fromUtf8(secret))));
+        }
+        QVERIFY(filesRead >= 4);
 
         const QByteArray output = console.release();
         QVERIFY2(output.contains("[player]"), "the capture saw no player line");
