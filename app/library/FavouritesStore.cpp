@@ -3,6 +3,7 @@
 #include "catalog/CatalogItemJson.h"
 #include "base/JsonText.h"
 #include "base/LeadingElements.h"
+#include "base/Logging.h"
 #include "storage/PreferencesStore.h"
 
 #include <QQmlEngine>
@@ -35,13 +36,17 @@ PreferencesStore &FavouritesStore::preferences() const
     return m_preferences ? *m_preferences : PreferencesStore::instance();
 }
 
-QList<CatalogItem> FavouritesStore::decodeStored(const QByteArray &utf8)
+QList<CatalogItem> FavouritesStore::decodeStored(const QByteArray &utf8, QList<QByteArray> *unreadable)
 {
     QList<CatalogItem> items;
     for (const json &element : LeadingElements::ofArray(utf8)) {
         std::optional<CatalogItem> item = CatalogItemJson::fromJson(element, CatalogItemJson::OtherTypes::AsNone);
-        if (!item)
-            break;
+        // One odd record (a kind from a later version, a mistyped member) must not cost the others.
+        if (!item) {
+            if (unreadable)
+                unreadable->append(JsonText::compact(element));
+            continue;
+        }
         items.append(std::move(*item));
     }
     return items;
@@ -59,7 +64,10 @@ void FavouritesStore::loadNow()
         return;
     m_loaded = true;
     if (const auto stored = preferences().readText(preferenceKey.toString())) {
-        for (const CatalogItem &item : decodeStored(stored->toUtf8())) {
+        const QList<CatalogItem> items = decodeStored(stored->toUtf8(), &m_unreadable);
+        if (!m_unreadable.isEmpty())
+            qCWarning(lcFavourites).noquote() << u"skipped %1 unreadable stored favourites; they are kept as stored"_s.arg(m_unreadable.size());
+        for (const CatalogItem &item : items) {
             const QString key = item.key();
             if (!m_items.contains(key))
                 m_order.append(key);
@@ -106,6 +114,11 @@ void FavouritesStore::notify()
 void FavouritesStore::save()
 {
     json list = json::array();
+    for (const QByteArray &raw : std::as_const(m_unreadable)) {
+        json element = JsonText::parse(raw);
+        if (!element.is_discarded())
+            list.push_back(std::move(element));
+    }
     for (const QString &key : std::as_const(m_order))
         list.push_back(CatalogItemJson::toJson(m_items[key]));
     preferences().writeText(preferenceKey.toString(), QString::fromUtf8(JsonText::compact(list)));

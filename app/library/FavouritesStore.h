@@ -17,7 +17,8 @@ class QJSEngine;
 /// of their catalog data under the preference "favoritos" (shared by every account on the machine).
 ///
 /// Screens listen to `changed` and redraw hearts and favourite lists; every change is visible before
-/// it is written. UI thread only.
+/// it is written. Stored records that cannot be read are skipped, said on the console and kept in the
+/// stored list. UI thread only.
 class FavouritesStore : public QObject
 {
     Q_OBJECT
@@ -57,10 +58,11 @@ public:
 
     int revision() const { return m_revision; }
 
-    /// The stored value of "favoritos" read leniently: the records before the first fault (invalid
-    /// JSON, a non-object element, a mistyped "i", "n", "t", "g" or "a") are kept; a "c", "e" or "r"
-    /// that is not a text counts as absent.
-    static QList<CatalogItem> decodeStored(const QByteArray &utf8);
+    /// The stored value of "favoritos" read leniently: the records before a syntax error are read; a
+    /// record that cannot be read (not an object, a mistyped "i", "n", "t", "g" or "a") is skipped and,
+    /// when `unreadable` is given, added to it in compact JSON; a "c", "e" or "r" that is not a text
+    /// counts as absent.
+    static QList<CatalogItem> decodeStored(const QByteArray &utf8, QList<QByteArray> *unreadable = nullptr);
 
     /// The preference key.
     static constexpr QStringView preferenceKey = u"favoritos";
@@ -76,6 +78,9 @@ private:
     PreferencesStore *m_preferences;
     QStringList m_order;              // favourite keys, oldest first
     QHash<QString, CatalogItem> m_items;
+    /// Stored records this version cannot read, written back as they were (ahead of the others), so
+    /// a toggle does not cost them.
+    QList<QByteArray> m_unreadable;
     bool m_loaded = false;
     int m_revision = 0;
 };

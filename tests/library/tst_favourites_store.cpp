@@ -99,7 +99,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addRow("third element not an object")
             << u"[{\"i\":\"1\",\"n\":\"A\",\"t\":1},{\"i\":2,\"n\":\"B\",\"t\":2},7,{\"i\":\"3\",\"n\":\"C\",\"t\":1}]"_s
-            << QStringList{u"filmes:1"_s, u"series:2"_s};
+            << QStringList{u"filmes:1"_s, u"series:2"_s, u"filmes:3"_s};
         QTest::addRow("truncated text") << u"[{\"i\":\"1\",\"n\":\"A\",\"t\":1},{\"i\":\"2\",\"n\":\"B\",\"t\":0},{\"i\":\"3\",\"n"_s
                                         << QStringList{u"filmes:1"_s, u"canais:2"_s};
         QTest::addRow("kind out of range") << u"[{\"i\":\"1\",\"n\":\"A\",\"t\":1},{\"i\":\"2\",\"n\":\"B\",\"t\":3}]"_s
@@ -125,6 +125,30 @@ private Q_SLOTS:
         FavouritesStore store(&preferences);
         store.loadNow();
         QCOMPARE(store.keys(), keys);
+    }
+
+    // Records that cannot be read (a later version's kind, a mistyped member) are skipped, not the end
+    // of the list; a toggle writes them back as they were.
+    void unreadableRecordsAreSkippedAndKept()
+    {
+        PreferencesStore preferences(path());
+        const QByteArray odd1 = R"({"i":"2","n":"B","t":3})";
+        const QByteArray odd2 = R"({"i":"3","n":"C","t":1,"a":1.5})";
+        preferences.writeText(u"favoritos"_s, QString::fromUtf8("[{\"i\":\"1\",\"n\":\"A\",\"t\":1}," + odd1 + ','
+                                                                 + odd2 + ",{\"i\":\"4\",\"n\":\"D\",\"t\":0}]"));
+        FavouritesStore store(&preferences);
+        QTest::ignoreMessage(QtWarningMsg, "skipped 2 unreadable stored favourites; they are kept as stored");
+        store.loadNow();
+        QCOMPARE(store.keys(), QStringList({u"filmes:1"_s, u"canais:4"_s}));
+
+        store.toggle(item(CatalogKind::series, u"5"_s));
+        store.toggle(item(CatalogKind::filmes, u"1"_s));
+        const QByteArray saved = preferences.readText(u"favoritos"_s)->toUtf8();
+        QVERIFY2(saved.contains(odd1) && saved.contains(odd2), saved.constData());
+        FavouritesStore reread(&preferences);
+        QTest::ignoreMessage(QtWarningMsg, "skipped 2 unreadable stored favourites; they are kept as stored");
+        reread.loadNow();
+        QCOMPARE(reread.keys(), QStringList({u"canais:4"_s, u"series:5"_s}));
     }
 
     void storedRecordDefaults()
