@@ -224,10 +224,10 @@ void CatalogStore::writeCache(CatalogKind kind, const Catalog &catalog)
     }
     auto future = QtConcurrent::run([path, catalog, files, generation] {
         const QByteArray text = CatalogJson::toCacheText(catalog);
-        std::lock_guard lock(files->mutex);
-        if (files->generation != generation)
-            return false;
-        return AccountFiles::writeWhole(path, text);
+        // The lock is held only for the rename: clearAll (a sign-out, on the interface thread) must
+        // not wait for a large file to reach the disk.
+        return AccountFiles::writeWholeGuarded(path, text, files->mutex,
+                                               [&files, generation] { return files->generation == generation; });
     });
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, kind] {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <mutex>
 #include <optional>
 
 /// Names and whole-file access for the per-account cache files in the application data directory.
@@ -26,5 +28,16 @@ std::optional<QByteArray> readWhole(const QString &path);
 /// Replaces the file atomically (the old content stays whole until the new one is complete).
 /// False on failure. Any thread.
 bool writeWhole(const QString &path, const QByteArray &bytes);
+
+/// As writeWhole, but the new content is written and synced beside the file first, and only the
+/// step that puts it in place runs with `guard` locked and `stillWanted` true; otherwise it is
+/// dropped. So a large write holds `guard` for the rename only, and whoever deletes the file under
+/// `guard` never waits on the disk. Any thread.
+bool writeWholeGuarded(const QString &path, const QByteArray &bytes, std::mutex &guard,
+                       const std::function<bool()> &stillWanted);
+
+/// Called by writeWholeGuarded once the new content is on disk, before it takes `guard` (tests
+/// only: holds a write at that point).
+void setWrittenHookForTests(std::function<void()> hook);
 
 } // namespace AccountFiles

@@ -9,6 +9,9 @@
 #include "AwaitTask.h"
 #include "LoopbackHttpServer.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -256,6 +259,35 @@ private Q_SLOTS:
         store->clearAll(); // the write started by the fetch may still be running
         QVERIFY(written.count() > 0 || written.wait(5000));
         QVERIFY(!QFile::exists(store->cacheFilePath(CatalogKind::filmes)));
+    }
+
+    // A sign-out while a cache file is being written (a large catalog, a slow disk) does not wait for
+    // that write: the writer holds the files' lock only to rename, and then finds it is not wanted.
+    void clearAllDoesNotWaitForAWriteInProgress()
+    {
+        Provider provider;
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        QSignalSpy written(store.get(), &CatalogStore::cacheWriteFinished);
+        QSemaphore reachedDisk;
+        QSemaphore goOn;
+        AccountFiles::setWrittenHookForTests([&] {
+            reachedDisk.release();
+            goOn.tryAcquire(1, 10000); // a disk that takes its time
+        });
+        auto unhook = qScopeGuard([] { AccountFiles::setWrittenHookForTests({}); });
+        awaitTask(store->fetchCatalog(CatalogKind::filmes));
+        QVERIFY(reachedDisk.tryAcquire(1, 10000));
+
+        QElapsedTimer clearing;
+        clearing.start();
+        store->clearAll();
+        QVERIFY2(clearing.elapsed() < 1000, qPrintable(QString::number(clearing.elapsed())));
+        goOn.release();
+        QVERIFY(written.wait(10000));
+        QCOMPARE(written.first().at(1).toBool(), false);
+        QVERIFY(!QFile::exists(store->cacheFilePath(CatalogKind::filmes)));
+        QCOMPARE(QDir(m_temporary->path()).entryList(QDir::Files | QDir::Hidden), QStringList()); // nothing left beside it
     }
 
     // The start-up reads a saved account's caches before its store exists: the store takes each read
