@@ -30,15 +30,11 @@ QCoro::Task<bool> save(const ServerCredentials &credentials, PreferencesStore &s
     }
     const auto &object = secret.status == SecretStore::Status::Ok ? copy.objectWithoutPassword() : copy.object();
     const QString key = preferencesKey.toString();
-    const std::optional<QString> previous = store.readText(key);
     if (store.writeText(key, QString::fromUtf8(JsonText::compact(object))))
         co_return true;
     qCWarning(lcLogin).noquote() << u"the account could not be saved"_s;
     // The store keeps a failed value in memory and would write it with the next change of any key.
-    if (previous)
-        store.writeText(key, *previous);
-    else
-        store.removeKey(key);
+    store.discardChange(key);
     co_return false;
 }
 
@@ -83,12 +79,21 @@ QCoro::Task<std::optional<ServerCredentials>> restore(PreferencesStore &store)
     co_return co_await completeFromSecretStore(std::move(*saved));
 }
 
-QCoro::Task<void> remove(const ServerCredentials &credentials, PreferencesStore &store)
+QCoro::Task<bool> remove(const ServerCredentials &credentials, PreferencesStore &store)
 {
     ++changeCount;
     const QString username = credentials.username();
-    store.removeKey(preferencesKey.toString());
-    co_await SecretStore::deletePassword(username);
+    // A removal that could not be written stays pending in the store, which writes it with its next
+    // write or when the program ends; until then the account must not be taken as removed.
+    bool removed = store.removeKey(preferencesKey.toString());
+    if (!removed)
+        qCWarning(lcLogin).noquote() << u"the saved account could not be removed from the preferences yet"_s;
+    const auto secret = co_await SecretStore::deletePassword(username);
+    if (secret.status == SecretStore::Status::Unavailable) {
+        qCWarning(lcLogin).noquote() << u"the password could not be removed from the secret store"_s;
+        removed = false;
+    }
+    co_return removed;
 }
 
 QCoro::Task<std::optional<ServerCredentials>> saveWithAddress(const ServerCredentials &credentials,

@@ -40,8 +40,10 @@ QCoro::Task<std::optional<ServerCredentials>> completeFromSecretStore(ServerCred
 /// password is in neither the object nor the secret store. The stored text is never changed here.
 QCoro::Task<std::optional<ServerCredentials>> restore(PreferencesStore &store);
 
-/// Removes the saved account and its secret.
-QCoro::Task<void> remove(const ServerCredentials &credentials, PreferencesStore &store);
+/// Removes the saved account and its secret. False (with a console line) when either could not be
+/// removed: a secret store that did not answer keeps the password; a preferences write that failed
+/// is retried by the store with its next write.
+QCoro::Task<bool> remove(const ServerCredentials &credentials, PreferencesStore &store);
 
 /// Saves the copy that uses `address` and returns it; nullopt when it could not be saved (the
 /// account saved before stays).

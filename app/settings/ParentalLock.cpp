@@ -220,7 +220,8 @@ ParentalLock::Outcome ParentalLock::changePin(const QString &current, const QStr
         return {u"O PIN precisa ter 4 dígitos."_s, MessageKind::Error};
     if (newPin != confirm)
         return {u"Os PINs não conferem."_s, MessageKind::Error};
-    takePin(newPin, store);
+    if (!takePin(newPin, store))
+        return {u"Não foi possível salvar"_s, MessageKind::Error};
     return {u"PIN atualizado."_s, MessageKind::Success};
 }
 
@@ -228,7 +229,8 @@ ParentalLock::Outcome ParentalLock::resetPin(const QString &current, Preferences
 {
     if (!isPinCorrect(current))
         return {u"PIN atual incorreto"_s, MessageKind::Error};
-    takePin(Config::instance().defaultAdultPin, store);
+    if (!takePin(Config::instance().defaultAdultPin, store))
+        return {u"Não foi possível salvar"_s, MessageKind::Error};
     return {u"Restaurado pro padrão."_s, MessageKind::Success};
 }
 
@@ -244,12 +246,19 @@ QVariantMap ParentalLock::resetPin(const QString &current)
     return {{u"message"_s, outcome.message}, {u"success"_s, outcome.succeeded()}};
 }
 
-void ParentalLock::takePin(const QString &pin, PreferencesStore &store)
+bool ParentalLock::takePin(const QString &pin, PreferencesStore &store)
 {
     const QString record = digestRecord(pin);
+    if (!store.writeText(preferencesKey.toString(), record)) {
+        // A PIN that holds only until the program ends would be a surprise at the next start: the old
+        // one stays, in memory too, so no later write of another key saves this one.
+        store.discardChange(preferencesKey.toString());
+        qCWarning(lcPin).noquote() << u"the new PIN could not be saved; the old one stays"_s;
+        return false;
+    }
     setStored(record);
-    store.writeText(preferencesKey.toString(), record);
     relock();
+    return true;
 }
 
 void ParentalLock::resetForTests()

@@ -103,7 +103,8 @@ private:
     ParentalLock() = default;
     void setStored(const QString &stored);
     /// A fresh digest of `pin` in force and stored; leaving adult content closed.
-    void takePin(const QString &pin, PreferencesStore &store);
+    /// False when it could not be saved: the old PIN then stays.
+    bool takePin(const QString &pin, PreferencesStore &store);
 
     bool m_unlocked = false;
     int m_changeCount = 0;

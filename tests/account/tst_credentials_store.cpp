@@ -97,6 +97,34 @@ private Q_SLOTS:
         }
     }
 
+    // A sign-out whose secret store does not answer is not taken as done: the caller hears of it and
+    // the console says so; the saved account is gone from the preferences all the same.
+    void removalThatTheSecretStoreRefusesIsReported_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("removed");
+        QTest::addRow("removed") << int(SecretStore::Status::Ok) << true;
+        QTest::addRow("nothing stored") << int(SecretStore::Status::NotFound) << true;
+        QTest::addRow("secret store unavailable") << int(SecretStore::Status::Unavailable) << false;
+    }
+    void removalThatTheSecretStoreRefusesIsReported()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, removed);
+        TempDataHome home;
+        FakeKeyring keyring;
+        keyring.setStoredPassword(u"a"_s);
+        PreferencesStore &store = PreferencesStore::instance();
+        const ServerCredentials account(json::parse(R"({"username":"ana","password":"a","server_url":"tv.example"})"));
+        store.writeText(u"xtream_credentials"_s, QString::fromUtf8(JsonText::compact(account.objectWithoutPassword())));
+        if (!removed)
+            QTest::ignoreMessage(QtWarningMsg, "the password could not be removed from the secret store");
+        auto removal = CredentialsStore::remove(account, store);
+        keyring.answer(SecretStore::Status(answer));
+        QCOMPARE(QCoro::waitFor(std::move(removal)), removed);
+        QVERIFY(!store.readText(u"xtream_credentials"_s));
+    }
+
     // The server panel: choosing a reserve saves it as the address in use, keeps the old one as the
     // principal, and the reopened panel marks the reserve "em uso".
     void switchingToAReserveAddress()

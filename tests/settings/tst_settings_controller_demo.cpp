@@ -233,6 +233,44 @@ private Q_SLOTS:
         QCOMPARE(menuValue(controller, SettingsController::Adulto), u"PIN padrão"_s);
     }
 
+    // A PIN that could not be saved is not reported as saved, and the old one stays in force, in
+    // memory and for the next write of another key.
+    void pinThatCannotBeSavedKeepsTheOldOne_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::addRow("change") << false;
+        QTest::addRow("reset to the default") << true;
+    }
+    void pinThatCannotBeSavedKeepsTheOldOne()
+    {
+        QFETCH(bool, reset);
+        PreferencesStore &preferences = PreferencesStore::instance();
+        SettingsController controller;
+        controller.changePin(u"4862"_s, u"1357"_s, u"1357"_s);
+        QCOMPARE(controller.pinMessage(), u"PIN atualizado."_s);
+        const std::optional<QString> saved = preferences.readText(ParentalLock::preferencesKey.toString());
+        QVERIFY(saved);
+
+        preferences.interruptWritesBeforeCommitForTests(true); // the disk refuses the write
+        QSignalSpy cleared(&controller, &SettingsController::pinFieldsCleared);
+        if (reset)
+            controller.resetPin(u"1357"_s);
+        else
+            controller.changePin(u"1357"_s, u"2468"_s, u"2468"_s);
+        preferences.interruptWritesBeforeCommitForTests(false);
+
+        QCOMPARE(controller.pinMessage(), u"Não foi possível salvar"_s);
+        QVERIFY(controller.pinMessageIsError());
+        QCOMPARE(cleared.size(), 0);
+        QVERIFY(ParentalLock::instance().isPinCorrect(u"1357"_s));
+        QVERIFY(!ParentalLock::instance().isPinCorrect(reset ? u"4862"_s : u"2468"_s));
+        QCOMPARE(menuValue(controller, SettingsController::Adulto), u"PIN próprio"_s);
+        QCOMPARE(preferences.readText(ParentalLock::preferencesKey.toString()), saved);
+        QVERIFY(preferences.writeInt(SkipIntroSetting::preferencesKey.toString(), 30)); // writes the file
+        PreferencesStore reread(preferences.filePath());
+        QCOMPARE(reread.readText(ParentalLock::preferencesKey.toString()), saved);
+    }
+
     void clearingHistory()
     {
         recordEpisode(u"1"_s);
@@ -306,21 +344,45 @@ private Q_SLOTS:
         }
     }
 
-    // Leaving the page while the test runs: nothing fails, the result goes nowhere.
+    // Leaving the page while the test runs: the test goes on without it, and its result reaches no
+    // page (a page opened afterwards gets only its own).
     void leavingDuringTest()
     {
-        auto controller = std::make_unique<SettingsController>();
+        static QStringList speedLines;
+        speedLines.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (message.startsWith(u"speed"_s))
+                speedLines << message;
+            previous(type, context, message);
+        });
+        auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+
         SpeedTestSettings settings;
         settings.fastWebUrl = m_server.providerUrl() + u"/fast/"_s;
         settings.fastApiUrl = settings.cloudflareUrl = m_server.providerUrl();
         settings.warmUp = 200ms;
         settings.duration = 600ms;
         settings.minimumWindow = 200ms;
+        settings.downloadBytes = 1024 * 1024;
+        auto controller = std::make_unique<SettingsController>();
         controller->setSpeedTestSettings(settings);
         controller->startSpeedTest();
-        QTest::qWait(100);
+        QTRY_VERIFY(DemoControl::requestCount(m_server.providerUrl(), u"/"_s) > 0); // the test has started
         controller.reset();
-        QTest::qWait(1500); // the test ends meanwhile and finds no page
+        DemoControl::clearRequests(m_server.providerUrl());
+        // The orphaned test keeps measuring: the server still sees its requests.
+        QTRY_VERIFY_WITH_TIMEOUT(DemoControl::requestCount(m_server.providerUrl(), u"/"_s) > 0, 5000);
+
+        // A page opened now runs a longer test of its own, which ends after the orphaned one.
+        settings.duration = 1500ms;
+        SettingsController next;
+        next.setSpeedTestSettings(settings);
+        next.startSpeedTest();
+        QTRY_VERIFY_WITH_TIMEOUT(!next.measuring(), 20000);
+        QVERIFY(next.speedResult().has_value());
+        QCOMPARE(speedLines.size(), 1); // only the new page's result was reported
+        QCOMPARE(menuValue(next, SettingsController::Rede), next.downloadText() + u" Mbps"_s);
     }
 };
 
