@@ -410,7 +410,11 @@ void PlayerScreenController::toggleFullScreen()
 
 bool PlayerScreenController::handlesKey(int key, int modifiers) const
 {
-    if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier))
+    const int held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    // "+" needs Shift on many layouts; Shift still counts as held for every other key.
+    if (key == Qt::Key_Plus && (held & ~int(Qt::ShiftModifier)) == 0)
+        return true;
+    if (held)
         return false;
     switch (key) {
     case Qt::Key_Escape:
@@ -423,6 +427,9 @@ bool PlayerScreenController::handlesKey(int key, int modifiers) const
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_M:
+    case Qt::Key_Minus:
+    case Qt::Key_9:
+    case Qt::Key_0:
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -471,6 +478,15 @@ bool PlayerScreenController::handleKey(int key, int modifiers)
         return true;
     case Qt::Key_M:
         toggleMute();
+        return true;
+    // The volume on every page, also where Up and Down zap.
+    case Qt::Key_Plus:
+    case Qt::Key_0:
+        setVolumeLevel(m_volume + 5);
+        return true;
+    case Qt::Key_Minus:
+    case Qt::Key_9:
+        setVolumeLevel(m_volume - 5);
         return true;
     default:
         return false;
