@@ -192,6 +192,7 @@ void PlayerScreenController::start()
             m_subtitleTrack = state.subtitleTrack;
             Q_EMIT playbackChanged();
             updateMenu();
+            followSharedFailure();
         } else {
             m_player->disableHardwareDecoding();
             m_player->applyStreamOptions();
@@ -275,6 +276,25 @@ void PlayerScreenController::onPlayerError(const QString &message)
     if (retryFullScreen(*m_player, m_flags, m_request.isLive, m_request.url))
         return;
     setPlaybackError(message);
+}
+
+void PlayerScreenController::followSharedFailure()
+{
+    // A channel the list's preview gave up on opens here with its error and "Tentar de novo", not as
+    // a black page; one that fails while the page is open shows it too.
+    if (!sharesListPlayer())
+        return;
+    const auto follow = [this] {
+        if (!m_exiting && m_request.channelSwitcher && m_request.channelSwitcher->channelFailed())
+            setPlaybackError(u"the channel is unavailable on the shared player"_s);
+    };
+    m_subscriptions << connect(m_request.channelSwitcher, &ChannelSwitcher::channelFailedChanged, this, follow);
+    follow();
+}
+
+bool PlayerScreenController::sharesListPlayer() const
+{
+    return m_request.isLive && m_request.channelSwitcher && m_handedOver && m_player;
 }
 
 bool PlayerScreenController::reconnecting() const
@@ -654,6 +674,12 @@ void PlayerScreenController::retry()
     setPlaybackError({});
     m_buffering = true;
     Q_EMIT playbackChanged();
+    // The list's preview starts its channel again from the beginning, and drops its own "unavailable".
+    const bool retriedByList = sharesListPlayer() && m_request.channelSwitcher->retryChannel();
+    if (retriedByList) {
+        showControls();
+        return;
+    }
     if (m_request.isLive) {
         m_player->open(MediaRequest::forLive(m_request.url));
         LiveReconnector::of(m_player)->watch(m_request.url);
@@ -968,8 +994,7 @@ bool PlayerScreenController::canSwitchChannel(int delta) const
 {
     // The switcher starts the new channel on the list's own player, which this page shows only when
     // it was handed over.
-    return m_request.isLive && m_request.channelSwitcher && m_handedOver && m_player && !m_exiting
-        && m_request.channelSwitcher->canSwitch(delta);
+    return sharesListPlayer() && !m_exiting && m_request.channelSwitcher->canSwitch(delta);
 }
 
 bool PlayerScreenController::canGoNext() const
@@ -1026,7 +1051,9 @@ void PlayerScreenController::adoptChannel(const PlayerRequest &channel)
     m_qualityOptions.setOptions(
         QualityOptionModel::optionsOf(m_request.qualityVariants, bool(m_request.onQualityChosen)));
     setPlaybackError({});
-    m_buffering = true;
+    // The list's player says whether it waits for data: the new stream opens (and says so) once the
+    // keys settle, and a zap back to the channel still playing opens nothing.
+    m_buffering = m_player ? m_player->buffering() : true;
     Q_EMIT requestChanged();
     Q_EMIT selectedVariantIdChanged();
     Q_EMIT playbackChanged();
