@@ -36,7 +36,8 @@ bool isStandardBase64(const QByteArray &text)
     return padding <= 2;
 }
 
-// The bytes as text when they are valid UTF-8 without control characters (C0, DEL, C1).
+// The bytes as text when they are valid UTF-8 without control characters (C0, DEL, C1) other than
+// whitespace: providers encode titles with a trailing newline, or a tab between their parts.
 std::optional<QString> printableUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -45,7 +46,8 @@ std::optional<QString> printableUtf8(const QByteArray &bytes)
         return std::nullopt;
     const bool control = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         const char16_t u = c.unicode();
-        return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+        const bool whitespace = u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
+        return (u < 0x20 && !whitespace) || (u >= 0x7F && u <= 0x9F);
     });
     if (control)
         return std::nullopt;
@@ -102,8 +104,10 @@ QString decodeGuideTitle(const QString &title)
         return title.trimmed();
     // Short plain words are often valid Base64 too ("News", "Show"); their decoded bytes are almost never
     // clean UTF-8 text, while a title the provider encoded always is.
+    // Whitespace alone is no title either ("CQ==" is a tab).
     const std::optional<QString> text = printableUtf8(*decoded);
-    return (text ? *text : title).trimmed();
+    const QString shown = text ? text->trimmed() : QString();
+    return shown.isEmpty() ? title.trimmed() : shown;
 }
 
 QList<GuideEntry> parseShortGuide(const json &answer)

@@ -154,12 +154,20 @@ void ChannelPreviewController::openChannelFullScreen(const CatalogItem &channel)
 
 PlayerRequest ChannelPreviewController::fullScreenRequest()
 {
-    PlayerRequest request = PlayerRequest::forLiveChannel(m_channel, m_credentials);
+    return fullScreenRequestFor(m_channel);
+}
+
+PlayerRequest ChannelPreviewController::fullScreenRequestFor(const CatalogItem &channel)
+{
+    PlayerRequest request = PlayerRequest::forLiveChannel(channel, m_credentials);
     request.fromLiveScreen = true;
     request.startSeconds = 0;
     request.handedPlayer = mediaPlayer() ? mediaPlayer() : m_player.data();
     request.handedSurface = m_surface;
-    request.qualityVariants = m_variants;
+    if (hasChannel() && channel.id() == m_channel.id())
+        request.qualityVariants = m_variants;
+    else if (!m_catalog.isNull())
+        request.qualityVariants = qualityVariants(channel, m_catalog);
     request.channelSwitcher = m_switcher;
     QPointer<ChannelPreviewController> self(this);
     request.onQualityChosen = [self](const QualityVariant &variant) {

@@ -96,6 +96,8 @@ public:
     void openChannelFullScreen(const CatalogItem &channel);
     /// The request that shows the previewed channel full screen on this preview's player.
     PlayerRequest fullScreenRequest();
+    /// The same for a channel about to be previewed (zapping shows it before its stream opens).
+    PlayerRequest fullScreenRequestFor(const CatalogItem &channel);
     /// The channel list the full-screen page zaps through.
     void setChannelSwitcher(ChannelSwitcher *switcher) { m_switcher = switcher; }
     /// The picture or "Tela cheia": full screen on the previewed channel.

@@ -62,8 +62,26 @@ void GuidePanelController::setStreamId(const QString &streamId)
         return;
     m_streamId = streamId;
     Q_EMIT inputChanged();
-    if (!streamId.isEmpty() && m_scope && m_requested != streamId)
+    if (streamId.isEmpty()) {
+        clear();
+        return;
+    }
+    // Every channel previewed asks again: the guide cache answers at once while its entry is fresh.
+    if (m_scope)
         load(streamId);
+}
+
+void GuidePanelController::clear()
+{
+    // A stopped preview (the section left, the lock closed) leaves nothing of its channel behind.
+    m_requested.clear();
+    m_shownStreamId.clear();
+    m_shownName.clear();
+    m_shownLogo.clear();
+    m_entries.clear();
+    m_hasData = false;
+    m_redraw.stop();
+    redraw();
 }
 
 void GuidePanelController::setChannelName(const QString &name)

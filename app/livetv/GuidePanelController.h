@@ -49,7 +49,8 @@ private:
 
 /// The programme guide under the live preview: the channel's header, the running programme's progress
 /// and times, and three rows. Invisible until the first answer; while another channel's guide is
-/// being fetched the previous one stays. Redrawn every 30 s without new requests.
+/// being fetched the previous one stays; without a channel it is invisible again. Each channel given is
+/// fetched anew (the guide cache keeps that cheap). Redrawn every 30 s without new requests.
 class GuidePanelController : public QObject
 {
     Q_OBJECT
@@ -103,6 +104,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> load(QString streamId);
+    void clear();
     QDateTime now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
 
     QPointer<AppScope> m_scope;

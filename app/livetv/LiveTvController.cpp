@@ -27,22 +27,57 @@ namespace {
 class LiveListSwitcher : public ChannelSwitcher
 {
 public:
-    explicit LiveListSwitcher(LiveTvController *live) : ChannelSwitcher(live), m_live(live)
+    explicit LiveListSwitcher(LiveTvController *live, ChannelPreviewController *preview)
+        : ChannelSwitcher(live), m_live(live)
     {
         connect(live, &LiveTvController::listChanged, this, &ChannelSwitcher::availabilityChanged);
+        connect(preview, &ChannelPreviewController::changed, this, &LiveListSwitcher::checkFailed);
+        connect(live, &LiveTvController::zapPendingChanged, this, &LiveListSwitcher::checkFailed);
     }
 
     bool canSwitch(int delta) const override { return m_live->canZap(delta); }
 
     std::optional<PlayerRequest> switchChannel(int delta) override
     {
-        if (m_live->zapBy(delta).isNull())
+        // The page shows the channel at once; its stream opens once the keys settle.
+        const CatalogItem channel = m_live->zapBy(delta);
+        if (channel.isNull())
             return std::nullopt;
-        return m_live->preview()->fullScreenRequest();
+        PlayerRequest request = m_live->preview()->fullScreenRequestFor(channel);
+        QPointer<LiveTvController> live(m_live);
+        request.onQualityChosen = [live](const QualityVariant &variant) {
+            if (!live)
+                return;
+            live->settleZap();
+            live->preview()->chooseQualityVariant(variant);
+        };
+        return request;
+    }
+
+    // A channel still waiting for its stream has not failed.
+    bool channelFailed() const override { return !m_live->zapPending() && m_live->preview()->failed(); }
+
+    bool retryChannel() override
+    {
+        if (m_live->zapPending())
+            m_live->settleZap();
+        else
+            m_live->preview()->retry();
+        return true;
     }
 
 private:
+    void checkFailed()
+    {
+        const bool failed = channelFailed();
+        if (failed == m_failed)
+            return;
+        m_failed = failed;
+        Q_EMIT channelFailedChanged();
+    }
+
     LiveTvController *m_live;
+    bool m_failed = false;
 };
 
 } // namespace
@@ -91,13 +126,20 @@ LiveTvController::LiveTvController(QObject *parent)
         return prefetchLogos(std::move(channels), limit, QPointer<QObject>(this));
     };
 
-    m_preview->setChannelSwitcher(new LiveListSwitcher(this));
     m_zapTimer.setSingleShot(true);
     m_zapTimer.setInterval(defaultZapSettle);
     connect(&m_zapTimer, &QTimer::timeout, this, [this] {
-        const CatalogItem item = m_channels->at(m_currentRow);
-        if (!item.isNull() && !(m_preview->hasChannel() && m_preview->previewedChannel() == item))
-            m_preview->previewChannel(item);
+        previewCurrentRow();
+        Q_EMIT zapPendingChanged();
+    });
+    m_preview->setChannelSwitcher(new LiveListSwitcher(this, m_preview));
+    // "Tela cheia" or a click on the picture opens the channel previewed now: a keyboard step still
+    // waiting to settle must not switch the shared player under the page.
+    connect(m_preview, &ChannelPreviewController::fullScreenRequested, this, [this] {
+        if (!zapPending())
+            return;
+        stopZapTimer();
+        setCurrentRow(previewedRow());
     });
 
     m_channels->setPredicates(
@@ -167,7 +209,7 @@ void LiveTvController::setActive(bool active)
     if (active) {
         m_preview->preparePreviewPlayer();
     } else {
-        m_zapTimer.stop();
+        stopZapTimer();
         m_preview->stopPreview();
         setCurrentRow(-1);
     }
@@ -308,7 +350,7 @@ void LiveTvController::rebuildList()
         qCInfo(lcLive).noquote() << u"search \"%1\": %2 channels"_s.arg(m_searchText.trimmed(),
                                                                         QString::number(list.size()));
     }
-    m_zapTimer.stop();
+    stopZapTimer();
     m_channels->setChannels(std::move(list));
     setCurrentRow(-1);
     Q_EMIT listChanged();
@@ -334,6 +376,12 @@ void LiveTvController::lockChanged()
 {
     if (m_catalog.isNull())
         return;
+    // Nor an adult channel in the preview (its picture, its guide, the desktop's media widget).
+    if (m_preview->hasChannel()
+        && ParentalLock::instance().isHiddenCategory(m_catalog, m_preview->previewedChannel().categoryId())) {
+        stopZapTimer();
+        m_preview->stopPreview();
+    }
     // Closing the lock elsewhere must never leave an adult list on screen.
     if (m_committed != favouritesId && ParentalLock::instance().isHiddenCategory(m_catalog, m_committed)) {
         setCommitted(defaultCategory());
@@ -376,6 +424,12 @@ QCoro::Task<void> LiveTvController::chooseCategoryAsync(QString id)
     if (m_pending != id)
         co_return;
     m_pending.clear();
+    // The lock may have closed during the wait (a section switch): its adult list must not show.
+    if (id != favouritesId && ParentalLock::instance().isHiddenCategory(m_catalog, id)) {
+        Q_EMIT categoryChanged();
+        updateSelectedCategory();
+        co_return;
+    }
     setCommitted(id);
 }
 
@@ -431,12 +485,23 @@ void LiveTvController::clickChannel(int row)
     }
     m_lastClickKey = key;
     m_lastClickMs = now;
-    m_zapTimer.stop();
+    stopZapTimer();
     setCurrentRow(row);
     if (m_preview->hasChannel() && isSameChannel(m_preview->previewedChannel(), item))
         m_preview->openChannelFullScreen(item);
     else
         m_preview->previewChannel(item);
+}
+
+void LiveTvController::doubleClickChannel(int row)
+{
+    const CatalogItem item = m_channels->at(row);
+    if (item.isNull())
+        return;
+    m_lastClickMs = -1;
+    stopZapTimer();
+    setCurrentRow(row);
+    m_preview->openChannelFullScreen(item);
 }
 
 void LiveTvController::toggleFavourite(int row)
@@ -469,7 +534,7 @@ void LiveTvController::stepChannel(int delta)
     }
     const int row = start < 0 ? (delta > 0 ? 0 : count - 1) : std::clamp(start + delta, 0, count - 1);
     setCurrentRow(row);
-    m_zapTimer.start();
+    startZapTimer();
 }
 
 int LiveTvController::previewedRow() const
@@ -510,19 +575,53 @@ CatalogItem LiveTvController::zapBy(int delta)
     if (!canZap(delta))
         return {};
     const int count = m_channels->rowCount();
-    const int start = previewedRow();
+    // Keys quicker than the settle step on from the channel shown, not from the one still playing.
+    const int start = zapPending() && m_currentRow >= 0 ? m_currentRow : previewedRow();
     int row = 0;
     if (start >= 0)
         row = ((start + delta) % count + count) % count;
     else
         row = delta > 0 ? 0 : count - 1;
     const CatalogItem item = m_channels->at(row);
-    m_zapTimer.stop();
     setCurrentRow(row);
     qCInfo(lcLive).noquote() << u"zap to row %1 of %2: channel %3"_s.arg(QString::number(row),
                                                                         QString::number(count), item.id());
-    m_preview->previewChannel(item);
+    // Held keys and media-key bursts open one stream, where they stop (and write the last channel once).
+    startZapTimer();
     return item;
+}
+
+void LiveTvController::settleZap()
+{
+    if (!zapPending())
+        return;
+    // The channel opens before anyone hears that nothing waits any more.
+    m_zapTimer.stop();
+    previewCurrentRow();
+    Q_EMIT zapPendingChanged();
+}
+
+void LiveTvController::previewCurrentRow()
+{
+    const CatalogItem item = m_channels->at(m_currentRow);
+    if (!item.isNull() && !(m_preview->hasChannel() && m_preview->previewedChannel() == item))
+        m_preview->previewChannel(item);
+}
+
+void LiveTvController::startZapTimer()
+{
+    const bool was = m_zapTimer.isActive();
+    m_zapTimer.start();
+    if (!was)
+        Q_EMIT zapPendingChanged();
+}
+
+void LiveTvController::stopZapTimer()
+{
+    if (!m_zapTimer.isActive())
+        return;
+    m_zapTimer.stop();
+    Q_EMIT zapPendingChanged();
 }
 
 void LiveTvController::openCurrentChannel()
@@ -530,7 +629,7 @@ void LiveTvController::openCurrentChannel()
     const CatalogItem item = m_channels->at(m_currentRow);
     if (item.isNull())
         return;
-    m_zapTimer.stop();
+    stopZapTimer();
     m_preview->openChannelFullScreen(item);
 }
 

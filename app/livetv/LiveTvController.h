@@ -113,6 +113,8 @@ public:
     /// A click on a channel row: preview it, or, on the previewed channel or as the second click of a
     /// double click, open it full screen.
     Q_INVOKABLE void clickChannel(int row);
+    /// A double click on a channel row (its first click already ran `clickChannel`): full screen.
+    Q_INVOKABLE void doubleClickChannel(int row);
     Q_INVOKABLE void toggleFavourite(int row);
     /// Up or Down in the list: moves the current row and previews it once the keys settle, so that
     /// holding a key does not open every stream on the way.
@@ -121,11 +123,15 @@ public:
     bool canStep(int delta) const;
     /// Enter: the current row full screen.
     Q_INVOKABLE void openCurrentChannel();
-    /// The full-screen player's zapping: `delta` rows from the previewed channel, round the list's
-    /// ends (as a remote control's channel keys do), previewed at once; the selection follows.
-    /// Null when the list holds no other channel.
+    /// The full-screen player's zapping: `delta` rows from the channel shown, round the list's ends
+    /// (as a remote control's channel keys do); the selection follows at once, the preview once the
+    /// keys settle (`zapSettle`). Null when the list holds no other channel.
     CatalogItem zapBy(int delta);
     bool canZap(int delta) const;
+    /// A step (list keys or full-screen zapping) waits for the keys to settle.
+    bool zapPending() const { return m_zapTimer.isActive(); }
+    /// Previews the stepped-to channel now instead of when the keys settle.
+    void settleZap();
     int currentRow() const { return m_currentRow; }
 
     /// The preference that keeps an account's last previewed channel ({"i": stream id, "g": category}).
@@ -147,8 +153,12 @@ Q_SIGNALS:
     /// A background batch finished or stopped (tests).
     void batchFinished(int generation);
     void currentRowChanged();
+    void zapPendingChanged();
 
 private:
+    void previewCurrentRow();
+    void startZapTimer();
+    void stopZapTimer();
     QCoro::Task<void> load(bool force);
     QCoro::Task<void> runBatch(QString categoryId);
     void startBatch(const QString &categoryId);

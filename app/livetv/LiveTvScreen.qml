@@ -190,6 +190,11 @@ Item {
                             channelList.forceActiveFocus()
                             live.clickChannel(channelSlot.index)
                         }
+                        // The row takes a quick second click as a double click: full screen from any row.
+                        onDoubleTapped: {
+                            channelList.forceActiveFocus()
+                            live.doubleClickChannel(channelSlot.index)
+                        }
                         onFavouriteToggled: live.toggleFavourite(channelSlot.index)
                     }
                 }

@@ -26,11 +26,21 @@ GuideStripController::GuideStripController(QObject *parent) : QObject(parent)
 
 void GuideStripController::setStreamId(const QString &streamId)
 {
-    if (!m_streamId.isEmpty() || streamId.isEmpty())
+    if (m_streamId == streamId)
         return;
     m_streamId = streamId;
-    m_redraw.start();
+    // The previous channel's programmes never show under the new one, not even until its answer.
+    const bool hadEntries = !m_entries.isEmpty();
+    m_entries.clear();
+    ++m_generation;
     Q_EMIT streamIdChanged();
+    if (hadEntries)
+        Q_EMIT guideChanged();
+    if (streamId.isEmpty()) {
+        m_redraw.stop();
+        return;
+    }
+    m_redraw.start();
     load();
 }
 
@@ -47,8 +57,9 @@ void GuideStripController::setScope(AppScope *scope)
 QCoro::Task<void> GuideStripController::load()
 {
     QPointer<GuideStripController> self(this);
+    const int generation = m_generation;
     QList<GuideEntry> entries = co_await m_fetch(m_streamId);
-    if (!self)
+    if (!self || self->m_generation != generation)
         co_return;
     m_entries = std::move(entries);
     Q_EMIT guideChanged();

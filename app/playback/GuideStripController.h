@@ -44,7 +44,7 @@ public:
     AppScope *scope() const { return m_scope; }
     /// Fetches the guide when the channel was set before the account arrived.
     void setScope(AppScope *scope);
-    /// Starts the strip for a channel (once; later values are ignored).
+    /// Shows a channel's guide; another channel replaces what was shown, none clears it.
     void setStreamId(const QString &streamId);
 
     bool hasContent() const { return hasCurrent() || hasNext(); }
@@ -66,6 +66,8 @@ private:
     QCoro::Task<void> load();
 
     QString m_streamId;
+    /// Counts the requests: only the newest one's answer is shown.
+    int m_generation = 0;
     QPointer<AppScope> m_scope;
     QList<GuideEntry> m_entries;
     QTimer m_redraw;

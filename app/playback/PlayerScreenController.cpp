@@ -194,6 +194,7 @@ void PlayerScreenController::start()
             m_subtitleTrack = state.subtitleTrack;
             Q_EMIT playbackChanged();
             updateMenu();
+            followSharedFailure();
         } else {
             m_player->disableHardwareDecoding();
             m_player->applyStreamOptions();
@@ -277,6 +278,25 @@ void PlayerScreenController::onPlayerError(const QString &message)
     if (retryFullScreen(*m_player, m_flags, m_request.isLive, m_request.url))
         return;
     setPlaybackError(message);
+}
+
+void PlayerScreenController::followSharedFailure()
+{
+    // A channel the list's preview gave up on opens here with its error and "Tentar de novo", not as
+    // a black page; one that fails while the page is open shows it too.
+    if (!sharesListPlayer())
+        return;
+    const auto follow = [this] {
+        if (!m_exiting && m_request.channelSwitcher && m_request.channelSwitcher->channelFailed())
+            setPlaybackError(u"the channel is unavailable on the shared player"_s);
+    };
+    m_subscriptions << connect(m_request.channelSwitcher, &ChannelSwitcher::channelFailedChanged, this, follow);
+    follow();
+}
+
+bool PlayerScreenController::sharesListPlayer() const
+{
+    return m_request.isLive && m_request.channelSwitcher && m_handedOver && m_player;
 }
 
 bool PlayerScreenController::reconnecting() const
@@ -412,7 +432,11 @@ void PlayerScreenController::toggleFullScreen()
 
 bool PlayerScreenController::handlesKey(int key, int modifiers) const
 {
-    if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier))
+    const int held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    // "+" needs Shift on many layouts; Shift still counts as held for every other key.
+    if (key == Qt::Key_Plus && (held & ~int(Qt::ShiftModifier)) == 0)
+        return true;
+    if (held)
         return false;
     switch (key) {
     case Qt::Key_Escape:
@@ -425,6 +449,9 @@ bool PlayerScreenController::handlesKey(int key, int modifiers) const
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_M:
+    case Qt::Key_Minus:
+    case Qt::Key_9:
+    case Qt::Key_0:
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -473,6 +500,15 @@ bool PlayerScreenController::handleKey(int key, int modifiers)
         return true;
     case Qt::Key_M:
         toggleMute();
+        return true;
+    // The volume on every page, also where Up and Down zap.
+    case Qt::Key_Plus:
+    case Qt::Key_0:
+        setVolumeLevel(m_volume + 5);
+        return true;
+    case Qt::Key_Minus:
+    case Qt::Key_9:
+        setVolumeLevel(m_volume - 5);
         return true;
     default:
         return false;
@@ -640,6 +676,12 @@ void PlayerScreenController::retry()
     setPlaybackError({});
     m_buffering = true;
     Q_EMIT playbackChanged();
+    // The list's preview starts its channel again from the beginning, and drops its own "unavailable".
+    const bool retriedByList = sharesListPlayer() && m_request.channelSwitcher->retryChannel();
+    if (retriedByList) {
+        showControls();
+        return;
+    }
     if (m_request.isLive) {
         m_player->open(MediaRequest::forLive(m_request.url));
         LiveReconnector::of(m_player)->watch(m_request.url);
@@ -954,8 +996,7 @@ bool PlayerScreenController::canSwitchChannel(int delta) const
 {
     // The switcher starts the new channel on the list's own player, which this page shows only when
     // it was handed over.
-    return m_request.isLive && m_request.channelSwitcher && m_handedOver && m_player && !m_exiting
-        && m_request.channelSwitcher->canSwitch(delta);
+    return sharesListPlayer() && !m_exiting && m_request.channelSwitcher->canSwitch(delta);
 }
 
 bool PlayerScreenController::canGoNext() const
@@ -1012,7 +1053,9 @@ void PlayerScreenController::adoptChannel(const PlayerRequest &channel)
     m_qualityOptions.setOptions(
         QualityOptionModel::optionsOf(m_request.qualityVariants, bool(m_request.onQualityChosen)));
     setPlaybackError({});
-    m_buffering = true;
+    // The list's player says whether it waits for data: the new stream opens (and says so) once the
+    // keys settle, and a zap back to the channel still playing opens nothing.
+    m_buffering = m_player ? m_player->buffering() : true;
     Q_EMIT requestChanged();
     Q_EMIT selectedVariantIdChanged();
     Q_EMIT playbackChanged();

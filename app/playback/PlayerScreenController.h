@@ -328,6 +328,10 @@ private:
     QStringList secrets() const;
     void switchFullScreen(bool on);
     void adoptChannel(const PlayerRequest &channel);
+    /// The page shows the player of the live list it came from (handed over, with its switcher).
+    bool sharesListPlayer() const;
+    /// Shows the list preview's "unavailable" state of the channel, now and whenever it changes.
+    void followSharedFailure();
 
     Dependencies m_deps;
     PlayerRequest m_request;

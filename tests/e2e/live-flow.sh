@@ -3,7 +3,8 @@
 # "Canais"; channels A, B and A again play in the preview on one player; a double click on the
 # previewed channel opens it full screen on the running stream (no new stream request reaches the
 # server); Up and Down in the full-screen player zap to the neighbouring channels (each stream
-# requested, the list's selection following); Escape leaves full screen with the preview still
+# requested, the list's selection following), quick presses opening only the channel where they stop;
+# a double click on another row opens it full screen; Escape leaves full screen with the preview still
 # playing; a channel that fails shows the spinner, then "Canal indisponível no momento."; a search
 # lists channels of every category. Screenshots go to $PELMOX_E2E_OUT. The script waits on the
 # program's console lines, never on guessed delays.
@@ -104,6 +105,24 @@ wait_new "\[previa\] first picture of channel $b" 20 || fail "the second zap to 
 sleep 1
 shot live-zap
 
+# Down held (three quick key presses): the name follows each, and only the channel where the keys
+# stop is opened
+d=$b
+if [[ "$rows" -ge 5 ]]; then
+  curl -sf -X DELETE "$control/requests" >/dev/null || fail "the request log could not be cleared"
+  mark
+  xdotool key --delay 40 Down Down Down
+  wait_new "\[canais\] zap to row 4 of $rows: channel [0-9]*" 5 || fail "three quick Downs did not reach row 4"
+  passed=$(tail -n +$((seen + 1)) "$log" | grep -o 'zap to row [23] of [0-9]*: channel [0-9]*' | awk '{print $NF}')
+  d=$(tail -n +$((seen + 1)) "$log" | grep -m1 -o 'zap to row 4 of [0-9]*: channel [0-9]*' | awk '{print $NF}')
+  wait_new "\[previa\] first picture of channel $d" 20 || fail "the channel $d where the keys stopped showed no picture"
+  opened=$(tail -n +$((seen + 1)) "$log" | grep -c '\[previa\] channel [0-9]* .* on player' || true)
+  [[ "$opened" -eq 1 ]] || fail "three quick Downs opened $opened streams"
+  for p in $passed; do
+    ! stream_requests | grep -Eq "^/live(-play)?/(demo/demo/)?$p\." || fail "the channel $p passed on the way was requested"
+  done
+fi
+
 # Escape: the page closes, the window leaves full screen and the preview goes on with the channel
 mark
 xdotool key Escape
@@ -111,8 +130,18 @@ wait_new "\[shell\] full screen off" 5 || fail "Escape did not leave full screen
 sleep 1
 ! window_full_screen || fail "after Escape the window is still full screen: $(xprop -id "$win" _NET_WM_STATE)"
 ! tail -n +$((seen + 1)) "$log" | grep -q "\[previa\] stopped" || fail "closing the player stopped the preview"
-[[ "$(previewed)" == "$b" ]] || fail "the preview shows $(previewed), not $b"
+[[ "$(previewed)" == "$d" ]] || fail "the preview shows $(previewed), not $d"
 shot live-after-escape
+
+# A double click on a row not previewed opens it full screen at once
+mark
+xdotool mousemove $(point "$ROW_X" $(( ROW_Y + 3 * ROW_H ))); sleep 0.2; xdotool click --repeat 2 --delay 80 1
+wait_new "\[previa\] full screen: channel [0-9]* on player 1" 5 || fail "a double click on row 3 did not open full screen"
+wait_new "\[shell\] full screen on" 5 || fail "the window did not go full screen for row 3"
+mark
+xdotool key Escape
+wait_new "\[shell\] full screen off" 5 || fail "Escape did not leave full screen after row 3"
+sleep 0.5
 
 # A channel whose stream fails: the spinner, then the failure with "Tentar de novo"
 c_row=2

@@ -41,8 +41,16 @@ private Q_SLOTS:
         QTest::addRow("Jogo (bytes not UTF-8)") << u"Jogo"_s << u"Jogo"_s;
         QTest::addRow("Base64 of malformed UTF-8") << QString::fromLatin1(QByteArray("\xff\x41\x42").toBase64())
                                                    << u"/0FC"_s;
+        // Whitespace control characters are text: kept inside, trimmed at the ends.
         QTest::addRow("Base64 of a tab") << QString::fromLatin1(QByteArray("Jogo\tao vivo").toBase64())
-                                         << QString::fromLatin1(QByteArray("Jogo\tao vivo").toBase64());
+                                         << u"Jogo\tao vivo"_s;
+        QTest::addRow("Base64 ending in a newline") << QString::fromLatin1(QByteArray("Jornal Nacional\n").toBase64())
+                                                    << u"Jornal Nacional"_s;
+        QTest::addRow("Base64 ending in CR LF") << QString::fromLatin1(QByteArray("\tNovela\r\n").toBase64())
+                                                << u"Novela"_s;
+        QTest::addRow("Base64 of whitespace alone") << u"CQ=="_s << u"CQ=="_s;
+        QTest::addRow("Base64 of another control character") << QString::fromLatin1(QByteArray("Jogo\x1b").toBase64())
+                                                             << QString::fromLatin1(QByteArray("Jogo\x1b").toBase64());
         QTest::addRow("Base64 ASCII") << u"Tm90aWNpYXM="_s << u"Noticias"_s;
         QTest::addRow("Base64 emoji") << QString::fromLatin1(u"⚽ Futebol Ao Vivo"_s.toUtf8().toBase64())
                                       << u"⚽ Futebol Ao Vivo"_s;

@@ -7,6 +7,7 @@
 #include "account/AppScope.h"
 #include "library/FavouritesStore.h"
 #include "live/GuideCache.h"
+#include "livetv/LivePreviewRegistry.h"
 #include "livetv/LiveTvController.h"
 #include "playback/ChannelSwitcher.h"
 #include "playback/LiveReconnector.h"
@@ -17,14 +18,25 @@
 #include "storage/PreferencesStore.h"
 #include "text/QualityTags.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <nlohmann/json.hpp>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+
+/// Holds the logo prefetch of a category choice until the test lets it finish.
+class LogoGate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void fetched();
+};
 
 // The live TV screen's rules without a window, over the demo server's live catalog: categories and
 // search, the pending choice, the lock, the click rule and the preview's player, with a player that
@@ -358,10 +370,12 @@ private Q_SLOTS:
         page.setRequest(request);
         page.start();
         QVERIFY(page.handedOver());
-        // Up on the first channel goes round to the last one; the list's selection and preview follow.
+        // Up on the first channel goes round to the last one; the list's selection and preview follow
+        // (the preview once the keys settle).
         page.handleKey(Qt::Key_Up, Qt::NoModifier);
         const CatalogItem last = live->channels()->at(count - 1);
         QCOMPARE(live->currentRow(), count - 1);
+        live->settleZap();
         QCOMPARE(live->preview()->previewedChannel(), last);
         QCOMPARE(page.request().title, last.name());
         QCOMPARE(page.request().channelId(), last.id());
@@ -371,6 +385,7 @@ private Q_SLOTS:
         page.handleKey(Qt::Key_Down, Qt::NoModifier);
         page.handleKey(Qt::Key_PageDown, Qt::NoModifier);
         QCOMPARE(live->currentRow(), 1);
+        live->settleZap();
         QCOMPARE(live->preview()->previewedChannel(), live->channels()->at(1));
         QCOMPARE(page.request().channelId(), live->channels()->at(1).id());
         QCOMPARE(m_players.size(), 1); // one player throughout
@@ -386,6 +401,195 @@ private Q_SLOTS:
         QVERIFY(!availability.isEmpty());
         if (live->channels()->rowCount() == 1)
             QVERIFY(!request.channelSwitcher->canSwitch(1));
+    }
+
+    void fullScreenZapOpensWhereTheKeysSettle()
+    {
+        auto live = makeController();
+        live->setScope(m_scope.get()); // the catalog is there: nothing is loaded
+        live->setZapSettle(30ms);
+        QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
+        QVERIFY(live->channels()->rowCount() >= 7);
+        live->clickChannel(0);
+        live->openCurrentChannel();
+        FakePreviewPlayer *player = m_players.constFirst();
+        const QString lastKey = LiveTvController::lastChannelKey(m_scope->username());
+        const auto lastOf = [](const CatalogItem &channel) {
+            const nlohmann::ordered_json record = {{"i", channel.id().toStdString()},
+                                                   {"g", channel.categoryId().toStdString()}};
+            return std::optional<QString>(QString::fromStdString(record.dump()));
+        };
+        const std::optional<QString> lastBefore = PreferencesStore::instance().readText(lastKey);
+        QCOMPARE(lastBefore, lastOf(live->channels()->at(0)));
+        PlayerScreenController page;
+        page.setRequest(fullScreen.constFirst().constFirst().value<PlayerRequest>());
+        page.start();
+
+        // Down held (auto-repeat), then the desktop's Next: name, logo and guide follow each step at once;
+        // no stream opens and the last channel is not rewritten on the way.
+        for (int row = 1; row <= 5; ++row) {
+            if (row < 5)
+                page.handleKey(Qt::Key_Down, Qt::NoModifier);
+            else
+                page.goNext();
+            const CatalogItem shown = live->channels()->at(row);
+            QCOMPARE(page.request().channelId(), shown.id());
+            QCOMPARE(page.request().title, shown.name());
+            QCOMPARE(page.request().channelLogo(), shown.icon().value_or(QString()));
+            QCOMPARE(live->currentRow(), row);
+        }
+        QCOMPARE(player->opened.size(), 1);
+        QCOMPARE(PreferencesStore::instance().readText(lastKey), lastBefore);
+
+        // Where the keys settle, one stream opens and the last channel is written.
+        const CatalogItem settled = live->channels()->at(5);
+        QTRY_COMPARE(player->opened.size(), 2);
+        QVERIFY(player->opened.constLast().endsWith(u"/"_s + settled.id() + u".ts"_s));
+        QCOMPARE(live->preview()->previewedChannel(), settled);
+        QCOMPARE(PreferencesStore::instance().readText(lastKey), lastOf(settled));
+        QCOMPARE(page.request().channelId(), settled.id());
+
+        // Settling by hand (a quality chosen, "Tentar de novo") opens at once, and only once.
+        page.handleKey(Qt::Key_Up, Qt::NoModifier);
+        QCOMPARE(player->opened.size(), 2);
+        const CatalogItem above = live->channels()->at(4);
+        live->settleZap();
+        QCOMPARE(player->opened.size(), 3);
+        QCOMPARE(live->preview()->previewedChannel(), above);
+        live->settleZap(); // nothing waits any more
+        QCOMPARE(player->opened.size(), 3);
+        page.closePlayer();
+        page.release();
+    }
+
+    void aPendingStepStaysOutOfFullScreen()
+    {
+        auto live = makeController();
+        QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
+        live->clickChannel(1);
+        FakePreviewPlayer *player = m_players.constFirst();
+        // Down, then "Tela cheia" (or a click on the picture) before the step settles: the page shows the
+        // channel previewed, and the step never switches the shared player under it.
+        live->stepChannel(1);
+        QVERIFY(live->zapPending());
+        live->preview()->openFullScreen();
+        QCOMPARE(fullScreen.size(), 1);
+        QCOMPARE(fullScreen.constFirst().constFirst().value<PlayerRequest>().channelId(), live->channels()->at(1).id());
+        QVERIFY(!live->zapPending());
+        QCOMPARE(live->currentRow(), 1);
+        QCOMPARE(live->preview()->previewedChannel(), live->channels()->at(1));
+        QCOMPARE(player->opened.size(), 1);
+    }
+
+    void doubleClickOpensFullScreenFromAnyRow()
+    {
+        auto live = makeController();
+        QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
+        // The row's first click previews, its quick second click arrives as a double click.
+        live->clickChannel(2);
+        live->doubleClickChannel(2);
+        QCOMPARE(fullScreen.size(), 1);
+        QCOMPARE(fullScreen.constFirst().constFirst().value<PlayerRequest>().channelId(), live->channels()->at(2).id());
+        QCOMPARE(m_players.constFirst()->opened.size(), 1); // on the stream the first click opened
+    }
+
+    void failureIsSharedWithTheFullScreenPage()
+    {
+        auto live = makeController();
+        qint64 now = 1000;
+        live->setClock([&now] { return now; });
+        QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
+        ChannelPreviewController *preview = live->preview();
+        live->clickChannel(0);
+        FakePreviewPlayer *player = m_players.constFirst();
+        player->fail(u"http: 404"_s); // the ".m3u8" next
+        player->fail(u"http: 404"_s);
+        QVERIFY(preview->failed());
+        QCOMPARE(player->opened.size(), 2);
+
+        // A second click on the failed row: the page shows the error and "Tentar de novo".
+        now += 1000;
+        live->clickChannel(0);
+        QCOMPARE(fullScreen.size(), 1);
+        PlayerScreenController page;
+        page.setRequest(fullScreen.constFirst().constFirst().value<PlayerRequest>());
+        page.start();
+        QVERIFY(page.hasError());
+        QCOMPARE(page.errorText(), u"Canal indisponível no momento."_s);
+
+        // "Tentar de novo" there starts the channel again from the beginning, for the preview too: after
+        // Escape the preview shows no "Canal indisponível" over the stream.
+        page.retry();
+        QVERIFY(!page.hasError());
+        QVERIFY(!preview->failed());
+        QVERIFY(preview->loading());
+        QCOMPARE(player->opened.size(), 3);
+        QVERIFY(player->opened.constLast().endsWith(u"/"_s + live->channels()->at(0).id() + u".ts"_s));
+        preview->handleLogLine(u"first video frame"_s);
+        page.closePlayer();
+        page.release();
+        QVERIFY(!preview->failed());
+        QVERIFY(!preview->loading());
+    }
+
+    void lockClosedDuringTheLogoWaitCommitsNothing()
+    {
+        auto live = makeController();
+        LogoGate logos;
+        live->setLogoPrefetch([&logos](QList<CatalogItem>, std::chrono::milliseconds) -> QCoro::Task<void> {
+            co_await qCoro(&logos, &LogoGate::fetched);
+        });
+        live->setCategoryGate([](QString name, bool) -> QCoro::Task<bool> {
+            if (ParentalLock::isAdultName(name))
+                ParentalLock::instance().unlock(); // a correct PIN
+            co_return true;
+        });
+        const QString shown = live->committedCategory();
+        const QString adultCategory = firstCategory(true);
+        auto choosing = live->chooseCategoryAsync(adultCategory);
+        QTRY_COMPARE(live->pendingCategory(), adultCategory);
+
+        // A section switch within the 0.7 s closes the lock; then the logos arrive.
+        ParentalLock::instance().relock();
+        Q_EMIT logos.fetched();
+        awaitTask(std::move(choosing));
+        QCOMPARE(live->committedCategory(), shown);
+        QVERIFY(live->pendingCategory().isEmpty());
+        QCOMPARE(live->categories()->selectedId(), shown);
+        const QList<CatalogItem> &channels = live->channels()->channels();
+        QVERIFY(!channels.isEmpty());
+        for (const CatalogItem &channel : channels)
+            QVERIFY(!ParentalLock::instance().isHiddenCategory(m_catalog, channel.categoryId()));
+    }
+
+    void closingTheLockStopsAnAdultPreview()
+    {
+        auto live = makeController();
+        live->setCategoryGate([](QString name, bool) -> QCoro::Task<bool> {
+            if (ParentalLock::isAdultName(name))
+                ParentalLock::instance().unlock();
+            co_return true;
+        });
+        ChannelPreviewController *preview = live->preview();
+        awaitTask(live->chooseCategoryAsync(firstCategory(true)));
+        live->clickChannel(0);
+        QVERIFY(preview->hasChannel());
+        QCOMPARE(LivePreviewRegistry::instance().current(), live.get());
+
+        // Closing the lock ends the adult channel: no picture, no name for the guide or the media widget.
+        ParentalLock::instance().relock();
+        QVERIFY(!preview->hasChannel());
+        QCOMPARE(preview->channelName(), QString());
+        QCOMPARE(preview->streamId(), QString());
+        QVERIFY(LivePreviewRegistry::instance().current() != live.get());
+
+        // A channel that is not adult plays on through a lock change.
+        live->clickChannel(0);
+        const CatalogItem open = preview->previewedChannel();
+        QVERIFY(!ParentalLock::isAdultName(m_catalog.categoryName(open.categoryId())));
+        ParentalLock::instance().unlock();
+        ParentalLock::instance().relock();
+        QCOMPARE(preview->previewedChannel(), open);
     }
 
     void lastChannelAfterRestart()

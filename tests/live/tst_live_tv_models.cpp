@@ -173,6 +173,37 @@ private Q_SLOTS:
         QCOMPARE(panel.progress(), 0.75);
         QCOMPARE(requests, 2);
     }
+
+    void guidePanelAsksAgainForEveryPreview()
+    {
+        GuidePanelController panel;
+        panel.setClock([] { return at(20, 15); });
+        QStringList asked;
+        panel.setFetcher([&asked](QString id) -> QCoro::Task<QList<GuideEntry>> {
+            asked << id;
+            co_return QList<GuideEntry>{entry(u"Programa "_s + id, 20, 0, 21, 0)};
+        });
+        AppScope scope(ServerCredentials{});
+        panel.setScope(&scope);
+        panel.setChannelName(u"Um"_s);
+        panel.setStreamId(u"1"_s);
+        QTRY_VERIFY(panel.hasData());
+
+        // The preview stops (a stop, the section left): nothing of the channel stays.
+        panel.setStreamId({});
+        panel.setChannelName({});
+        QVERIFY(!panel.hasData());
+        QCOMPARE(panel.shownName(), QString());
+        QCOMPARE(panel.rows()->data(panel.rows()->index(0), GuideRowModel::TitleRole).toString(),
+                 u"Programação não encontrada"_s);
+
+        // The same channel previewed again asks again (the cache decides whether the answer is fresh).
+        panel.setChannelName(u"Um"_s);
+        panel.setStreamId(u"1"_s);
+        QTRY_VERIFY(panel.hasData());
+        QCOMPARE(asked, (QStringList{u"1"_s, u"1"_s}));
+        QCOMPARE(panel.rows()->data(panel.rows()->index(0), GuideRowModel::TitleRole).toString(), u"Programa 1"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLiveTvModels)

@@ -151,6 +151,26 @@ private Q_SLOTS:
         QVERIFY(!shown(u"previewLoading"_s));
     }
 
+    void doubleClickOnARowNotPreviewedOpensFullScreen()
+    {
+        ChannelPreviewController *preview = live()->preview();
+        const int row = 5;
+        const QString id = live()->channels()->at(row).id();
+        QVERIFY(preview->streamId() != id);
+        QTRY_VERIFY(find(u"liveChannel_%1"_s.arg(row)));
+        QQuickItem *tile = WindowFixture::find(find(u"liveChannel_%1"_s.arg(row)), u"channelTile"_s);
+        QVERIFY(tile);
+        // The first click previews it; the second, as a double click, opens it full screen on that stream.
+        QTest::mouseDClick(m_view.get(), Qt::LeftButton, {}, WindowFixture::centreOf(tile).toPoint());
+        QTRY_COMPARE(stack()->property("depth").toInt(), 2);
+        QCOMPARE(preview->streamId(), id);
+        QVERIFY(AppRoot::instance().fullScreen());
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QTRY_VERIFY(!AppRoot::instance().fullScreen());
+        QCOMPARE(preview->streamId(), id);
+    }
+
     void searchFromTheField()
     {
         QQuickItem *field = find(u"liveSearchField"_s);

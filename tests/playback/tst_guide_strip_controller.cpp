@@ -1,5 +1,6 @@
 #include "playback/GuideStripController.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -15,6 +16,29 @@ GuideEntry entry(const QString &title, int startMinutes, int stopMinutes)
 {
     return {title, nine.addSecs(startMinutes * 60), nine.addSecs(stopMinutes * 60)};
 }
+
+/// Holds each guide request until the test releases its channel.
+class AnswerGate : public QObject
+{
+    Q_OBJECT
+
+public:
+    int waiting = 0;
+    int delivered = 0;
+
+    QCoro::Task<QList<GuideEntry>> answer(QString streamId)
+    {
+        ++waiting;
+        while (co_await qCoro(this, &AnswerGate::release) != streamId) {
+        }
+        --waiting;
+        ++delivered;
+        co_return QList<GuideEntry>{entry(u"Programa "_s + streamId, 0, 60)};
+    }
+
+Q_SIGNALS:
+    void release(const QString &streamId);
+};
 
 } // namespace
 
@@ -55,7 +79,34 @@ private Q_SLOTS:
         QCOMPARE(seen, shown);
     }
 
-    void fetchesOnceForTheFirstChannel()
+    void followsTheChannelShown()
+    {
+        GuideStripController strip;
+        strip.setClock([] { return nine.addSecs(15 * 60); });
+        QStringList asked;
+        strip.setFetcher([&asked](QString streamId) -> QCoro::Task<QList<GuideEntry>> {
+            asked << streamId;
+            co_return QList<GuideEntry>{entry(u"Programa "_s + streamId, 0, 60)};
+        });
+        QSignalSpy channel(&strip, &GuideStripController::streamIdChanged);
+        strip.setStreamId({});
+        QVERIFY(asked.isEmpty());
+        strip.setStreamId(u"1001"_s);
+        QTRY_COMPARE(strip.currentTitle(), u"Programa 1001"_s);
+        // A zap in the full-screen player: the strip shows the new channel's programmes.
+        strip.setStreamId(u"1002"_s);
+        QCOMPARE(strip.streamId(), u"1002"_s);
+        QTRY_COMPARE(strip.currentTitle(), u"Programa 1002"_s);
+        strip.setStreamId(u"1002"_s); // the same channel again asks nothing
+        QCOMPARE(asked, (QStringList{u"1001"_s, u"1002"_s}));
+        QCOMPARE(channel.count(), 2);
+        // No channel: nothing shown.
+        strip.setStreamId({});
+        QVERIFY(!strip.hasContent());
+        QCOMPARE(channel.count(), 3);
+    }
+
+    void anAccountArrivingLaterFetchesTheGuide()
     {
         GuideStripController strip;
         QStringList asked;
@@ -63,12 +114,7 @@ private Q_SLOTS:
             asked << streamId;
             co_return QList<GuideEntry>{};
         });
-        QSignalSpy channel(&strip, &GuideStripController::streamIdChanged);
-        strip.setStreamId({});
         strip.setStreamId(u"1001"_s);
-        strip.setStreamId(u"1002"_s); // a page shows one channel
-        QCOMPARE(strip.streamId(), u"1001"_s);
-        QCOMPARE(channel.count(), 1);
         QTRY_COMPARE(asked, QStringList{u"1001"_s});
 
         // An account that arrives after the channel fetches again while there is still no guide.
@@ -79,18 +125,32 @@ private Q_SLOTS:
         QTRY_COMPARE(asked, (QStringList{u"1001"_s, u"1001"_s}));
     }
 
-    void aGuideArrivingAfterThePageClosedIsDropped()
+    void lateAnswersAreDropped()
     {
+        // Each channel's answer waits until the test lets it through.
+        AnswerGate gate;
         auto strip = std::make_unique<GuideStripController>();
-        strip->setFetcher([](QString) -> QCoro::Task<QList<GuideEntry>> {
-            QTimer timer;
-            timer.start(50ms);
-            co_await timer;
-            co_return QList<GuideEntry>{entry(u"Jornal"_s, 0, 60)};
-        });
+        strip->setClock([] { return nine.addSecs(15 * 60); });
+        strip->setFetcher([&gate](QString streamId) { return gate.answer(streamId); });
+        QSignalSpy guide(strip.get(), &GuideStripController::guideChanged);
+
+        // Zapped from 1001 to 1002 before 1001 answered: 1001's answer, coming last, is not shown.
         strip->setStreamId(u"1001"_s);
+        strip->setStreamId(u"1002"_s);
+        Q_EMIT gate.release(u"1002"_s);
+        QTRY_COMPARE(strip->currentTitle(), u"Programa 1002"_s);
+        const qsizetype shownOnce = guide.count();
+        Q_EMIT gate.release(u"1001"_s);
+        QTRY_COMPARE(gate.delivered, 2);
+        QCOMPARE(strip->currentTitle(), u"Programa 1002"_s);
+        QCOMPARE(guide.count(), shownOnce);
+
+        // An answer that arrives after the page closed is delivered into nothing.
+        strip->setStreamId(u"1003"_s);
         strip.reset();
-        QTest::qWait(100); // no crash
+        Q_EMIT gate.release(u"1003"_s);
+        QTRY_COMPARE(gate.delivered, 3);
+        QCOMPARE(gate.waiting, 0);
     }
 };
 

@@ -312,6 +312,52 @@ private Q_SLOTS:
         QCOMPARE(screen->muted(), false);
     }
 
+    void volumeKeysOnEveryPage_data()
+    {
+        QTest::addColumn<bool>("zapping"); ///< a live page whose Up/Down zap through its list
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("volume"); ///< after the key, from 50; -1: the key is not taken
+        for (const bool zapping : {false, true}) {
+            const char *page = zapping ? "zapping live page" : "movie";
+            QTest::addRow("%s: +", page) << zapping << int(Qt::Key_Plus) << int(Qt::NoModifier) << 55;
+            QTest::addRow("%s: + with Shift", page) << zapping << int(Qt::Key_Plus) << int(Qt::ShiftModifier) << 55;
+            QTest::addRow("%s: keypad +", page) << zapping << int(Qt::Key_Plus) << int(Qt::KeypadModifier) << 55;
+            QTest::addRow("%s: -", page) << zapping << int(Qt::Key_Minus) << int(Qt::NoModifier) << 45;
+            QTest::addRow("%s: keypad -", page) << zapping << int(Qt::Key_Minus) << int(Qt::KeypadModifier) << 45;
+            QTest::addRow("%s: 0", page) << zapping << int(Qt::Key_0) << int(Qt::NoModifier) << 55;
+            QTest::addRow("%s: 9", page) << zapping << int(Qt::Key_9) << int(Qt::NoModifier) << 45;
+            QTest::addRow("%s: Ctrl +", page) << zapping << int(Qt::Key_Plus) << int(Qt::ControlModifier) << -1;
+            QTest::addRow("%s: Shift -", page) << zapping << int(Qt::Key_Minus) << int(Qt::ShiftModifier) << -1;
+            QTest::addRow("%s: Alt 0", page) << zapping << int(Qt::Key_0) << int(Qt::AltModifier) << -1;
+        }
+    }
+    void volumeKeysOnEveryPage()
+    {
+        QFETCH(bool, zapping);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, volume);
+        FakeMediaPlayer preview;
+        FakeChannelSwitcher switcher(&preview, {u"Canal 0"_s, u"Canal 1"_s});
+        PlayerRequest request = movieRequest();
+        if (zapping) {
+            request = liveRequest();
+            request.fromLiveScreen = true;
+            request.handedPlayer = &preview;
+            request.channelSwitcher = &switcher;
+        }
+        auto screen = makeScreen(request);
+        screen->start();
+        screen->setVolumeLevel(50);
+        QCOMPARE(screen->handlesKey(key, modifiers), volume >= 0);
+        QCOMPARE(screen->handleKey(key, modifiers), volume >= 0);
+        QCOMPARE(screen->volume(), volume >= 0 ? volume : 50);
+        QCOMPARE(switcher.row, 0); // never a zap
+        if (volume >= 0)
+            QCOMPARE(screen->labelText(), u"Volume %1%"_s.arg(volume));
+    }
+
     void timeLineDrag()
     {
         auto screen = makeScreen(movieRequest());
