@@ -11,6 +11,8 @@
 
 #include "base/Logging.h"
 
+#include <QCoroFuture>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
