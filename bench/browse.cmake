@@ -10,3 +10,9 @@ target_link_libraries(pelmox-bench-browse-scroll PRIVATE app demo_server_process
 target_include_directories(pelmox-bench-browse-scroll PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_SOURCE_DIR}/support)
 qt_add_resources(pelmox-bench-browse-scroll scroll_bench_window PREFIX /bench FILES browse/ScrollBenchWindow.qml)
 add_dependencies(pelmox-bench-browse-scroll pelmox_assets)
+
+# pelmox-bench-browse-stalls: the longest interface-thread stall of the first search keystroke and of
+# the first movie page right after the "grande" catalog loaded.
+qt_add_executable(pelmox-bench-browse-stalls browse/StallBench.cpp)
+target_link_libraries(pelmox-bench-browse-stalls PRIVATE app demo_server_process Qt6::Core Qt6::Gui)
+target_include_directories(pelmox-bench-browse-stalls PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_SOURCE_DIR}/support)

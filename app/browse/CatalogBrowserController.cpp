@@ -1,5 +1,7 @@
 #include "browse/CatalogBrowserController.h"
 
+#include <QCoroFuture>
+
 #include "account/AppScope.h"
 #include "catalog/CatalogStore.h"
 #include "library/FavouritesStore.h"
@@ -10,6 +12,7 @@
 
 #include "base/Logging.h"
 
+#include <QCoroFuture>
 #include <QDebug>
 #include <QQuickItem>
 
@@ -135,6 +138,8 @@ QCoro::Task<void> CatalogBrowserController::loadTask(bool force)
         co_return;
     }
 
+    // The first search (and the movies' first similar titles) would build these on this thread.
+    prepareCatalogIndexes(catalog);
     m_inProgress = ProgressStore::instance().continueItems(m_kind, catalog);
     const QString first = m_selected.isEmpty() ? defaultCategory(catalog) : m_selected;
     co_await warmUpCategory(catalog, first, m_firstLoadWarmUp);
@@ -152,6 +157,14 @@ QCoro::Task<void> CatalogBrowserController::loadTask(bool force)
     Q_EMIT loadStateChanged();
     if (!guardAdultSelection())
         rebuildGrid(true);
+}
+
+QCoro::Task<void> CatalogBrowserController::searchWhenReady(QFuture<void> ready, const void *catalog)
+{
+    QPointer<CatalogBrowserController> self(this);
+    co_await ready;
+    if (self && self->m_catalog.identity() == catalog && self->isSearching())
+        self->rebuildGrid();
 }
 
 QCoro::Task<void> CatalogBrowserController::warmUpCategory(Catalog catalog, QString id, std::chrono::milliseconds limit)
@@ -256,6 +269,14 @@ void CatalogBrowserController::rebuildGrid(bool force)
     const QString view = searching ? u"?"_s + m_query : m_selected;
     if (!force && view == m_shownView)
         return;
+    if (searching) {
+        // A search right after the catalog loaded waits for the folded names, built on a worker: the
+        // grid keeps what it shows meanwhile.
+        if (QFuture<void> ready = prepareCatalogIndexes(m_catalog); !ready.isFinished()) {
+            searchWhenReady(std::move(ready), m_catalog.identity());
+            return;
+        }
+    }
     m_shownView = view;
 
     const bool movies = m_kind == CatalogKind::filmes;

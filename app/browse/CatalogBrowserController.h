@@ -6,6 +6,7 @@
 #include "catalog/Catalog.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -116,6 +117,8 @@ private:
     void updateHighlight();
     bool guardAdultSelection();
     QCoro::Task<void> warmUpCategory(Catalog catalog, QString id, std::chrono::milliseconds limit);
+    /// Shows the search once the catalog's folded names are built, if the catalog is still shown.
+    QCoro::Task<void> searchWhenReady(QFuture<void> ready, const void *catalog);
 
     QPointer<AppScope> m_scope;
     CatalogKind m_kind = CatalogKind::filmes;

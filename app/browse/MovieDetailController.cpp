@@ -5,10 +5,13 @@
 #include "playback/PlayerRequest.h"
 #include "settings/ParentalLock.h"
 #include "text/Metadata.h"
+#include "text/TitleSearch.h"
 #include "text/TitleText.h"
 #include "ui/CoverPipeline.h"
 
 #include "base/Logging.h"
+
+#include <QCoroFuture>
 
 #include <cmath>
 
@@ -146,6 +149,11 @@ void MovieDetailController::updateSimilar()
         if (const std::optional<Catalog> loaded = m_scope->store()->loaded(CatalogKind::filmes))
             movies = *loaded;
     }
+    // Resolving the similar titles needs the catalog's match-key index, built on a worker thread.
+    if (QFuture<void> ready = prepareCatalogIndexes(movies); !ready.isFinished()) {
+        updateSimilarWhenReady(std::move(ready));
+        return;
+    }
     const QList<CatalogItem> similar =
         similarForMovie(m_item, *m_details, movies, !ParentalLock::instance().isUnlocked());
     QStringList before, after;
@@ -155,6 +163,14 @@ void MovieDetailController::updateSimilar()
         after << entry.key();
     if (before != after)
         m_similar->setItems(similar);
+}
+
+QCoro::Task<void> MovieDetailController::updateSimilarWhenReady(QFuture<void> ready)
+{
+    QPointer<MovieDetailController> self(this);
+    co_await ready;
+    if (self)
+        self->updateSimilar();
 }
 
 void MovieDetailController::reloadProgress()

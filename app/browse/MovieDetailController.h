@@ -7,6 +7,7 @@
 #include "text/TitleDetails.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -90,6 +91,7 @@ private:
     void setDetails(const TitleDetails &details);
     void updateSimilar();
     QCoro::Task<void> requestSimilarOnce();
+    QCoro::Task<void> updateSimilarWhenReady(QFuture<void> ready);
 
     QPointer<AppScope> m_scope;
     CatalogItem m_item;

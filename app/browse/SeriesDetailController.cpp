@@ -6,6 +6,7 @@
 
 #include "base/Logging.h"
 
+#include <utility>
 #include <QDebug>
 
 using namespace Qt::StringLiterals;
@@ -94,12 +95,13 @@ QCoro::Task<void> SeriesDetailController::startTask()
         co_return;
     m_started = true;
     // Progress saved while an episode plays moves the bars on this page behind the player.
-    connect(&ProgressStore::instance(), &ProgressStore::progressRevisionChanged, this, [this] { loadProgress(false); });
+    connect(&ProgressStore::instance(), &ProgressStore::progressRevisionChanged, this,
+            [this] { showProgress(std::exchange(m_jumpAtNextSave, false)); });
 
     TitleDetailsService *service = m_scope->titleDetails();
     if (const std::optional<SeriesInfo> known = service->knownSeriesInfo(m_item.id())) {
         setInfo(known->episodes, known->details);
-        loadProgress(true);
+        showProgress(true);
         co_return;
     }
     QPointer<SeriesDetailController> self(this);
@@ -126,7 +128,7 @@ QCoro::Task<void> SeriesDetailController::startTask()
             co_return;
     }
     setInfo(info.episodes, info.details);
-    loadProgress(true);
+    showProgress(true);
 }
 
 void SeriesDetailController::setInfo(const QList<Episode> &episodes, const TitleDetails &details)
@@ -165,6 +167,12 @@ void SeriesDetailController::updateCards()
 }
 
 void SeriesDetailController::loadProgress(bool jumpToLastSeason)
+{
+    m_jumpAtNextSave = jumpToLastSeason;
+    showProgress(jumpToLastSeason);
+}
+
+void SeriesDetailController::showProgress(bool jumpToLastSeason)
 {
     m_progress = ProgressStore::instance().progressMap();
     updateCards();
@@ -205,6 +213,7 @@ QCoro::Task<void> SeriesDetailController::selectSeasonTask(int season)
         co_return;
     QPointer<SeriesDetailController> self(this);
     const quint64 generation = ++m_seasonGeneration;
+    m_jumpAtNextSave = false;
     m_pendingSeason = season;
     m_seasons->setChosen(season);
     Q_EMIT seasonChanged();

@@ -77,6 +77,10 @@ public:
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void selectSeason(int season);
+    /// Reads the stored progress again; with `jumpToLastSeason` (the player above the page closed)
+    /// shows the season watched last, now and once more at the next stored change: the player's page
+    /// saves its last position while it is taken down, after the page below heard that it closed. A
+    /// season chosen meanwhile cancels that second jump.
     Q_INVOKABLE void loadProgress(bool jumpToLastSeason = true);
     /// The request for the episode of the main button, invalid when there is none.
     Q_INVOKABLE QVariant playTargetRequest() const;
@@ -105,6 +109,7 @@ Q_SIGNALS:
 private:
     void setInfo(const QList<Episode> &episodes, const TitleDetails &details);
     void setSeason(int season);
+    void showProgress(bool jumpToLastSeason);
     void updateCards();
     void updateFacts();
     /// The real stills of the episodes of `season`, or of every other season when `others`.
@@ -121,6 +126,7 @@ private:
     std::optional<int> m_pendingSeason;
     quint64 m_seasonGeneration = 0;
     ProgressMap m_progress;
+    bool m_jumpAtNextSave = false;
     bool m_otherStillsFetched = false;
     bool m_started = false;
     std::chrono::milliseconds m_backdropWarmUp = backdropWarmUp;

@@ -7,11 +7,13 @@
 #include "settings/ParentalLock.h"
 #include "text/Metadata.h"
 #include "text/TitleDetails.h"
+#include "text/TitleSearch.h"
 #include "text/TitleText.h"
 #include "base/Timeouts.h"
 
 #include "base/Logging.h"
 
+#include <QCoroFuture>
 #include <QDebug>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +132,11 @@ QCoro::Task<void> TitleOpener::warmMovie(CatalogItem item, QString backdrop, QSt
         if (!self || !scope || !scope->store())
             co_return;
         Catalog movies = scope->store()->loaded(CatalogKind::filmes).value_or(Catalog());
+        // The match-key index is built on a worker thread: waiting for it keeps the window drawing.
+        QFuture<void> indexed = prepareCatalogIndexes(movies);
+        co_await indexed;
+        if (!self)
+            co_return;
         TitleDetails details;
         if (!year.isEmpty())
             details.year = year;

@@ -43,10 +43,28 @@ QtObject {
         const veil = host ? opening.veilComponent.createObject(host) : null
         if (host && !veil)
             console.warn("[titulos] the loading veil could not be shown:", opening.veilComponent.errorString())
+        // The sections share the stack's first page, so being on top does not tell that the calling
+        // section still shows: one hidden meanwhile (another section chosen, by click or key) gives
+        // the opening up, also when it is shown again before the details arrive.
+        let left = !context.visible
+        const watchLeaving = function () {
+            if (!context.visible)
+                left = true
+        }
+        context.visibleChanged.connect(watchLeaving)
         job.prepared.connect(function () {
             if (veil)
                 veil.dismiss()
             job.destroy()
+            try {
+                context.visibleChanged.disconnect(watchLeaving)
+            } catch (e) {
+                // The calling page is gone: showPage gives up as well.
+            }
+            if (left) {
+                console.info(opening.log, "opening given up: the section was left")
+                return
+            }
             opening.showPage(context, item, kind, !!replace, onClosed)
         })
         job.prepare(item)
@@ -55,7 +73,7 @@ QtObject {
     function showPage(context, item, kind, replace, onClosed) {
         const stack = Navigation.stackOf(context)
         // The user may have moved on meanwhile: only the page still on top opens the title.
-        if (!stack || !Navigation.onCurrentPage(context, stack))
+        if (!stack || !Navigation.onCurrentPage(context, stack) || !context.visible)
             return
         const url = Qt.resolvedUrl(kind === 1 ? "MovieDetailPage.qml" : "SeriesDetailPage.qml")
         let handlers = typeof onClosed === "function" ? [onClosed] : []

@@ -30,7 +30,8 @@ std::optional<Catalog> readCacheFile(CatalogKind kind, const QString &path);
 /// "itens": [compact items...]}, compact UTF-8 JSON.
 QByteArray toCacheText(const Catalog &catalog);
 
-/// The bytes as valid UTF-8: unchanged when they are, else invalid sequences replaced by U+FFFD.
+/// The bytes as valid UTF-8: unchanged when they are, else invalid sequences replaced by U+FFFD (as
+/// QString::fromUtf8 replaces them), built in one new block without a UTF-16 copy of the whole.
 QByteArray repairUtf8(QByteArray bytes);
 
 } // namespace CatalogJson

@@ -2,6 +2,7 @@
 
 #include "base/Logging.h"
 #include "catalog/CatalogJson.h"
+#include "catalog/CatalogLoadBudget.h"
 #include "catalog/PlayerApiClient.h"
 #include "base/RequestError.h"
 #include "storage/AccountFiles.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
@@ -45,7 +47,10 @@ using ParseResult = std::variant<Catalog, RequestError>;
 
 QFuture<std::optional<Catalog>> startReadingCache(CatalogKind kind, const QString &path)
 {
-    return QtConcurrent::run([path, kind]() -> std::optional<Catalog> { return CatalogJson::readCacheFile(kind, path); });
+    return QtConcurrent::run([path, kind]() -> std::optional<Catalog> {
+        const CatalogLoadBudget::Share share = CatalogLoadBudget::instance().take(QFileInfo(path).size());
+        return CatalogJson::readCacheFile(kind, path);
+    });
 }
 
 /// Cache reads started ahead (readCachesAhead), by file path; each is taken out by the load that uses it.
@@ -171,17 +176,24 @@ QCoro::Task<Catalog> CatalogStore::networkFetch(CatalogKind kind)
     const Actions actions = actionsFor(kind);
     if (!client)
         throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
-    QByteArray categories = co_await client->requestUtf8(actions.categories, {}, PlayerApiClient::requestTimeout,
+    // The bodies as they came: their repair, over hundreds of megabytes for the largest providers,
+    // runs with the parsing on a worker thread.
+    QByteArray categories = co_await client->requestBody(actions.categories, {}, PlayerApiClient::requestTimeout,
                                                       PlayerApiClient::listLimitBytes);
     if (!client)
         throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
-    QByteArray items = co_await client->requestUtf8(actions.items, {}, PlayerApiClient::listTimeout,
+    QByteArray items = co_await client->requestBody(actions.items, {}, PlayerApiClient::listTimeout,
                                                  PlayerApiClient::listLimitBytes);
 
     auto parsing = QtConcurrent::run(
         [kind, categories = std::move(categories), items = std::move(items)]() mutable -> ParseResult {
             try {
-                return CatalogJson::parseAnswers(kind, std::move(categories), std::move(items),
+                const CatalogLoadBudget::Share share =
+                    CatalogLoadBudget::instance().take(categories.size() + items.size());
+                // Moved in, so each body is freed as soon as its repaired form exists.
+                QByteArray categoriesUtf8 = CatalogJson::repairUtf8(std::move(categories));
+                QByteArray itemsUtf8 = CatalogJson::repairUtf8(std::move(items));
+                return CatalogJson::parseAnswers(kind, std::move(categoriesUtf8), std::move(itemsUtf8),
                                                  QDateTime::currentMSecsSinceEpoch());
             } catch (const RequestError &error) {
                 return error;

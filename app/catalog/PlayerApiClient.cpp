@@ -62,6 +62,13 @@ QString PlayerApiClient::buildUrl(const QString &action, const Parameters &param
 QCoro::Task<QByteArray> PlayerApiClient::requestUtf8(QString action, Parameters parameters,
                                                      std::chrono::milliseconds timeout, qint64 maxBodyBytes)
 {
+    QByteArray body = co_await requestBody(std::move(action), std::move(parameters), timeout, maxBodyBytes);
+    co_return CatalogJson::repairUtf8(std::move(body));
+}
+
+QCoro::Task<QByteArray> PlayerApiClient::requestBody(QString action, Parameters parameters,
+                                                     std::chrono::milliseconds timeout, qint64 maxBodyBytes)
+{
     // Everything the exchange needs is taken now: the client may be gone when the answer arrives.
     const QString baseUrl = m_credentials.baseUrl();
     if (baseUrl.isEmpty())
@@ -71,7 +78,7 @@ QCoro::Task<QByteArray> PlayerApiClient::requestUtf8(QString action, Parameters 
         co_await HttpFetch::exchange(HttpFetch::Method::Get, HttpFetch::providerRequest(url), {}, timeout, maxBodyBytes);
     if (answer.status != 200)
         throw RequestError::httpStatus(answer.status);
-    co_return CatalogJson::repairUtf8(answer.body);
+    co_return answer.body;
 }
 
 QCoro::Task<QString> PlayerApiClient::request(QString action, Parameters parameters, std::chrono::milliseconds timeout)

@@ -57,6 +57,10 @@ public:
     QCoro::Task<QByteArray> requestUtf8(QString action, Parameters parameters = {},
                                         std::chrono::milliseconds timeout = requestTimeout,
                                         qint64 maxBodyBytes = HttpFetch::answerLimitBytes);
+    /// The body as it came, not checked as UTF-8: for the large lists, repaired on a worker thread.
+    QCoro::Task<QByteArray> requestBody(QString action, Parameters parameters = {},
+                                        std::chrono::milliseconds timeout = requestTimeout,
+                                        qint64 maxBodyBytes = HttpFetch::answerLimitBytes);
     /// The body decoded as JSON (any value).
     QCoro::Task<nlohmann::ordered_json> requestJson(QString action, Parameters parameters = {});
 

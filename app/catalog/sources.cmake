@@ -19,4 +19,5 @@ list(APPEND APP_SOURCES
   catalog/AccountInfo.h
   catalog/PlayerApiClient.h catalog/PlayerApiClient.cpp
   catalog/CatalogStore.h catalog/CatalogStore.cpp
+  catalog/CatalogLoadBudget.h catalog/CatalogLoadBudget.cpp
 )

@@ -5,6 +5,7 @@
 #include "base/JsonText.h"
 #include "base/Logging.h"
 #include "home/HomeLogging.h"
+#include "text/TitleSearch.h"
 
 #include <QDebug>
 #include <QSet>
@@ -151,7 +152,12 @@ QCoro::Task<ProviderMatches> StreamingCatalog::providerTitles(StreamingProvider 
     if (lines.isEmpty())
         co_return ProviderMatches{}; // not kept, and nothing to wait for
     // Matching indexes both catalogs the first time (about a second for 250,000 titles): off the
-    // interface thread, so the page and its animations keep drawing.
+    // interface thread, so the page and its animations keep drawing, and only once, shared with the
+    // browser and the movie pages.
+    QFuture<void> moviesIndexed = prepareCatalogIndexes(movies);
+    QFuture<void> seriesIndexed = prepareCatalogIndexes(series);
+    co_await moviesIndexed;
+    co_await seriesIndexed;
     const ProviderMatches matches = co_await QtConcurrent::run(&matchLines, lines, movies, series);
     m_matches.insert(provider.key, Entry{movies.identity(), series.identity(), matches});
     co_return matches;

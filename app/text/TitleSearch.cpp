@@ -2,6 +2,8 @@
 
 #include "text/TitleText.h"
 
+#include <QtConcurrent>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -205,6 +207,32 @@ void prepareCatalogSearch(const Catalog &catalog)
 {
     if (!catalog.isNull())
         foldedNamesOf(catalog);
+}
+
+namespace {
+
+struct IndexPreparation
+{
+    QFuture<void> done;
+};
+
+} // namespace
+
+QFuture<void> prepareCatalogIndexes(const Catalog &catalog)
+{
+    if (catalog.isNull())
+        return QtFuture::makeReadyFuture();
+    const auto preparation = catalog.attachment<IndexPreparation>([](const Catalog &c) {
+        auto made = std::make_shared<IndexPreparation>();
+        // The worker holds the catalog only until it is done; the attachment keeps the future alone.
+        made->done = QtConcurrent::run([c] {
+            foldedNamesOf(c);
+            if (c.kind() != CatalogKind::canais)
+                keyIndexOf(c);
+        });
+        return std::shared_ptr<const IndexPreparation>(std::move(made));
+    });
+    return preparation->done;
 }
 
 QList<quint32> porNomeRows(const Catalog &catalog, QStringView key)

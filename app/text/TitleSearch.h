@@ -2,6 +2,7 @@
 
 #include "catalog/Catalog.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -33,6 +34,13 @@ QList<CatalogItem> searchCatalog(const QList<CatalogItem> &items, QStringView qu
 /// Builds the folded names of a catalog ahead of the first keystroke. Safe to call from a worker
 /// thread; later searches reuse the result.
 void prepareCatalogSearch(const Catalog &catalog);
+
+/// Starts building, once per catalog object and on a worker thread, what the first search and the
+/// first similar-titles answer over a loaded catalog need (over 250,000 titles about a second of
+/// work): the folded names, and for movies and series the match-key index. The future finishes when
+/// they are ready; callers on the interface thread await it before searchCatalogRows or porNomeRows,
+/// which would otherwise build them there. A null catalog answers a finished future.
+QFuture<void> prepareCatalogIndexes(const Catalog &catalog);
 
 /// The catalog's items whose name has the match key `key`, in catalog order (the `porNome` index,
 /// built on first use).

@@ -139,6 +139,29 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"movieDetailPage"_s));
     }
 
+    void openingGivenUpWhenTheSectionIsLeft()
+    {
+        // A slow series chosen, then "Canais" before the veil shows: the page must not open over it.
+        QVERIFY(DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/player_api.php"_s},
+                                                                           {u"action"_s, u"get_series_info"_s},
+                                                                           {u"fault"_s, u"none"_s},
+                                                                           {u"delay_ms"_s, 1200},
+                                                                           {u"times"_s, 1}}));
+        click(shown(u"tab3"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"seriesBrowser"_s), 10000);
+        QQuickItem *browserItem = shown(u"seriesBrowser"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(find(browserItem, u"poster:1"_s) && reallyVisible(find(browserItem, u"poster:1"_s)), 30000);
+        QTRY_VERIFY(!shown(u"sectionPageStack"_s)->property("busy").toBool());
+        click(find(browserItem, u"poster:1"_s));
+        QVERIFY(find(m_view->rootObject(), u"loadingVeil"_s)); // the opening runs
+        QVERIFY(!shown(u"loadingVeil"_s));
+        click(shown(u"tab1"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(m_view->rootObject(), u"loadingVeil"_s), 15000); // the opening ended
+        QCOMPARE(shown(u"sectionPageStack"_s)->property("depth").toInt(), 1);
+        QVERIFY(!find(m_view->rootObject(), u"seriesDetailPage"_s));
+        DemoControl::clearFaults(m_server.providerUrl());
+    }
+
     void seriesPage()
     {
         click(shown(u"tab3"_s));

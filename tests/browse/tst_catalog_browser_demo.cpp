@@ -5,10 +5,12 @@
 #include "library/FavouritesStore.h"
 #include "library/ProgressStore.h"
 #include "settings/ParentalLock.h"
+#include "text/TitleSearch.h"
 
 #include "AwaitTask.h"
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
+#include "HeldThreadPool.h"
 #include "TempDataHome.h"
 
 #include <QAbstractItemModelTester>
@@ -64,6 +66,8 @@ class TestCatalogBrowser : public QObject
         browser->setKind(kind);
         browser->setWarmUpLimitsForTests(300ms, 300ms);
         awaitTask(browser->loadTask(false));
+        // The first search waits for the catalog's folded names, built on a worker after the load.
+        QTRY_VERIFY(prepareCatalogIndexes(browser->catalog()).isFinished());
         return browser;
     }
 
@@ -185,6 +189,37 @@ private Q_SLOTS:
         awaitTask(browser->selectTask(CatalogBrowserController::favouritesId.toString()));
         QCOMPARE(browser->query(), QString());
         QCOMPARE(browser->emptyText(), u"Nenhum filme favorito"_s);
+    }
+
+    void firstSearchWaitsForTheWorkersNames()
+    {
+        // The catalog in memory, its folded names not built: the browser's load starts building them
+        // on a worker, which the held pool keeps from running, so the window's thread must not.
+        const Catalog catalog = awaitTask(m_scope->store()->fetchCatalog(CatalogKind::filmes));
+        auto browser = std::make_unique<CatalogBrowserController>();
+        browser->setScope(m_scope.get());
+        browser->setKind(CatalogKind::filmes);
+        browser->setWarmUpLimitsForTests(50ms, 50ms);
+        HeldThreadPool pool;
+        QVERIFY(pool.isHeld());
+        awaitTask(browser->loadTask(false));
+        QVERIFY(browser->isLoaded());
+        const QStringList categoryTitles = names(browser->grid());
+        qsizetype row = catalog.size() - 1;
+        while (catalog.isAdultCategory(catalog.item(row).categoryId()))
+            --row;
+        const QString someName = catalog.name(row);
+
+        QSignalSpy changed(browser.get(), &CatalogBrowserController::gridChanged);
+        browser->setQuery(someName);
+        QVERIFY(changed.isEmpty());
+        QCOMPARE(names(browser->grid()), categoryTitles);
+        QVERIFY(!prepareCatalogIndexes(catalog).isFinished());
+
+        pool.release();
+        QTRY_VERIFY(names(browser->grid()).contains(someName));
+        QVERIFY(browser->isSearching());
+        QCOMPARE(changed.size(), 1);
     }
 
     void favouritesNewestFirstAndHeartsAtOnce()

@@ -10,6 +10,7 @@
 #include "AwaitTask.h"
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
+#include "HeldThreadPool.h"
 #include "TempDataHome.h"
 
 #include <QAbstractItemModelTester>
@@ -112,6 +113,24 @@ private Q_SLOTS:
         page.toggleFavourite();
     }
 
+    void similarTitlesWaitForTheWorkersIndex()
+    {
+        // The catalog in memory, its match-key index not built and the pool held: the page's similar
+        // titles wait for the worker instead of building the index on the window's thread.
+        const CatalogItem movie = find(CatalogKind::filmes, u"100001"_s);
+        MovieDetailController page;
+        page.setScope(m_scope.get());
+        page.setBackdropWarmUpForTests(50ms);
+        page.setItem(movie);
+        HeldThreadPool pool;
+        QVERIFY(pool.isHeld());
+        awaitTask(page.startTask());
+        QVERIFY(page.detailsKnown());
+        QCOMPARE(page.similar()->rowCount(), 0);
+        pool.release();
+        QTRY_VERIFY(page.similar()->rowCount() > 0);
+    }
+
     void movieWithoutDetails()
     {
         MovieDetailController page;
@@ -164,6 +183,45 @@ private Q_SLOTS:
         QCOMPARE(again->season(), 2);
         const QStringList playing = column(again->episodeCards(), EpisodeCardModel::PlayingRole);
         QCOMPARE(playing.count(u"true"_s), 1);
+    }
+
+    void seasonFollowsThePlayersLastSave()
+    {
+        auto page = openSeries(u"700001"_s);
+        const auto episodeOf = [&](int season) {
+            for (const Episode &episode : page->episodes()) {
+                if (episode.season == season)
+                    return episode;
+            }
+            return Episode();
+        };
+        const auto save = [&](const Episode &episode) {
+            ProgressStore::instance().recordProgress(ProgressStore::episodeKey(episode.id), page->title(),
+                                                     u"http://x"_s, 600, 2400, std::nullopt, page->item().id(),
+                                                     u"T%1"_s.arg(episode.season));
+        };
+        QVERIFY(!episodeOf(10).id.isEmpty());
+        save(episodeOf(2));
+        QCOMPARE(page->season(), 1);
+
+        // The player of an episode of season 10 closes: the page hears it before the player's page,
+        // taken down, saves the last position, so the close shows the season of the older entry.
+        page->loadProgress(true);
+        QCOMPARE(page->season(), 2);
+        save(episodeOf(10));
+        QCOMPARE(page->season(), 10);
+
+        // Only that save moves the page; later ones follow the bars without jumping.
+        awaitTask(page->selectSeasonTask(1));
+        save(episodeOf(2));
+        QCOMPARE(page->season(), 1);
+
+        // A season chosen between the close and the save stays.
+        page->loadProgress(true);
+        QCOMPARE(page->season(), 2);
+        awaitTask(page->selectSeasonTask(1));
+        save(episodeOf(10));
+        QCOMPARE(page->season(), 1);
     }
 
     void laterSeasonChoiceOvertakes()

@@ -1,4 +1,5 @@
 #include "catalog/CatalogJson.h"
+#include "catalog/CatalogLoadBudget.h"
 #include "catalog/CatalogStore.h"
 #include "catalog/PlayerApiClient.h"
 #include "base/RequestError.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSemaphore>
+#include <QtConcurrent>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -327,6 +329,41 @@ private Q_SLOTS:
 
         qunsetenv("XDG_DATA_HOME");
         AppDataDir::resetForTests();
+    }
+
+    void loadBudgetHoldsBackWhatDoesNotFit()
+    {
+        CatalogLoadBudget budget(100);
+        auto first = budget.take(60);
+        // Alone, even a share beyond the whole budget goes at once; beside another, it waits.
+        auto second = QtConcurrent::run([&budget] { auto share = budget.take(60); });
+        QTRY_COMPARE(budget.waiting(), 1);
+        QVERIFY(!second.isFinished());
+        { auto small = budget.take(40); } // what fits passes the waiting one
+        first.release();
+        second.waitForFinished();
+        QCOMPARE(budget.heldBytes(), 0);
+        { auto huge = budget.take(1000); QCOMPARE(budget.heldBytes(), 1000); }
+        QCOMPARE(budget.peakShares(), 2);
+    }
+
+    void largeListsAreDecodedOneAtATime()
+    {
+        // Lists (and bodies with invalid UTF-8) larger than the budget: the three kinds load at once,
+        // their decodes run one after another, and each still comes out whole.
+        Provider provider;
+        provider.movies = "[{\"stream_id\":1,\"name\":\"Ol\xe1\",\"added\":\"10\",\"category_id\":\"1\"}]";
+        PlayerApiClient client(credentialsFor(provider.server.url()));
+        auto store = makeStore(client);
+        CatalogLoadBudget &budget = CatalogLoadBudget::instance();
+        budget.setBytesForTests(1);
+        budget.resetPeakForTests();
+        const int failed = awaitTask(store->fetchAll(true));
+        budget.setBytesForTests(CatalogLoadBudget::defaultBytes);
+        QCOMPARE(failed, 0);
+        QCOMPARE(budget.peakShares(), 1);
+        QCOMPARE(budget.heldBytes(), 0);
+        QCOMPARE(store->loaded(CatalogKind::filmes)->item(0).name(), u"Ol\uFFFD"_s);
     }
 };
 

@@ -245,19 +245,62 @@ private Q_SLOTS:
         QCOMPARE(qRound(box.height() * 100) / 100.0, height);
     }
 
+    void providerTable_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("logo");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<double>("aspect");
+        QTest::addRow("netflix") << 0 << u"netflix"_s << 8 << u"Netflix"_s << u"netflix.png"_s << QColor(0xFFFFFFFF) << 3.692;
+        QTest::addRow("prime") << 1 << u"prime"_s << 119 << u"Prime Video"_s << u"prime-video.png"_s << QColor(0xFFFFFFFF) << 3.25;
+        QTest::addRow("appletv") << 2 << u"appletv"_s << 350 << u"Apple TV+"_s << u"apple-tv.png"_s << QColor(0xFF000000) << 2.642;
+        QTest::addRow("crunchyroll") << 3 << u"crunchyroll"_s << 283 << u"Crunchyroll"_s << u"crunchyroll.png"_s << QColor(0xFFF47521)
+                           << 6.152;
+        QTest::addRow("disney") << 4 << u"disney"_s << 337 << u"Disney+"_s << u"disney-plus.png"_s << QColor(0xFFFFFFFF) << 1.842;
+        QTest::addRow("globoplay") << 5 << u"globoplay"_s << 307 << u"Globoplay"_s << u"globoplay.png"_s << QColor(0xFF000000) << 4.65;
+        QTest::addRow("hbomax") << 6 << u"hbomax"_s << 1899 << u"HBO Max"_s << u"hbo-max.png"_s << QColor(0xFF0D0118) << 1.387;
+        QTest::addRow("paramount") << 7 << u"paramount"_s << 531 << u"Paramount+"_s << u"paramount-plus.png"_s << QColor(0xFF00091A)
+                           << 4.35;
+    }
     void providerTable()
     {
-        QStringList order;
-        for (const StreamingProvider &provider : StreamingProvider::all())
-            order << provider.key + u'=' + QString::number(provider.id);
-        QCOMPARE(order, QStringList({u"netflix=8"_s, u"prime=119"_s, u"appletv=350"_s, u"crunchyroll=283"_s,
-                                     u"disney=337"_s, u"globoplay=307"_s, u"hbomax=1899"_s, u"paramount=531"_s}));
+        QFETCH(int, row);
+        QFETCH(QString, key);
+        QFETCH(int, id);
+        QFETCH(QString, label);
+        QFETCH(QString, logo);
+        QFETCH(QColor, colour);
+        QFETCH(double, aspect);
+        QCOMPARE(StreamingProvider::all().size(), 8);
+        // What the home row's tile of this place draws, and what its click asks the backend for.
         StreamingProviderModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 8);
-        QCOMPARE(model.index(3, 0).data(StreamingProviderModel::ColourRole).value<QColor>(), QColor(u"#F47521"_s));
-        // An unknown aspect would be drawn as 3:1.
-        QCOMPARE(StreamingProvider::logoBox(0).width(), StreamingProvider::logoBox(3).width());
+        const QModelIndex index = model.index(row, 0);
+        QCOMPARE(index.data(StreamingProviderModel::KeyRole).toString(), key);
+        QCOMPARE(index.data(StreamingProviderModel::LabelRole).toString(), label);
+        QCOMPARE(index.data(StreamingProviderModel::LogoRole).toString(), u"streaming/"_s + logo);
+        QCOMPARE(index.data(StreamingProviderModel::ColourRole).value<QColor>(), colour);
+        QCOMPARE(index.data(StreamingProviderModel::LogoWidthRole).toDouble(), StreamingProvider::logoBox(aspect).width());
+        QCOMPARE(index.data(StreamingProviderModel::LogoHeightRole).toDouble(),
+                 StreamingProvider::logoBox(aspect).height());
+        QCOMPARE(StreamingProvider::all().at(row).id, id);
+        const auto found = StreamingProvider::byKey(key);
+        QVERIFY(found);
+        QCOMPARE(found->id, id);
+        QVERIFY(!StreamingProvider::byKey(key.toUpper()));
+    }
+
+    void unknownAspectIsThreeToOne()
+    {
+        QVERIFY(!StreamingProvider::byKey(u"hbo"_s));
+        // h = √(3200 ÷ 3), w = 3h, both × 1.42.
+        const QSizeF box = StreamingProvider::logoBox(0);
+        QCOMPARE(qRound(box.width() * 100) / 100.0, 139.13);
+        QCOMPARE(qRound(box.height() * 100) / 100.0, 46.38);
     }
 
     void genreOrder()
