@@ -296,6 +296,8 @@ int ProgressStore::positionOf(const QString &key) const
 QList<ProgressEntry> ProgressStore::continueEntries() const
 {
     QList<ProgressEntry> all = progressMap().entries();
+    // New titles are appended: of two recorded within the same millisecond the later one comes first.
+    std::reverse(all.begin(), all.end());
     std::stable_sort(all.begin(), all.end(),
                      [](const ProgressEntry &a, const ProgressEntry &b) { return a.watchedAt > b.watchedAt; });
     QList<ProgressEntry> kept;

@@ -101,9 +101,14 @@ PreferencesStore &PreferencesStore::instance()
     if (!g_instance) {
         const QString dir = AppDataDir::path();
         g_instance = std::make_unique<PreferencesStore>(dir.isEmpty() ? QString() : dir + u'/' + fileName.toString());
-        // Coalesced changes are written before the program ends.
+        // Coalesced changes are written before the program ends: when it quits, and once more when
+        // the application object goes (after the windows, whose pages save as they close).
         if (QCoreApplication *app = QCoreApplication::instance()) {
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+                if (g_instance)
+                    g_instance->flush();
+            });
+            qAddPostRoutine([] {
                 if (g_instance)
                     g_instance->flush();
             });
