@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -17,27 +19,28 @@ GuideEntry entry(const QString &title, int startMinutes, int stopMinutes)
     return {title, nine.addSecs(startMinutes * 60), nine.addSecs(stopMinutes * 60)};
 }
 
-/// Holds each guide request until the test releases its channel.
-class AnswerGate : public QObject
+/// Holds each channel's guide request until the test releases it.
+class AnswerGate
 {
-    Q_OBJECT
-
 public:
     int waiting = 0;
     int delivered = 0;
 
     QCoro::Task<QList<GuideEntry>> answer(QString streamId)
     {
+        QTimer *gate = &m_gates[streamId];
+        gate->setSingleShot(true);
         ++waiting;
-        while (co_await qCoro(this, &AnswerGate::release) != streamId) {
-        }
+        co_await qCoro(gate, &QTimer::timeout);
         --waiting;
         ++delivered;
         co_return QList<GuideEntry>{entry(u"Programa "_s + streamId, 0, 60)};
     }
+    /// The answer comes on the next turn of the event loop.
+    void release(const QString &streamId) { m_gates[streamId].start(0); }
 
-Q_SIGNALS:
-    void release(const QString &streamId);
+private:
+    std::map<QString, QTimer> m_gates;
 };
 
 } // namespace
@@ -137,10 +140,10 @@ private Q_SLOTS:
         // Zapped from 1001 to 1002 before 1001 answered: 1001's answer, coming last, is not shown.
         strip->setStreamId(u"1001"_s);
         strip->setStreamId(u"1002"_s);
-        Q_EMIT gate.release(u"1002"_s);
+        gate.release(u"1002"_s);
         QTRY_COMPARE(strip->currentTitle(), u"Programa 1002"_s);
         const qsizetype shownOnce = guide.count();
-        Q_EMIT gate.release(u"1001"_s);
+        gate.release(u"1001"_s);
         QTRY_COMPARE(gate.delivered, 2);
         QCOMPARE(strip->currentTitle(), u"Programa 1002"_s);
         QCOMPARE(guide.count(), shownOnce);
@@ -148,7 +151,7 @@ private Q_SLOTS:
         // An answer that arrives after the page closed is delivered into nothing.
         strip->setStreamId(u"1003"_s);
         strip.reset();
-        Q_EMIT gate.release(u"1003"_s);
+        gate.release(u"1003"_s);
         QTRY_COMPARE(gate.delivered, 3);
         QCOMPARE(gate.waiting, 0);
     }
