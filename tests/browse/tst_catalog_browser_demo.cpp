@@ -2,6 +2,7 @@
 // default category, clicks that overtake each other, search, the pseudo-categories, the adult guard.
 
 #include "browse/CatalogBrowserController.h"
+#include "catalog/CatalogStore.h"
 #include "library/FavouritesStore.h"
 #include "library/ProgressStore.h"
 #include "settings/ParentalLock.h"
@@ -67,7 +68,7 @@ class TestCatalogBrowser : public QObject
         browser->setWarmUpLimitsForTests(300ms, 300ms);
         awaitTask(browser->loadTask(false));
         // The first search waits for the catalog's folded names, built on a worker after the load.
-        QTRY_VERIFY(prepareCatalogIndexes(browser->catalog()).isFinished());
+        QTest::qWaitFor([&] { return prepareCatalogIndexes(browser->catalog()).isFinished(); });
         return browser;
     }
 
