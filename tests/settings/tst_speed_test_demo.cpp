@@ -230,8 +230,9 @@ private Q_SLOTS:
         LoopbackHttpServer api([&](const LoopbackHttpServer::Request &) {
             QJsonArray list;
             for (int k = 0; k < listed; ++k)
-                list.append(QJsonObject{{u"url"_s, m_server.providerUrl() + u"/speedtest-cdn/%1/speedtest?t=%1"_s.arg(k)}});
-            const QJsonObject answer{{u"targets"_s, list}, {u"pad"_s, QString(padding, u'a')}};
+                list.append(QJsonObject{
+                    {u"url"_s, QJsonValue(m_server.providerUrl() + u"/speedtest-cdn/%1/speedtest?t=%1"_s.arg(k))}});
+            const QJsonObject answer{{u"targets"_s, list}, {u"pad"_s, QJsonValue(QString(padding, u'a'))}};
             return LoopbackHttpServer::Response::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
         });
         SpeedTestSettings settings = demoSettings();
