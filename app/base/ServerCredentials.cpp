@@ -78,6 +78,11 @@ QString ServerCredentials::baseUrl() const
     return url;
 }
 
+QString ServerCredentials::accountKey() const
+{
+    return baseUrl().toLower() + u'\n' + username();
+}
+
 ServerAddress ServerCredentials::currentAddress() const
 {
     return {trimmedText(m_object, "server_url"), trimmedText(m_object, "server_port")};

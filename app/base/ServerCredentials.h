@@ -35,6 +35,10 @@ public:
     /// "http://host:port" of the address in use, or empty when there is no "server_url".
     QString baseUrl() const;
 
+    /// The address in use (letter case ignored) and the user name: what tells one account's cached
+    /// answers from another's, including the same user's on another server.
+    QString accountKey() const;
+
     /// Main address first, then the reserve addresses of "dns_list", then the address in use when it
     /// is none of these; duplicates (by sameServer) are listed once.
     QList<ServerAddress> addresses() const;

@@ -3,6 +3,7 @@ list(APPEND APP_SOURCES
   base/ActiveRegistry.h
   base/AppPaths.h base/AppPaths.cpp
   base/BrowserUserAgent.h
+  base/BoundedCache.h
   base/CatalogKind.h
   base/Config.h base/Config.cpp
   base/HttpFetch.h base/HttpFetch.cpp

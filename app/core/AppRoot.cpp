@@ -3,6 +3,8 @@
 #include "account/CredentialsStore.h"
 #include "base/Logging.h"
 #include "catalog/CatalogStore.h"
+#include "live/GuideCache.h"
+#include "playback/RedirectCache.h"
 #include "storage/PreferencesStore.h"
 
 #include <QDateTime>
@@ -36,6 +38,12 @@ void AppRoot::setCredentials(std::optional<ServerCredentials> credentials)
     const QString previousUser = username();
     const bool wasSignedIn = signedIn();
     AppScope *old = m_scope;
+    // The caches keep accounts apart by their keys; what a gone account fetched is of no more use.
+    const QString previousAccount = old ? old->credentials().accountKey() : QString();
+    if (previousAccount != (credentials ? credentials->accountKey() : QString())) {
+        RedirectCache::instance().clear();
+        GuideCache::instance().clear();
+    }
     m_scope = credentials ? new AppScope(std::move(*credentials), this) : nullptr;
     if (m_scope) {
         connect(m_scope, &AppScope::credentialsRequested, this,

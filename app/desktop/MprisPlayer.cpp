@@ -105,7 +105,8 @@ QVariantMap MprisPlayer::previewMetadata() const
     map.insert(u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(trackId())));
     map.insert(u"xesam:title"_s, preview->channelName());
     // The programme from the guide the screen has fetched already; nothing is asked for here.
-    if (const std::optional<QList<GuideEntry>> guide = GuideCache::instance().fresh(preview->streamId())) {
+    const ServerCredentials account = m_live->scope() ? m_live->scope()->credentials() : ServerCredentials();
+    if (const std::optional<QList<GuideEntry>> guide = GuideCache::instance().fresh(account, preview->streamId())) {
         const std::optional<GuideEntry> now = currentGuideEntry(*guide, QDateTime::currentDateTime());
         if (now && !now->title.isEmpty())
             map.insert(u"xesam:artist"_s, QStringList{now->title});

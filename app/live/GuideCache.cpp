@@ -54,6 +54,19 @@ std::optional<QString> printableUtf8(const QByteArray &bytes)
     return text;
 }
 
+qint64 guideBytes(const QList<GuideEntry> &entries)
+{
+    qint64 bytes = 64;
+    for (const GuideEntry &entry : entries)
+        bytes += textBytes(entry.title) + 2 * qint64(sizeof(QDateTime)) + 64;
+    return bytes;
+}
+
+QString guideKey(const ServerCredentials &account, const QString &streamId)
+{
+    return account.accountKey() + u'\n' + streamId;
+}
+
 qint64 secondsOf(const json &object, const char *key)
 {
     bool ok = false;
@@ -64,6 +77,11 @@ qint64 secondsOf(const json &object, const char *key)
 } // namespace
 
 // ---- GuideCache ----
+
+GuideCache::GuideCache()
+    : m_entries(maxChannels, maxBytes, [](const Fetched &fetched) { return guideBytes(fetched.entries); })
+{
+}
 
 GuideCache &GuideCache::instance()
 {
@@ -76,20 +94,27 @@ qint64 GuideCache::nowMs() const
     return m_now ? m_now() : QDateTime::currentMSecsSinceEpoch();
 }
 
-std::optional<QList<GuideEntry>> GuideCache::fresh(const QString &streamId) const
+std::optional<QList<GuideEntry>> GuideCache::fresh(const ServerCredentials &account, const QString &streamId) const
 {
-    const auto it = m_entries.constFind(streamId);
-    if (it == m_entries.cend())
+    const Fetched *fetched = m_entries.find(guideKey(account, streamId));
+    if (!fetched)
         return std::nullopt;
-    const qint64 age = nowMs() - it->fetchedAtMs;
+    const qint64 age = nowMs() - fetched->fetchedAtMs;
     if (age < 0 || age >= freshForMs)
         return std::nullopt;
-    return it->entries;
+    return fetched->entries;
 }
 
-void GuideCache::store(const QString &streamId, QList<GuideEntry> entries)
+void GuideCache::store(const ServerCredentials &account, const QString &streamId, QList<GuideEntry> entries)
 {
-    m_entries.insert(streamId, Fetched{nowMs(), std::move(entries)});
+    if (entries.size() > maxEntriesPerChannel)
+        entries.resize(maxEntriesPerChannel);
+    const qint64 now = nowMs();
+    m_entries.removeIf([now](const QString &, const Fetched &fetched) {
+        const qint64 age = now - fetched.fetchedAtMs;
+        return age < 0 || age >= freshForMs;
+    });
+    m_entries.insert(guideKey(account, streamId), Fetched{now, std::move(entries)});
 }
 
 // ---- parsing ----
@@ -131,7 +156,10 @@ QList<GuideEntry> parseShortGuide(const json &answer)
 
 QCoro::Task<QList<GuideEntry>> fetchShortGuide(PlayerApiClient *client, QString streamId, GuideCache &cache)
 {
-    if (auto cached = cache.fresh(streamId))
+    // The account is taken before any wait: a sign-out during the request must not file the answer
+    // under whoever signs in next.
+    const ServerCredentials account = client ? client->credentials() : ServerCredentials();
+    if (auto cached = cache.fresh(account, streamId))
         co_return *cached;
     QList<GuideEntry> entries;
     QPointer<PlayerApiClient> guard(client);
@@ -142,11 +170,13 @@ QCoro::Task<QList<GuideEntry>> fetchShortGuide(PlayerApiClient *client, QString 
             parameters.append({u"limit"_s, u"4"_s});
             const json answer = co_await guard->requestJson(u"get_short_epg"_s, parameters);
             entries = parseShortGuide(answer);
+            if (entries.size() > GuideCache::maxEntriesPerChannel)
+                entries.resize(GuideCache::maxEntriesPerChannel);
         } catch (const std::exception &error) {
             qCWarning(lcGuide).noquote() << u"erro: get_short_epg failed:"_s << QString::fromUtf8(error.what());
         }
     }
-    cache.store(streamId, entries);
+    cache.store(account, streamId, entries);
     co_return entries;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/BoundedCache.h"
+#include "base/ServerCredentials.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QCoroTask>
@@ -23,19 +26,28 @@ struct GuideEntry
     bool operator==(const GuideEntry &) const = default;
 };
 
-/// The short guides fetched in this process, by live channel `stream_id`: the answer of a fetch
-/// (empty ones too) stays fresh for five minutes. Never saved. UI thread only.
+/// The short guides fetched in this process, by account (server address and user) and live channel
+/// `stream_id`: the answer of a fetch (empty ones too) stays fresh for five minutes. Never saved.
+/// Holds the first four entries of a listing and a bounded number of channels, those stored longest
+/// ago going first. UI thread only.
 class GuideCache
 {
 public:
     static constexpr qint64 freshForMs = 5 * 60 * 1000;
+    /// What is asked for ("limit" of "get_short_epg"); a provider may send more.
+    static constexpr qsizetype maxEntriesPerChannel = 4;
+    static constexpr qsizetype maxChannels = 500;
+    static constexpr qint64 maxBytes = 2 * 1024 * 1024;
 
+    GuideCache();
     static GuideCache &instance();
 
-    /// The entries of a fresh fetch for `streamId`, if any.
-    std::optional<QList<GuideEntry>> fresh(const QString &streamId) const;
-    void store(const QString &streamId, QList<GuideEntry> entries);
+    /// The entries of a fresh fetch for `streamId` by `account`, if any.
+    std::optional<QList<GuideEntry>> fresh(const ServerCredentials &account, const QString &streamId) const;
+    void store(const ServerCredentials &account, const QString &streamId, QList<GuideEntry> entries);
     void clear() { m_entries.clear(); }
+    qsizetype size() const { return m_entries.size(); }
+    qint64 bytes() const { return m_entries.bytes(); }
 
     /// Milliseconds since the epoch, for fetch times and freshness (tests move it).
     qint64 nowMs() const;
@@ -47,12 +59,13 @@ private:
         qint64 fetchedAtMs = 0;
         QList<GuideEntry> entries;
     };
-    QHash<QString, Fetched> m_entries;
+    BoundedCache<Fetched> m_entries;
     std::function<qint64()> m_now;
 };
 
-/// A channel's next guide entries ("get_short_epg", at most four), from the cache while fresh; never
-/// fails: a failed request gives (and caches) the entries read before the failure, usually none.
+/// A channel's next guide entries ("get_short_epg", at most four), from the cache while fresh (kept
+/// under the client's account); never fails: a failed request gives (and caches) the entries read
+/// before the failure, usually none.
 QCoro::Task<QList<GuideEntry>> fetchShortGuide(PlayerApiClient *client, QString streamId,
                                                GuideCache &cache = GuideCache::instance());
 

@@ -20,8 +20,14 @@ RedirectCache &RedirectCache::instance()
 }
 
 RedirectCache::RedirectCache()
+    : m_entries(maxEntries, maxBytes, [](const Entry &entry) { return textBytes(entry.location) + textBytes(entry.streamId); })
 {
     setClock({});
+}
+
+QString RedirectCache::keyOf(const ServerCredentials &account, const QString &streamId)
+{
+    return account.accountKey() + u'\n' + streamId;
 }
 
 void RedirectCache::setClock(std::function<qint64()> clock)
@@ -40,22 +46,31 @@ void RedirectCache::setClock(std::function<qint64()> clock)
     };
 }
 
-std::optional<QString> RedirectCache::freshLocation(const QString &streamId) const
+std::optional<QString> RedirectCache::freshLocation(const ServerCredentials &account, const QString &streamId) const
 {
-    const auto it = m_entries.constFind(streamId);
-    if (it == m_entries.cend() || m_clock() - it->storedAtMs >= freshnessMs)
+    const Entry *entry = m_entries.find(keyOf(account, streamId));
+    if (!entry || m_clock() - entry->storedAtMs >= freshnessMs)
         return std::nullopt;
-    return it->location;
+    return entry->location;
 }
 
-void RedirectCache::store(const QString &streamId, const QString &location)
+void RedirectCache::store(const ServerCredentials &account, const QString &streamId, const QString &location)
 {
-    m_entries.insert(streamId, Entry{m_clock(), location});
+    if (location.size() > maxLocationChars)
+        return;
+    const qint64 now = m_clock();
+    m_entries.removeIf([now](const QString &, const Entry &entry) { return now - entry.storedAtMs >= freshnessMs; });
+    m_entries.insert(keyOf(account, streamId), Entry{now, location, streamId});
 }
 
-void RedirectCache::remove(const QString &streamId)
+void RedirectCache::remove(const ServerCredentials &account, const QString &streamId)
 {
-    m_entries.remove(streamId);
+    m_entries.remove(keyOf(account, streamId));
+}
+
+void RedirectCache::removeChannel(const QString &streamId)
+{
+    m_entries.removeIf([&streamId](const QString &, const Entry &entry) { return entry.streamId == streamId; });
 }
 
 void RedirectCache::clear()
@@ -118,7 +133,7 @@ private:
 
 QCoro::Task<void> resolveLiveRedirect(QString streamId, ServerCredentials credentials)
 {
-    if (RedirectCache::instance().freshLocation(streamId))
+    if (RedirectCache::instance().freshLocation(credentials, streamId))
         co_return;
     const QString address = liveUrl(streamId, credentials);
     QNetworkRequest request{QUrl(address)};
@@ -136,14 +151,14 @@ QCoro::Task<void> resolveLiveRedirect(QString streamId, ServerCredentials creden
     reply->abort();
     reply->deleteLater();
     if (status >= 300 && status <= 399 && location.startsWith(u"http"))
-        RedirectCache::instance().store(streamId, location);
+        RedirectCache::instance().store(credentials, streamId, location);
 }
 
 PickedLiveUrl pickLiveUrl(const CatalogItem &item, const ServerCredentials &credentials)
 {
     const QString plain = streamUrl(item, credentials);
     if (item.kind() == CatalogKind::canais) {
-        if (std::optional<QString> location = RedirectCache::instance().freshLocation(item.id()))
+        if (std::optional<QString> location = RedirectCache::instance().freshLocation(credentials, item.id()))
             return {*location, *location != plain};
     }
     return {plain, false};
@@ -151,7 +166,8 @@ PickedLiveUrl pickLiveUrl(const CatalogItem &item, const ServerCredentials &cred
 
 void forgetLiveRedirect(const QString &streamId)
 {
-    RedirectCache::instance().remove(streamId);
+    // The failing player knows the channel only; dropping another account's entry costs one request.
+    RedirectCache::instance().removeChannel(streamId);
 }
 
 #include "RedirectCache.moc"

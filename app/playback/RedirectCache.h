@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BoundedCache.h"
 #include "base/ServerCredentials.h"
 #include "catalog/Catalog.h"
 
@@ -11,20 +12,29 @@
 #include <optional>
 
 /// Where provider servers redirect live channels, resolved ahead of time so that opening a channel
-/// saves the redirect. Process-wide, in memory only, UI thread only. Key: the channel's stream_id.
+/// saves the redirect. Process-wide, in memory only, UI thread only. Key: the account (server address
+/// and user) and the channel's stream_id, since a target carries the account's own token.
 class RedirectCache
 {
 public:
     /// An entry is used while it is younger than this.
     static constexpr qint64 freshnessMs = 60'000;
+    /// Channels are resolved as they are looked at, so a long session would otherwise keep them all.
+    static constexpr qsizetype maxEntries = 256;
+    static constexpr qint64 maxBytes = 512 * 1024;
+    /// Longer Location values are not kept (no provider sends one; it would only fill the cache).
+    static constexpr qsizetype maxLocationChars = 4096;
 
     static RedirectCache &instance();
 
     /// The stored location when the entry is younger than 60 s.
-    std::optional<QString> freshLocation(const QString &streamId) const;
-    void store(const QString &streamId, const QString &location);
-    void remove(const QString &streamId);
+    std::optional<QString> freshLocation(const ServerCredentials &account, const QString &streamId) const;
+    void store(const ServerCredentials &account, const QString &streamId, const QString &location);
+    void remove(const ServerCredentials &account, const QString &streamId);
+    /// Drops the channel's entries of every account.
+    void removeChannel(const QString &streamId);
     void clear();
+    qsizetype size() const { return m_entries.size(); }
 
     /// Monotonic milliseconds; tests move time forward through it.
     void setClock(std::function<qint64()> clock);
@@ -35,8 +45,10 @@ private:
     {
         qint64 storedAtMs = 0;
         QString location;
+        QString streamId;
     };
-    QHash<QString, Entry> m_entries;
+    static QString keyOf(const ServerCredentials &account, const QString &streamId);
+    BoundedCache<Entry> m_entries;
     std::function<qint64()> m_clock;
 };
 

@@ -328,13 +328,15 @@ public:
         const QString text = co_await getText(QUrl(withoutTrailingSlash(m_settings.fastApiUrl)
                                                     + u"/netflix/speedtest/v2?https=true&token="_s
                                                     + QString::fromLatin1(QUrl::toPercentEncoding(token))
-                                                    + u"&urlCount=5"_s));
+                                                    + u"&urlCount="_s + QString::number(maxFastTargets)));
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
         const QJsonValue list = document.object().value(u"targets"_s);
         if (!list.isArray())
             throw RequestError(RequestError::Kind::InvalidData, u"the service answered without a target list"_s);
         QList<Target> targets;
         for (const QJsonValue &entry : list.toArray()) {
+            if (targets.size() == maxFastTargets)
+                break;
             const QUrl url(entry.toObject().value(u"url"_s).toString(), QUrl::StrictMode);
             // Only web addresses: a listed "file:" or "data:" address must not be read from here.
             if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || url.host().isEmpty())
@@ -418,8 +420,23 @@ private:
     {
         QNetworkReply *reply = m_manager->get(request(url));
         ReplyGuard guard{reply};
+        // Stops reading at the limit rather than holding whatever the server sends.
+        auto tooLarge = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64) {
+            if (received > maxSpeedTextBytes && !*tooLarge) {
+                *tooLarge = true;
+                reply->abort();
+            }
+        });
         if (!co_await replyWithin(reply, true, m_settings.headerTimeout))
             throw RequestError(RequestError::Kind::Timeout, u"no answer within the time limit"_s);
+        if (!*tooLarge && reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxSpeedTextBytes) {
+            *tooLarge = true;
+            reply->abort();
+        }
+        const QString tooLargeText = u"the answer is larger than %1 bytes"_s.arg(maxSpeedTextBytes);
+        if (*tooLarge)
+            throw RequestError(RequestError::Kind::InvalidData, tooLargeText);
         const int status = statusOf(reply);
         if (status == 0)
             throw RequestError(RequestError::Kind::Connection, u"connection failed: %1"_s.arg(int(reply->error())));
@@ -427,6 +444,8 @@ private:
             throw RequestError::httpStatus(status);
         if (!co_await replyWithin(reply, false, m_settings.bodyTimeout))
             throw RequestError(RequestError::Kind::Timeout, u"the text did not arrive within the time limit"_s);
+        if (*tooLarge)
+            throw RequestError(RequestError::Kind::InvalidData, tooLargeText);
         if (reply->error() != QNetworkReply::NoError)
             throw RequestError(RequestError::Kind::Connection, u"connection failed while reading: %1"_s.arg(int(reply->error())));
         co_return QString::fromUtf8(reply->readAll()); // malformed sequences become U+FFFD

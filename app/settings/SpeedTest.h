@@ -13,6 +13,11 @@ struct SpeedResult
     int latency = 0;     ///< median of five small requests, whole milliseconds
 };
 
+/// Fast targets measured (the number the API is asked for); a longer list is cut to these.
+inline constexpr int maxFastTargets = 5;
+/// The service's page, script and target list are small texts; a larger answer is not read.
+inline constexpr qint64 maxSpeedTextBytes = 2 * 1024 * 1024;
+
 /// Where the test runs and how long each phase lasts. The defaults are the real test's; tests of the
 /// program shorten the phases.
 struct SpeedTestSettings
@@ -50,7 +55,8 @@ struct SpeedTestTrace
     qint64 windowMs = 0;
 };
 
-/// Measures download speed and latency: the Fast service first (two downloads per target it lists),
+/// Measures download speed and latency: the Fast service first (two downloads per target it lists, of
+/// its first five targets),
 /// then, silently, Cloudflare with six downloads when anything in the first attempt fails. Fails
 /// (RequestError) only when both fail. Bodies are counted and dropped; every connection the test
 /// opened is closed before it answers.

@@ -1,16 +1,20 @@
 #include "storage/DetailsFile.h"
 
 #include "base/JsonText.h"
+#include "base/Logging.h"
 #include "storage/AccountFiles.h"
 #include "storage/AppDataDir.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QDebug>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -23,7 +27,30 @@ struct StoredEntry
     QString id;
     json record;
     qint64 fetchedAt;
+    qint64 bytes;
 };
+
+/// What a record takes in the file: its id, its text and its "t".
+qint64 recordBytes(const QString &id, const json &record)
+{
+    return qint64(id.toUtf8().size()) + qint64(record.dump(-1, ' ', false, json::error_handler_t::replace).size()) + 32;
+}
+
+/// The whole file when it is no larger than `limit`.
+std::optional<QByteArray> readBounded(const QString &path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (bytes.size() > limit) {
+        qCWarning(lcDetails).noquote() << u"erro: details file over %1 bytes, not read"_s.arg(limit);
+        return std::nullopt;
+    }
+    return bytes;
+}
 
 /// The record's "t" (milliseconds since the epoch; absent counts as 0, long expired). Nullopt for a
 /// value no clock could have written (beyond ±2^53 ms, not finite), which would overflow the age.
@@ -41,12 +68,15 @@ std::optional<qint64> fetchedAtOf(const json &record)
     return qint64(t);
 }
 
-/// Decodes the file (worker thread): members whose value is an object and whose "t" is within the
-/// age limit. Any failure gives what was decoded before it.
+/// Decodes the file (worker thread): members whose value is an object of at most maxRecordBytes and
+/// whose "t" is within the age limit, the newest maxRecords of them in file order. Any failure gives
+/// what was decoded before it.
 QList<StoredEntry> decodeFile(const QString &path, qint64 nowMs)
 {
     QList<StoredEntry> entries;
-    const auto bytes = AccountFiles::readWhole(path);
+    if (path.isEmpty())
+        return entries;
+    const auto bytes = readBounded(path, DetailsFile::maxFileBytes);
     if (!bytes)
         return entries;
     const json root = JsonText::parse(*bytes);
@@ -60,7 +90,29 @@ QList<StoredEntry> decodeFile(const QString &path, qint64 nowMs)
             continue;
         json record = it.value();
         record.erase("t");
-        entries.append(StoredEntry{QString::fromStdString(it.key()), std::move(record), *t});
+        QString id = QString::fromStdString(it.key());
+        const qint64 size = recordBytes(id, record);
+        if (size > DetailsFile::maxRecordBytes)
+            continue;
+        entries.append(StoredEntry{std::move(id), std::move(record), *t, size});
+    }
+    if (entries.size() > DetailsFile::maxRecords) {
+        QList<qint64> times;
+        times.reserve(entries.size());
+        for (const StoredEntry &entry : entries)
+            times.append(entry.fetchedAt);
+        std::nth_element(times.begin(), times.end() - DetailsFile::maxRecords, times.end());
+        const qint64 oldestKept = *(times.end() - DetailsFile::maxRecords);
+        QList<StoredEntry> newest;
+        // Records as old as the cut are kept from the end of the file, where the latest saves put them.
+        qsizetype atCut = std::count(times.end() - DetailsFile::maxRecords, times.end(), oldestKept);
+        for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+            const StoredEntry &entry = entries.at(i);
+            if (entry.fetchedAt > oldestKept || (entry.fetchedAt == oldestKept && atCut-- > 0))
+                newest.append(entry);
+        }
+        std::reverse(newest.begin(), newest.end());
+        entries = std::move(newest);
     }
     return entries;
 }
@@ -121,12 +173,17 @@ QCoro::Task<void> DetailsFile::load()
     const QList<StoredEntry> stored = co_await decoding;
     if (!self)
         co_return;
+    // The file's records are older than those fetched while it was read: they go first.
+    QStringList order;
     for (const StoredEntry &entry : stored) {
         if (self->m_entries.contains(entry.id))
             continue;
-        self->m_entries.insert(entry.id, Entry{entry.record, entry.fetchedAt});
-        self->m_order.append(entry.id);
+        self->m_entries.insert(entry.id, Entry{entry.record, entry.fetchedAt, entry.bytes});
+        self->m_bytes += entry.bytes;
+        order.append(entry.id);
     }
+    self->m_order = order + self->m_order;
+    self->trim();
 }
 
 std::optional<json> DetailsFile::record(const QString &id) const
@@ -147,10 +204,36 @@ std::optional<qint64> DetailsFile::fetchedAt(const QString &id) const
 
 void DetailsFile::put(const QString &id, json record)
 {
-    if (!m_entries.contains(id))
-        m_order.append(id);
-    m_entries.insert(id, Entry{std::move(record), now()});
+    const qint64 bytes = recordBytes(id, record);
+    if (bytes > maxRecordBytes) {
+        qCInfo(lcDetails).noquote() << u"details record of %1 bytes not kept"_s.arg(bytes);
+        return;
+    }
+    if (const auto old = m_entries.constFind(id); old != m_entries.cend()) {
+        m_bytes -= old->bytes;
+        m_order.removeOne(id);
+    }
+    m_order.append(id);
+    m_entries.insert(id, Entry{std::move(record), now(), bytes});
+    m_bytes += bytes;
+    trim();
     scheduleSave();
+}
+
+void DetailsFile::trim()
+{
+    qsizetype drop = 0;
+    qint64 bytes = m_bytes;
+    while (drop < m_order.size() && (m_order.size() - drop > maxRecords || bytes > maxFileBytes)) {
+        const auto it = m_entries.constFind(m_order.at(drop));
+        bytes -= it->bytes;
+        m_entries.erase(it);
+        ++drop;
+    }
+    if (drop == 0)
+        return;
+    m_order.remove(0, drop);
+    m_bytes = bytes;
 }
 
 void DetailsFile::scheduleSave()

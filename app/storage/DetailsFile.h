@@ -21,6 +21,9 @@
 /// time in milliseconds). Entries older than seven days are not loaded, so they leave the file at the
 /// first save after a load. All file failures are silent. UI thread only.
 ///
+/// Bounded: at most `maxRecords` records of at most `maxRecordBytes` each, together under
+/// `maxFileBytes` (the records fetched longest ago go first), and a file larger than that is not read.
+///
 /// The reads and writes of every details file run in one queue, in the order they are asked for, off
 /// the UI thread. A save still pending when the object is destroyed is written then (the destructor
 /// waits for the queue).
@@ -32,6 +35,10 @@ public:
     static constexpr std::chrono::milliseconds saveDelay{3000};
     /// An entry is kept while now − t ≤ this many milliseconds.
     static constexpr qint64 maxAgeMs = 7LL * 24 * 60 * 60 * 1000;
+    /// A movie's record is well under a kilobyte: these leave room for a very long week of browsing.
+    static constexpr qsizetype maxRecords = 5000;
+    static constexpr qint64 maxRecordBytes = 32 * 1024;
+    static constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
 
     /// `dataDir` empty: the application data directory.
     explicit DetailsFile(const QString &username, QObject *parent = nullptr, const QString &dataDir = {});
@@ -47,9 +54,13 @@ public:
     /// The stored record of `id` (without "t").
     std::optional<nlohmann::ordered_json> record(const QString &id) const;
     std::optional<qint64> fetchedAt(const QString &id) const;
+    /// Oldest first.
     QStringList ids() const { return m_order; }
+    /// The bytes the records in memory take in the file.
+    qint64 storedBytes() const { return m_bytes; }
 
-    /// Puts a freshly fetched record (fetch time: now) and schedules a save.
+    /// Puts a freshly fetched record (fetch time: now) and schedules a save; a record over
+    /// `maxRecordBytes` is not kept.
     void put(const QString &id, nlohmann::ordered_json record);
     /// Cancels a pending save and schedules a new one `saveDelay` from now.
     void scheduleSave();
@@ -72,13 +83,17 @@ private:
     {
         nlohmann::ordered_json record;
         qint64 fetchedAt = 0;
+        qint64 bytes = 0;
     };
     void save();
+    /// Drops the oldest records until the bounds hold.
+    void trim();
     qint64 now() const;
 
     QString m_path;
     QHash<QString, Entry> m_entries;
     QStringList m_order;
+    qint64 m_bytes = 0;
     bool m_loadStarted = false;
     QTimer m_timer;
     std::function<qint64()> m_now;

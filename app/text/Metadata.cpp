@@ -158,6 +158,13 @@ MetadataService &MetadataService::instance()
 
 MetadataService::MetadataService(QString backendUrl)
     : m_backendUrl(std::move(backendUrl))
+    , m_logos(maxLogos, maxLogoBytes, &textBytes)
+    , m_similar(maxSimilar, maxSimilarBytes, [](const QList<TitleLine> &lines) {
+        qint64 bytes = 32;
+        for (const TitleLine &line : lines)
+            bytes += textBytes(line);
+        return bytes;
+    })
 {
 }
 
@@ -168,10 +175,9 @@ QString MetadataService::similarKey(const QString &title, const QString &year)
 
 std::optional<QList<TitleLine>> MetadataService::cachedSimilarTitles(const QString &title, const QString &year) const
 {
-    const auto it = m_similar.constFind(similarKey(title, year));
-    if (it == m_similar.cend())
-        return std::nullopt;
-    return *it;
+    if (const QList<TitleLine> *lines = m_similar.find(similarKey(title, year)))
+        return *lines;
+    return std::nullopt;
 }
 
 std::optional<QString> MetadataService::logoFromAnswer(const HttpAnswer &answer)
@@ -197,8 +203,8 @@ QCoro::Task<std::optional<QString>> MetadataService::titleLogo(QString title, QS
     if (t.isEmpty() || m_backendUrl.isEmpty())
         co_return QString();
     const QString key = t + u'|' + year + u'|' + (isSeries ? u"true"_s : u"false"_s);
-    if (const auto it = m_logos.constFind(key); it != m_logos.cend())
-        co_return *it;
+    if (const QString *logo = m_logos.find(key))
+        co_return *logo;
 
     QUrl url(m_backendUrl + u"/tmdb/meta"_s);
     QUrlQuery query;
@@ -224,8 +230,8 @@ QCoro::Task<QList<TitleLine>> MetadataService::similarTitles(QString title, QStr
     if (t.isEmpty() || m_backendUrl.isEmpty())
         co_return QList<TitleLine>();
     const QString key = similarKey(t, year);
-    if (const auto it = m_similar.constFind(key); it != m_similar.cend())
-        co_return *it;
+    if (const QList<TitleLine> *lines = m_similar.find(key))
+        co_return *lines;
     SharedTask<QList<TitleLine>> pending = m_similarInFlight.value(key);
     if (!pending.isValid()) {
         pending = SharedTask<QList<TitleLine>>(fetchSimilar(key, t, year));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Catalog.h"
+#include "base/BoundedCache.h"
 #include "base/SharedTask.h"
 
 #include <QCoroTask>
@@ -51,14 +52,20 @@ QList<ResolvedTitle> filterResolvedTitles(const QList<ResolvedTitle> &titles, QS
                                           std::optional<int> genre);
 
 /// Title logos and similar titles from the service backend's TMDB-based metadata, with their
-/// process-wide caches (memory only, never expiring, shared by all accounts). A failed request leaves
-/// nothing behind, so the next asker asks again. Without a backend (an empty URL) every answer is the
+/// process-wide caches (memory only, never expiring, shared by all accounts, each bounded in entries
+/// and bytes: the titles answered longest ago go first). A failed request leaves nothing behind, so
+/// the next asker asks again. Without a backend (an empty URL) every answer is the
 /// empty one, given at once. UI thread only.
 class MetadataService
 {
 public:
     static constexpr std::chrono::milliseconds logoTimeout{10'000};
     static constexpr std::chrono::milliseconds similarTimeout{9'000};
+    /// One entry per title opened; a few thousand covers a very long session.
+    static constexpr qsizetype maxLogos = 2000;
+    static constexpr qint64 maxLogoBytes = 2 * 1024 * 1024;
+    static constexpr qsizetype maxSimilar = 300;
+    static constexpr qint64 maxSimilarBytes = 4 * 1024 * 1024;
 
     /// The process-wide service, talking to the configured backend.
     static MetadataService &instance();
@@ -83,6 +90,10 @@ public:
     /// "f|" + the title trimmed and lower-cased + "|" + year.
     static QString similarKey(const QString &title, const QString &year);
 
+    qsizetype cachedLogoCount() const { return m_logos.size(); }
+    qsizetype cachedSimilarCount() const { return m_similar.size(); }
+    qint64 cachedSimilarBytes() const { return m_similar.bytes(); }
+
     /// Shorter time limits (tests).
     void setTimeoutsForTests(std::chrono::milliseconds logo, std::chrono::milliseconds similar)
     {
@@ -95,8 +106,8 @@ private:
     QCoro::Task<QList<TitleLine>> fetchSimilar(QString key, QString title, QString year);
 
     QString m_backendUrl;
-    QHash<QString, QString> m_logos;
-    QHash<QString, QList<TitleLine>> m_similar;
+    BoundedCache<QString> m_logos;
+    BoundedCache<QList<TitleLine>> m_similar;
     QHash<QString, SharedTask<QList<TitleLine>>> m_similarInFlight;
     std::chrono::milliseconds m_logoTimeout = logoTimeout;
     std::chrono::milliseconds m_similarTimeout = similarTimeout;

@@ -232,11 +232,35 @@ SeriesInfo parseSeriesInfo(const json &answer)
 
 // ---- TitleDetailsService ----
 
+namespace {
+
+qint64 optionalBytes(const std::optional<QString> &text)
+{
+    return text ? textBytes(*text) : 0;
+}
+
+qint64 seriesBytes(const SeriesInfo &info)
+{
+    const TitleDetails &d = info.details;
+    qint64 bytes = 256 + optionalBytes(d.plot) + optionalBytes(d.year) + optionalBytes(d.duration)
+                   + optionalBytes(d.genre) + optionalBytes(d.rating) + optionalBytes(d.backdrop)
+                   + optionalBytes(d.logo);
+    for (const Episode &episode : info.episodes) {
+        bytes += qint64(sizeof(Episode)) + textBytes(episode.id) + textBytes(episode.title)
+                 + optionalBytes(episode.containerExtension) + optionalBytes(episode.still)
+                 + optionalBytes(episode.duration);
+    }
+    return bytes;
+}
+
+} // namespace
+
 TitleDetailsService::TitleDetailsService(PlayerApiClient *client, const QString &username, QObject *parent,
                                          const QString &dataDir)
     : QObject(parent)
     , m_client(client)
     , m_file(new DetailsFile(username, this, dataDir))
+    , m_series(maxSeries, maxSeriesBytes, &seriesBytes)
 {
 }
 
@@ -251,10 +275,9 @@ std::optional<TitleDetails> TitleDetailsService::knownMovieDetails(const QString
 
 std::optional<SeriesInfo> TitleDetailsService::knownSeriesInfo(const QString &id) const
 {
-    const auto it = m_series.constFind(id);
-    if (it == m_series.cend())
-        return std::nullopt;
-    return *it;
+    if (const SeriesInfo *info = m_series.find(id))
+        return *info;
+    return std::nullopt;
 }
 
 QCoro::Task<TitleDetails> TitleDetailsService::movieDetails(QString id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/BoundedCache.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QCoroTask>
@@ -70,13 +72,18 @@ std::optional<QString> parseDuration(const nlohmann::ordered_json &info);
 SeriesInfo parseSeriesInfo(const nlohmann::ordered_json &answer);
 
 /// Title details of one signed-in account: movie details asked once per title and kept for seven days
-/// in the account's details file, series information kept in memory while the account is signed in.
+/// in the account's details file, series information kept in memory while the account is signed in
+/// (the series opened most recently, within an entry and byte bound).
 /// Lives beside the account's PlayerApiClient and is dropped with it. UI thread only.
 class TitleDetailsService : public QObject
 {
     Q_OBJECT
 
 public:
+    /// A series with hundreds of episodes takes a few hundred kilobytes.
+    static constexpr qsizetype maxSeries = 64;
+    static constexpr qint64 maxSeriesBytes = 16 * 1024 * 1024;
+
     /// `dataDir` empty: the application data directory.
     TitleDetailsService(PlayerApiClient *client, const QString &username, QObject *parent = nullptr,
                         const QString &dataDir = {});
@@ -95,9 +102,10 @@ public:
     std::optional<SeriesInfo> knownSeriesInfo(const QString &id) const;
 
     DetailsFile &detailsFile() const { return *m_file; }
+    qsizetype knownSeriesCount() const { return m_series.size(); }
 
 private:
     QPointer<PlayerApiClient> m_client;
     DetailsFile *m_file;
-    QHash<QString, SeriesInfo> m_series;
+    BoundedCache<SeriesInfo> m_series;
 };

@@ -282,8 +282,11 @@ QCoro::Task<void> CoverPipeline::run(QString key)
     }
 
     QFuture<void> written;
-    if (!path.isEmpty())
-        written = QtConcurrent::run(&m_pool, &writeCoverFile, path, download.body);
+    if (!path.isEmpty()) {
+        // A future takes one continuation: the count comes first, a removal below chains after it.
+        written = QtConcurrent::run(&m_pool, &writeCoverFile, path, download.body)
+                      .then(this, [this, bytes = download.body.size()] { noteWritten(bytes); });
+    }
     const QImage image = co_await QtConcurrent::run(&m_pool, &decodeCoverImage, download.body, width);
     if (image.isNull()) {
         if (!path.isEmpty()) {
@@ -430,22 +433,44 @@ QCoro::Task<void> CoverPipeline::warmUp(QList<CoverRequest> pairs, std::chrono::
 
 void CoverPipeline::startCacheTrim(qint64 limitBytes)
 {
-    const QString directory = coversDirectory();
-    if (directory.isEmpty())
+    if (coversDirectory().isEmpty())
         return;
-    auto trim = [this, directory, limitBytes] {
-        QtConcurrent::run(&m_pool, [directory, limitBytes] {
-            const CoverCacheTrim::Outcome outcome = CoverCacheTrim::trimDirectory(directory, limitBytes);
-            if (outcome.removedFiles > 0)
-                qCInfo(lcCovers).noquote() << u"removed %1 cached covers (%2 MiB) to stay under %3 MiB"_s.arg(
-                    outcome.removedFiles).arg(outcome.removedBytes >> 20).arg(limitBytes >> 20);
-        });
-    };
+    m_trimLimit = std::max<qint64>(limitBytes, 1);
+    m_writtenSinceTrim = 0;
     m_trimTimer.disconnect();
-    connect(&m_trimTimer, &QTimer::timeout, this, trim);
+    connect(&m_trimTimer, &QTimer::timeout, this, &CoverPipeline::trimCache);
     m_trimTimer.start(std::chrono::hours(1));
     // Soon after start-up, once the first screens have their covers.
-    QTimer::singleShot(std::chrono::seconds(30), this, trim);
+    QTimer::singleShot(std::chrono::seconds(30), this, &CoverPipeline::trimCache);
+}
+
+void CoverPipeline::noteWritten(qint64 bytes)
+{
+    if (m_trimLimit <= 0)
+        return;
+    m_writtenSinceTrim += bytes;
+    if (m_writtenSinceTrim >= std::max<qint64>(m_trimLimit / 4, 1))
+        trimCache();
+}
+
+void CoverPipeline::trimCache()
+{
+    const QString directory = coversDirectory();
+    if (m_trimLimit <= 0 || directory.isEmpty() || m_trimRunning)
+        return;
+    m_trimRunning = true;
+    m_writtenSinceTrim = 0;
+    QtConcurrent::run(&m_pool, [directory, limitBytes = m_trimLimit] {
+        const CoverCacheTrim::Outcome outcome = CoverCacheTrim::trimDirectory(directory, limitBytes);
+        if (outcome.removedFiles > 0)
+            qCInfo(lcCovers).noquote() << u"removed %1 cached covers (%2 MiB) to stay under %3 MiB"_s.arg(
+                outcome.removedFiles).arg(outcome.removedBytes >> 20).arg(limitBytes >> 20);
+    }).then(this, [this] {
+        m_trimRunning = false;
+        Q_EMIT cacheTrimmed();
+        // What was written while it ran may be over the share again.
+        noteWritten(0);
+    });
 }
 
 int CoverPipeline::activeDownloads(const QString &host) const
@@ -470,5 +495,8 @@ void CoverPipeline::resetForTests()
     m_directoryResolved = false;
     m_directory.clear();
     m_peakDownloads = 0;
+    m_trimTimer.stop();
+    m_trimLimit = 0;
+    m_writtenSinceTrim = 0;
     MemoryImageCache::instance().clear();
 }

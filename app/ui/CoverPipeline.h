@@ -101,8 +101,9 @@ public:
     QCoro::Task<void> warmUp(QList<CoverRequest> pairs, std::chrono::milliseconds limit = defaultWarmUpLimit,
                              QPointer<QObject> context = {}, CoverPriority priority = CoverPriority::Visible);
 
-    /// Keeps the covers folder under `limitBytes`, half a minute from now and every hour, on the
-    /// pipeline's worker threads.
+    /// Keeps the covers folder under `limitBytes`, half a minute from now, every hour and whenever
+    /// a quarter of the limit has been written since the last trim (a long scroll through a large
+    /// catalog writes far more than the limit within the hour), on the pipeline's worker threads.
     void startCacheTrim(qint64 limitBytes);
 
     /// Downloads in flight to `host` right now (for tests and benchmarks).
@@ -115,6 +116,10 @@ public:
     /// Forgets the covers folder, the memory cache and the counters (tests only; call with no load
     /// running).
     void resetForTests();
+
+Q_SIGNALS:
+    /// A trim of the covers folder ended.
+    void cacheTrimmed();
 
 private:
     struct Job
@@ -159,6 +164,8 @@ private:
     QCoro::Task<Download> fetch(int manager, QString url);
     bool wanted(const QString &key) const;
     void finish(const QString &key, const CoverResult &result);
+    void trimCache();
+    void noteWritten(qint64 bytes);
     QCoro::Task<void> warmUpBatches(QList<CoverRequest> pairs, QPointer<QObject> context, bool bound,
                                     std::shared_ptr<bool> stopped, CoverPriority priority);
 
@@ -170,6 +177,9 @@ private:
     quint64 m_nextTicket = 1;
     int m_peakDownloads = 0;
     QTimer m_trimTimer;
+    qint64 m_trimLimit = 0; ///< 0: no trim started
+    qint64 m_writtenSinceTrim = 0;
+    bool m_trimRunning = false;
     bool m_directoryResolved = false;
     QString m_directory;
 };

@@ -190,7 +190,7 @@ private Q_SLOTS:
 
         // The screen fetched the first channel's guide: a programme runs now.
         const QDateTime now = QDateTime::currentDateTime();
-        GuideCache::instance().store(u"3000"_s,
+        GuideCache::instance().store(ServerCredentials(), u"3000"_s, // the screen has no account here
                                      {GuideEntry{u"Jornal da Manhã"_s, now.addSecs(-600), now.addSecs(1200)},
                                       GuideEntry{u"Depois"_s, now.addSecs(1200), now.addSecs(3000)}});
         QSignalSpy changed(&mpris, &MprisPlayer::propertiesChanged);

@@ -1,5 +1,9 @@
+#include "LoopbackHttpServer.h"
+
+#include "catalog/PlayerApiClient.h"
 #include "live/GuideCache.h"
 
+#include <QCoroTask>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -118,17 +122,74 @@ private Q_SLOTS:
     void cacheFreshness()
     {
         GuideCache cache;
+        const ServerCredentials account = demoAccount(u"ana"_s);
         qint64 clock = 1'000'000;
         cache.setClockForTests([&clock] { return clock; });
-        QVERIFY(!cache.fresh(u"1"_s));
-        cache.store(u"1"_s, {entry(u"a"_s, at(1, 0), at(2, 0))});
+        QVERIFY(!cache.fresh(account, u"1"_s));
+        cache.store(account, u"1"_s, {entry(u"a"_s, at(1, 0), at(2, 0))});
         clock += 299'999;
-        QCOMPARE(cache.fresh(u"1"_s)->size(), 1);
+        QCOMPARE(cache.fresh(account, u"1"_s)->size(), 1);
+        QVERIFY(!cache.fresh(demoAccount(u"bia"_s), u"1"_s)); // another account's channel 1
         clock += 1;
-        QVERIFY(!cache.fresh(u"1"_s));
-        cache.store(u"2"_s, {});
-        QVERIFY(cache.fresh(u"2"_s)); // an empty answer is cached too
-        QVERIFY(cache.fresh(u"2"_s)->isEmpty());
+        QVERIFY(!cache.fresh(account, u"1"_s));
+        cache.store(account, u"2"_s, {});
+        QVERIFY(cache.fresh(account, u"2"_s)); // an empty answer is cached too
+        QVERIFY(cache.fresh(account, u"2"_s)->isEmpty());
+    }
+
+    // Zapping through a large channel list for hours fills the cache one channel at a time.
+    void cacheStaysBounded()
+    {
+        GuideCache cache;
+        const ServerCredentials account = demoAccount(u"ana"_s);
+        QList<GuideEntry> long_;
+        for (int i = 0; i < 12; ++i)
+            long_.append(entry(u"Programa %1"_s.arg(i), at(i, 0), at(i + 1, 0)));
+        cache.store(account, u"0"_s, long_);
+        QCOMPARE(*cache.fresh(account, u"0"_s), long_.mid(0, GuideCache::maxEntriesPerChannel));
+
+        for (int id = 1; id <= 2 * GuideCache::maxChannels; ++id)
+            cache.store(account, QString::number(id), long_);
+        QCOMPARE(cache.size(), GuideCache::maxChannels);
+        QVERIFY(!cache.fresh(account, u"0"_s));
+        QVERIFY(cache.fresh(account, QString::number(2 * GuideCache::maxChannels)));
+        QVERIFY(cache.bytes() <= GuideCache::maxBytes);
+
+        // Titles of a megabyte: fewer channels, never more bytes.
+        const QList<GuideEntry> huge{entry(QString(512 * 1024, u'x'), at(1, 0), at(2, 0))};
+        for (int id = 0; id < 8; ++id)
+            cache.store(account, u"h"_s + QString::number(id), huge);
+        QVERIFY(cache.bytes() <= GuideCache::maxBytes);
+        QVERIFY(cache.fresh(account, u"h7"_s));
+    }
+
+    // A provider may send more programmes than the four asked for.
+    void fetchKeepsFourProgrammes()
+    {
+        json listings = json::array();
+        for (int i = 0; i < 20; ++i) {
+            listings.push_back({{"title", "Programa " + std::to_string(i)},
+                                {"start_timestamp", std::to_string(1700000000 + i * 3600)},
+                                {"stop_timestamp", std::to_string(1700003600 + i * 3600)}});
+        }
+        const QByteArray body = QByteArray::fromStdString(json{{"epg_listings", listings}}.dump());
+        LoopbackHttpServer server([&body](const LoopbackHttpServer::Request &) {
+            return LoopbackHttpServer::Response::json(body);
+        });
+        nlohmann::ordered_json object = {{"username", "ana"}, {"password", "x"}, {"server_url", server.url().toStdString()}};
+        PlayerApiClient client{ServerCredentials(object)};
+        GuideCache cache;
+        QList<GuideEntry> fetched = QCoro::waitFor(fetchShortGuide(&client, u"5"_s, cache));
+        QCOMPARE(fetched.size(), GuideCache::maxEntriesPerChannel);
+        QCOMPARE(fetched.constLast().title, u"Programa 3"_s);
+        QCOMPARE(cache.fresh(client.credentials(), u"5"_s)->size(), GuideCache::maxEntriesPerChannel);
+    }
+
+private:
+    static ServerCredentials demoAccount(const QString &user)
+    {
+        nlohmann::ordered_json object = {{"username", user.toStdString()}, {"server_url", "http://h"}};
+        return ServerCredentials(object);
     }
 };
 

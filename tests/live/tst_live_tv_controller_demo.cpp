@@ -677,7 +677,7 @@ private Q_SLOTS:
         const CatalogItem channel = live->channels()->at(0);
         ChannelPreviewController *preview = live->preview();
         const QString redirected = m_server.providerUrl() + u"/live-play/"_s + channel.id() + u".ts?token=demo"_s;
-        RedirectCache::instance().store(channel.id(), redirected);
+        RedirectCache::instance().store(m_scope->credentials(), channel.id(), redirected);
         preview->previewChannel(channel);
         FakePreviewPlayer *player = m_players.constFirst();
         LiveReconnector *reconnect = preview->reconnector();
@@ -720,7 +720,7 @@ private Q_SLOTS:
         const CatalogItem channel = live->channels()->at(0);
         ChannelPreviewController *preview = live->preview();
         const QString redirected = m_server.providerUrl() + u"/live-play/"_s + channel.id() + u".ts?token=demo"_s;
-        RedirectCache::instance().store(channel.id(), redirected);
+        RedirectCache::instance().store(m_scope->credentials(), channel.id(), redirected);
 
         QStringList console;
         static QStringList *sink = nullptr;
@@ -854,8 +854,8 @@ private Q_SLOTS:
             QCOMPARE(player->opened.size(), 1);
             QVERIFY(player->opened.constFirst().contains(u"/"_s + id + u"."_s));
             if (oddity == Oddity::GuideIsHtml) {
-                QTRY_VERIFY(GuideCache::instance().fresh(id).has_value());
-                QVERIFY(GuideCache::instance().fresh(id)->isEmpty());
+                QTRY_VERIFY(GuideCache::instance().fresh(m_scope->credentials(), id).has_value());
+                QVERIFY(GuideCache::instance().fresh(m_scope->credentials(), id)->isEmpty());
             }
             // And the screen goes on: the next channel previews on the same player.
             QTest::qWait(400); // past the double-click window

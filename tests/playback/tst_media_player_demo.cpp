@@ -370,7 +370,7 @@ private Q_SLOTS:
         }
         QVERIFY(!flags.usedResolvedUrl);
         QCOMPARE(flags.m3u8Tried, failingOpens >= 2);
-        QVERIFY(!RedirectCache::instance().freshLocation(id)); // the failed target is forgotten
+        QVERIFY(!RedirectCache::instance().freshLocation(account, id)); // the failed target is forgotten
     }
 };
 

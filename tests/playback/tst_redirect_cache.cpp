@@ -65,13 +65,14 @@ private Q_SLOTS:
                 response.headers.append({"Location", location});
             return response;
         });
-        resolve(u"77"_s, account(server.url()));
+        const ServerCredentials credentials = account(server.url());
+        resolve(u"77"_s, credentials);
         QCOMPARE(server.requests().size(), 1);
         const LoopbackHttpServer::Request &request = server.requests().constFirst();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.path, QByteArray("/live/ana/s3cr3t/77.ts"));
         QCOMPARE(request.header("User-Agent"), browserUserAgent());
-        QCOMPARE(RedirectCache::instance().freshLocation(u"77"_s).value_or(QString()), cached);
+        QCOMPARE(RedirectCache::instance().freshLocation(credentials, u"77"_s).value_or(QString()), cached);
     }
 
     void freshEntriesSaveTheRequest()
@@ -98,21 +99,22 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), 2);
 
         forgetLiveRedirect(u"77"_s);
-        QVERIFY(!RedirectCache::instance().freshLocation(u"77"_s));
+        QVERIFY(!RedirectCache::instance().freshLocation(credentials, u"77"_s));
     }
 
     void failuresLeaveTheCacheAlone()
     {
-        RedirectCache::instance().store(u"5"_s, u"http://old.test/5.ts"_s);
-        m_now += RedirectCache::freshnessMs; // stale, so a new request is made
         quint16 closedPort = 0;
         {
             QTcpServer probe;
             probe.listen(QHostAddress::LocalHost, 0);
             closedPort = probe.serverPort();
         }
-        resolve(u"5"_s, account(u"http://127.0.0.1:%1"_s.arg(closedPort)));
-        QVERIFY(!RedirectCache::instance().freshLocation(u"5"_s));
+        const ServerCredentials closed = account(u"http://127.0.0.1:%1"_s.arg(closedPort));
+        RedirectCache::instance().store(closed, u"5"_s, u"http://old.test/5.ts"_s);
+        m_now += RedirectCache::freshnessMs; // stale, so a new request is made
+        resolve(u"5"_s, closed);
+        QVERIFY(!RedirectCache::instance().freshLocation(closed, u"5"_s));
 
         // A server that never answers is given up on after the head limit; here it closes instead.
         LoopbackHttpServer broken([](const LoopbackHttpServer::Request &) {
@@ -121,17 +123,37 @@ private Q_SLOTS:
             return garbage;
         });
         resolve(u"5"_s, account(broken.url()));
-        QVERIFY(!RedirectCache::instance().freshLocation(u"5"_s));
+        QVERIFY(!RedirectCache::instance().freshLocation(account(broken.url()), u"5"_s));
     }
 
     void pickPlainForOtherKinds()
     {
         const auto credentials = account(u"http://h"_s);
-        RedirectCache::instance().store(u"9"_s, u"http://edge.test/9"_s);
+        RedirectCache::instance().store(credentials, u"9"_s, u"http://edge.test/9"_s);
         const CatalogItem movie(CatalogKind::filmes, u"9"_s, u"Filme"_s, std::nullopt, u"mkv"_s);
         const PickedLiveUrl picked = pickLiveUrl(movie, credentials);
         QCOMPARE(picked.url, u"http://h/movie/ana/s3cr3t/9.mkv"_s);
         QVERIFY(!picked.usedResolvedUrl);
+    }
+
+    // Every channel looked at is resolved: a long session keeps only the newest ones, and no
+    // oversized target.
+    void staysBounded()
+    {
+        RedirectCache &cache = RedirectCache::instance();
+        const auto credentials = account(u"http://h"_s);
+        for (int id = 0; id < 3 * RedirectCache::maxEntries; ++id)
+            cache.store(credentials, QString::number(id), u"http://edge.test/%1.ts"_s.arg(id));
+        QCOMPARE(cache.size(), RedirectCache::maxEntries);
+        QVERIFY(!cache.freshLocation(credentials, u"0"_s));
+        QVERIFY(cache.freshLocation(credentials, QString::number(3 * RedirectCache::maxEntries - 1)));
+
+        cache.store(credentials, u"x"_s, u"http://edge.test/"_s + QString(RedirectCache::maxLocationChars, u'a'));
+        QVERIFY(!cache.freshLocation(credentials, u"x"_s));
+        // Stale entries go as soon as anything new is stored.
+        m_now += RedirectCache::freshnessMs;
+        cache.store(credentials, u"y"_s, u"http://edge.test/y.ts"_s);
+        QCOMPARE(cache.size(), 1);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "AwaitTask.h"
 #include "DemoControl.h"
+#include "LoopbackHttpServer.h"
 #include "DemoServerProcess.h"
 
 #include <QJsonArray>
@@ -207,6 +208,45 @@ private Q_SLOTS:
         QCOMPARE(trace->service, u"fast"_s);
         QVERIFY(trace->bytes < 10 * settings.downloadBytes); // the run did end mid-body
         QTRY_COMPARE_WITH_TIMEOUT(streaming(), 0, 5000);
+    }
+
+    // A Fast API listing many targets, or sending a huge answer: five targets at most, and a text
+    // over its bound is not read (the test goes on with Cloudflare).
+    void fastAnswersAreBounded_data()
+    {
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<int>("targets");
+        QTest::addRow("twelve targets: five measured") << 12 << 0 << u"fast"_s << 5;
+        QTest::addRow("an answer of 8 MiB: Cloudflare") << 3 << 8 * 1024 * 1024 << u"cloudflare"_s << 1;
+    }
+    void fastAnswersAreBounded()
+    {
+        QFETCH(int, listed);
+        QFETCH(int, padding);
+        QFETCH(QString, service);
+        QFETCH(int, targets);
+        LoopbackHttpServer api([&](const LoopbackHttpServer::Request &) {
+            QJsonArray list;
+            for (int k = 0; k < listed; ++k)
+                list.append(QJsonObject{
+                    {u"url"_s, QJsonValue(m_server.providerUrl() + u"/speedtest-cdn/%1/speedtest?t=%1"_s.arg(k))}});
+            const QJsonObject answer{{u"targets"_s, list}, {u"pad"_s, QJsonValue(QString(padding, u'a'))}};
+            return LoopbackHttpServer::Response::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        });
+        SpeedTestSettings settings = demoSettings();
+        settings.fastApiUrl = api.url();
+        auto trace = std::make_shared<SpeedTestTrace>();
+
+        awaitTask(runSpeedTest(settings, trace));
+
+        QCOMPARE(trace->service, service);
+        QCOMPARE(trace->targets, targets);
+        if (service == u"fast")
+            QCOMPARE(trace->streams, 2 * targets);
+        else
+            QVERIFY2(trace->fastFailure.contains(u"larger than"), qPrintable(trace->fastFailure));
     }
 };
 

@@ -225,6 +225,38 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(similar), QStringList());
     }
 
+    // One entry per title opened over a long session: the caches keep the newest ones, within their
+    // entry and byte bounds.
+    void cachesStayBounded()
+    {
+        qsizetype padding = 0;
+        LoopbackHttpServer server([&padding](const LoopbackHttpServer::Request &request) {
+            const QString name = QUrlQuery(request.url()).queryItemValue(u"name"_s);
+            const QByteArray pad(padding, 'a');
+            if (request.path.endsWith("/meta"))
+                return LoopbackHttpServer::Response::json("{\"logo\":\"http://l/" + name.toUtf8() + pad + "\"}");
+            return LoopbackHttpServer::Response::json("{\"itens\":[\"" + name.toUtf8() + "|2020||\",\"" + pad + "\"]}");
+        });
+        MetadataService service(server.url() + u"/api"_s);
+        const int titles = int(MetadataService::maxSimilar) + 20;
+        for (int i = 0; i < titles; ++i)
+            QCOMPARE(QCoro::waitFor(service.similarTitles(u"Filme %1"_s.arg(i), QString())).size(), 2);
+        QCOMPARE(service.cachedSimilarCount(), MetadataService::maxSimilar);
+        QVERIFY(!service.cachedSimilarTitles(u"Filme 0"_s, QString()));
+        QVERIFY(service.cachedSimilarTitles(u"Filme %1"_s.arg(titles - 1), QString()));
+
+        padding = 600 * 1024; // answers of more than a megabyte in memory each
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(QCoro::waitFor(service.titleLogo(u"Grande %1"_s.arg(i), QString(), false)).has_value());
+            QCoro::waitFor(service.similarTitles(u"Grande %1"_s.arg(i), QString()));
+        }
+        QVERIFY(service.cachedLogoCount() <= MetadataService::maxLogoBytes / (padding * 2));
+        QVERIFY(service.cachedSimilarBytes() <= MetadataService::maxSimilarBytes);
+        const qsizetype asked = server.requests().size();
+        QVERIFY(QCoro::waitFor(service.titleLogo(u"Grande 4"_s, QString(), false))->endsWith(u'a'));
+        QCOMPARE(server.requests().size(), asked); // the newest stayed
+    }
+
     void slowAnswersGiveUpWithoutCaching()
     {
         LoopbackHttpServer server([](const LoopbackHttpServer::Request &) {

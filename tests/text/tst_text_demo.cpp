@@ -157,6 +157,21 @@ private Q_SLOTS:
         QVERIFY(failureOf(service.seriesInfo(u"700002"_s)));
     }
 
+    // Series opened one after another for hours: the service keeps the latest ones only.
+    void seriesInfoStaysBounded()
+    {
+        QTemporaryDir dir;
+        TitleDetailsService service(m_client.get(), u"demo"_s, nullptr, dir.path());
+        const int opened = int(2 * TitleDetailsService::maxSeries);
+        for (int i = 0; i < opened; ++i)
+            QCoro::waitFor(service.seriesInfo(QString::number(700001 + i)));
+        QCOMPARE(service.knownSeriesCount(), TitleDetailsService::maxSeries);
+        QVERIFY(!service.knownSeriesInfo(u"700001"_s));
+        QCoro::waitFor(service.seriesInfo(u"700001"_s));
+        QCOMPARE(requests(u"get_series_info"_s), opened + 1);
+        QVERIFY(service.knownSeriesInfo(u"700001"_s));
+    }
+
     void similarTitlesResolveToTheCatalog()
     {
         DemoCatalog::Options options;

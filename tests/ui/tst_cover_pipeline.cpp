@@ -113,6 +113,27 @@ private Q_SLOTS:
         m_home.reset();
     }
 
+    // A long scroll through a large catalog writes covers much faster than the hourly trim: the folder
+    // is trimmed as soon as a quarter of its limit has been written.
+    void trimsByBytesWritten()
+    {
+        const qint64 cover = png(400, 600).size();
+        const qint64 limit = 3 * cover;
+        QSignalSpy trimmed(&pipeline(), &CoverPipeline::cacheTrimmed);
+        pipeline().startCacheTrim(limit);
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(await(pipeline().load(m_server->url(u"/img/400x600-%1.png"_s.arg(i)), 100)).ok());
+        const auto folderBytes = [] {
+            qint64 bytes = 0;
+            const QFileInfoList files = QDir(AppDataDir::path() + u"/capas"_s).entryInfoList(QDir::Files);
+            for (const QFileInfo &file : files)
+                bytes += file.size();
+            return bytes;
+        };
+        QTRY_VERIFY(!trimmed.isEmpty() && folderBytes() <= limit);
+        QVERIFY(folderBytes() > 0);
+    }
+
     void downloadsDecodesAndKeepsTheFile()
     {
         const QString url = m_server->url(u"/img/600x900.png"_s);
