@@ -57,9 +57,11 @@ constexpr BaseOption baseOptions[] = {
     {"secondary-sub-visibility", "no"},
 };
 
-// libavformat's own reconnection for live streams (Debian 12's FFmpeg 5.1 knows these): at the end of
-// an endless stream, at once and then once more a second later.
-constexpr char liveReconnectOptions[] = "reconnect=1,reconnect_streamed=1,reconnect_at_eof=1,reconnect_delay_max=1";
+// libavformat reconnects by itself (libmpv asks it to for every http address) without a word to us, at
+// once each time a connection that gave data ends: a server that closes every connection a second
+// after it starts is rejoined every second for ever. Endless live streams leave every reconnect to
+// LiveReconnector, whose back-off and budget hold whatever the server does.
+constexpr char liveReconnectOptions[] = "reconnect=0,reconnect_streamed=0,reconnect_at_eof=0";
 
 // A user's own mpv configuration, scripts or youtube-dl must not change what the program does, and a
 // machine without sound still plays.
@@ -652,10 +654,9 @@ bool MediaPlayer::open(const MediaRequest &request)
         setProperty("start", QString::number(*request.startSeconds, 'f', 3));
     else
         setProperty("start", u"none"_s);
-    // A live server that closes the stream is reconnected by libavformat at once, inside the same
-    // demuxer (no new probing, so the picture barely stops); a reset or a server that stays away ends
-    // the stream, and LiveReconnector takes over. Files keep the defaults: their end is their end.
-    // Not for HLS: its playlist has an end, and the HLS demuxer fetches it again by itself.
+    // A live stream that the server closes or resets ends here, and LiveReconnector reopens it. Files
+    // keep libmpv's defaults (a reconnect inside a file that ends early). Not for HLS: its playlist
+    // has an end, and the HLS demuxer fetches it again by itself at the pace of its segments.
     const bool endless = request.live && !QUrl(request.url).path().endsWith(u".m3u8");
     setProperty("stream-lavf-o", endless ? QString::fromLatin1(liveReconnectOptions) : QString());
     ++m_pendingStarts;
