@@ -49,9 +49,10 @@ constexpr BaseOption baseOptions[] = {
     {"osd-level", "0"},
     {"demuxer-max-bytes", "33554432"},
     {"demuxer-max-back-bytes", "33554432"},
-    {"demuxer-lavf-o",
-     "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
-     "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
+    // What a stream names inside itself (an HLS playlist's segments and keys) comes from the provider
+    // or from anyone on the path of a plain-http stream: it may open network protocols only, never a
+    // local file, device or pipe. libavformat's own check of segment extensions stays on.
+    {"demuxer-lavf-o", "seg_max_retry=5,strict=experimental,protocol_whitelist=[http,https,tls,tcp,crypto,data]"},
     {"sub-ass", "no"},
     {"sub-visibility", "no"},
     {"secondary-sub-visibility", "no"},
@@ -475,12 +476,22 @@ void MediaPlayer::handleLogMessage(const QString &prefix, const QString &level, 
     Q_EMIT logMessage(prefix, level, text);
     if (level != u"error")
         return;
-    if (!isFailureModule(prefix) && !(prefix == u"ffmpeg" && text.startsWith(u"tcp:")))
+    // A playlist naming something that network input may not open (a local file, a device): libavformat
+    // skips the segment and goes on fetching the playlist for ever, so the stream would wait without end.
+    const bool refused = prefix.startsWith(u"ffmpeg") && text.contains(u"not on whitelist");
+    if (!isFailureModule(prefix) && !(prefix == u"ffmpeg" && text.startsWith(u"tcp:")) && !refused)
         return;
     // Messages that arrive before the newest open reached libmpv describe what it replaces: a retry
     // must not be answered by the tail of the failure that caused it.
     if (m_pendingStarts > 0)
         return;
+    if (refused) {
+        // Once per open: the playlist repeats the refusal for every segment.
+        if (m_refusalReported)
+            return;
+        m_refusalReported = true;
+        command({u"stop"_s});
+    }
     Q_EMIT errorOccurred(text);
 }
 
@@ -660,6 +671,7 @@ bool MediaPlayer::open(const MediaRequest &request)
     const bool endless = request.live && !QUrl(request.url).path().endsWith(u".m3u8");
     setProperty("stream-lavf-o", endless ? QString::fromLatin1(liveReconnectOptions) : QString());
     ++m_pendingStarts;
+    m_refusalReported = false;
     QPointer<MediaPlayer> self(this);
     command({u"loadfile"_s, request.url, u"replace"_s}, [self](int error) {
         // A load that libmpv refused never starts: stop waiting for it.
