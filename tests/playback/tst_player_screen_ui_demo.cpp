@@ -174,13 +174,13 @@ private Q_SLOTS:
             return item->mapToScene(QPointF(0, item->height())).y();
         };
         const auto topOf = [this](const QString &name) { return find(name)->mapToScene(QPointF(0, 0)).y(); };
-        const double pageHeight = page->height();
+        const double pictureBottom = bottomOf(u"playerSurface"_s);
 
         // Controls shown: the lines sit above the time line and the buttons.
         model->setTimerIntervals(60s, 1200ms, 15s);
         model->showControls();
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"subtitleBox"_s), 10000);
-        QTRY_VERIFY(topOf(u"bottomControls"_s) < pageHeight - 100); // the bar is up
+        QTRY_VERIFY(topOf(u"bottomControls"_s) < pictureBottom - 100); // the bar is up
         QTRY_VERIFY2(bottomOf(u"subtitleBox"_s) <= topOf(u"bottomControls"_s),
                      qPrintable(u"subtitles end at %1, controls start at %2"_s.arg(bottomOf(u"subtitleBox"_s))
                                     .arg(topOf(u"bottomControls"_s))));
@@ -191,7 +191,11 @@ private Q_SLOTS:
         model->setTimerIntervals(400ms, 1200ms, 15s);
         model->showControls();
         QTRY_VERIFY(!model->controlsVisible());
-        QTRY_VERIFY(qAbs(bottomOf(u"subtitleBox"_s) - (pageHeight - 24)) < 1);
+        // (24 in the picture's own units; the harness scales the page to the window.)
+        QQuickItem *picture = find(u"playerSurface"_s);
+        QQuickItem *box = find(u"subtitleBox"_s);
+        QTRY_COMPARE(picture->mapFromItem(box, QPointF(0, box->height())).y(), picture->height() - 24);
+        QVERIFY(bottomOf(u"subtitleBox"_s) < pictureBottom);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"subtitleBox"_s), 10000);
         shoot(u"player-subtitles-controls-hidden"_s);
     }
