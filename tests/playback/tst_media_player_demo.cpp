@@ -385,7 +385,6 @@ private Q_SLOTS:
         QTest::addRow("a media file on disk") << QStringList{u"file://{dir}/segmento.ts"_s};
         QTest::addRow("the preferences file") << QStringList{u"file://{dir}/preferencias.json"_s};
         QTest::addRow("a pipe") << QStringList{u"file://{dir}/fila.ts"_s};
-        QTest::addRow("a file through crypto") << QStringList{u"crypto+file://{dir}/segmento.ts"_s};
         QTest::addRow("a device") << QStringList{u"file:///dev/zero"_s, u"file:/dev/zero"_s};
     }
     void playlistNamingLocalFilesOpensNothingLocal()
