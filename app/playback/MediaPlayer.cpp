@@ -49,17 +49,20 @@ constexpr BaseOption baseOptions[] = {
     {"osd-level", "0"},
     {"demuxer-max-bytes", "33554432"},
     {"demuxer-max-back-bytes", "33554432"},
-    {"demuxer-lavf-o",
-     "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
-     "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
+    // What a stream names inside itself (an HLS playlist's segments and keys) comes from the provider
+    // or from anyone on the path of a plain-http stream: it may open network protocols only, never a
+    // local file, device or pipe. libavformat's own check of segment extensions stays on.
+    {"demuxer-lavf-o", "seg_max_retry=5,strict=experimental,protocol_whitelist=[http,https,tls,tcp,crypto,data]"},
     {"sub-ass", "no"},
     {"sub-visibility", "no"},
     {"secondary-sub-visibility", "no"},
 };
 
-// libavformat's own reconnection for live streams (Debian 12's FFmpeg 5.1 knows these): at the end of
-// an endless stream, at once and then once more a second later.
-constexpr char liveReconnectOptions[] = "reconnect=1,reconnect_streamed=1,reconnect_at_eof=1,reconnect_delay_max=1";
+// libavformat reconnects by itself (libmpv asks it to for every http address) without a word to us, at
+// once each time a connection that gave data ends: a server that closes every connection a second
+// after it starts is rejoined every second for ever. Endless live streams leave every reconnect to
+// LiveReconnector, whose back-off and budget hold whatever the server does.
+constexpr char liveReconnectOptions[] = "reconnect=0,reconnect_streamed=0,reconnect_at_eof=0";
 
 // A user's own mpv configuration, scripts or youtube-dl must not change what the program does, and a
 // machine without sound still plays.
@@ -473,12 +476,22 @@ void MediaPlayer::handleLogMessage(const QString &prefix, const QString &level, 
     Q_EMIT logMessage(prefix, level, text);
     if (level != u"error")
         return;
-    if (!isFailureModule(prefix) && !(prefix == u"ffmpeg" && text.startsWith(u"tcp:")))
+    // A playlist naming something that network input may not open (a local file, a device): libavformat
+    // skips the segment and goes on fetching the playlist for ever, so the stream would wait without end.
+    const bool refused = prefix.startsWith(u"ffmpeg") && text.contains(u"not on whitelist");
+    if (!isFailureModule(prefix) && !(prefix == u"ffmpeg" && text.startsWith(u"tcp:")) && !refused)
         return;
     // Messages that arrive before the newest open reached libmpv describe what it replaces: a retry
     // must not be answered by the tail of the failure that caused it.
     if (m_pendingStarts > 0)
         return;
+    if (refused) {
+        // Once per open: the playlist repeats the refusal for every segment.
+        if (m_refusalReported)
+            return;
+        m_refusalReported = true;
+        command({u"stop"_s});
+    }
     Q_EMIT errorOccurred(text);
 }
 
@@ -652,13 +665,13 @@ bool MediaPlayer::open(const MediaRequest &request)
         setProperty("start", QString::number(*request.startSeconds, 'f', 3));
     else
         setProperty("start", u"none"_s);
-    // A live server that closes the stream is reconnected by libavformat at once, inside the same
-    // demuxer (no new probing, so the picture barely stops); a reset or a server that stays away ends
-    // the stream, and LiveReconnector takes over. Files keep the defaults: their end is their end.
-    // Not for HLS: its playlist has an end, and the HLS demuxer fetches it again by itself.
+    // A live stream that the server closes or resets ends here, and LiveReconnector reopens it. Files
+    // keep libmpv's defaults (a reconnect inside a file that ends early). Not for HLS: its playlist
+    // has an end, and the HLS demuxer fetches it again by itself at the pace of its segments.
     const bool endless = request.live && !QUrl(request.url).path().endsWith(u".m3u8");
     setProperty("stream-lavf-o", endless ? QString::fromLatin1(liveReconnectOptions) : QString());
     ++m_pendingStarts;
+    m_refusalReported = false;
     QPointer<MediaPlayer> self(this);
     command({u"loadfile"_s, request.url, u"replace"_s}, [self](int error) {
         // A load that libmpv refused never starts: stop waiting for it.

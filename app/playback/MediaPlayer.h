@@ -156,6 +156,8 @@ private:
     /// The end was reached during this drain; judged once the drain's other values are in.
     bool m_endCheckPending = false;
     bool m_pausedForCache = false;
+    /// The current open's refusal to open a segment's protocol has been reported.
+    bool m_refusalReported = false;
     /// One-shot waits of applyStreamOptions that are armed and not yet fired.
     int m_armedCacheWaits = 0;
 };

@@ -18,6 +18,9 @@ FocusScope {
     readonly property alias controller: screen
     property Item borrowedSurface: null
     property Item borrowedSurfaceParent: null
+    // The subtitles sit above the bottom bar's controls while they show, and follow the bar as it
+    // slides away.
+    readonly property real subtitleLift: Math.max(0, height - (bottomBar.y + bottomContent.y))
 
     signal closeRequested()
     signal replaceRequested(var request)
@@ -99,6 +102,7 @@ FocusScope {
             player: screen.handedOver ? null : screen.player
             fitMode: screen.fitMode
             forcedAspect: screen.forcedAspect
+            subtitleLift: root.subtitleLift
         }
     }
     Binding {
@@ -112,6 +116,12 @@ FocusScope {
         when: root.borrowedSurface !== null
         property: "forcedAspect"
         value: screen.forcedAspect
+    }
+    Binding {
+        target: root.borrowedSurface
+        when: root.borrowedSurface !== null
+        property: "subtitleLift"
+        value: root.subtitleLift
     }
 
     // Pointer input over the whole page: movement shows the controls, the wheel sets the volume,
@@ -272,6 +282,7 @@ FocusScope {
 
         Column {
             id: bottomContent
+            objectName: "bottomControls"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom

@@ -11,6 +11,9 @@ Item {
     property alias forcedAspect: video.forcedAspect
     readonly property alias renderReady: video.renderReady
     readonly property string subtitleText: player ? player.subText.trim() : ""
+    // How far the subtitles rise from their place at the bottom: the height of the controls drawn
+    // over the picture's bottom edge, so the lines stay readable above them.
+    property real subtitleLift: 0
 
     Rectangle {
         anchors.fill: parent
@@ -29,7 +32,7 @@ Item {
         visible: root.subtitleText.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: 24 + root.subtitleLift
         width: subtitle.paintedWidth + 16
         height: subtitle.paintedHeight + 4
         color: AppPalette.black(0.67)

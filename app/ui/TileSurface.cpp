@@ -2,10 +2,80 @@
 
 #include "ui/FocusNavigator.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPointer>
+
+/// Whether the keyboard is what the user used last, for the whole program: a key press says yes, a
+/// press of a mouse button, a touch or a pen says no. Only the tile that holds the focus listens.
+class KeyboardInUse : public QObject
+{
+public:
+    static KeyboardInUse *instance()
+    {
+        static QPointer<KeyboardInUse> s_instance;
+        if (!s_instance && QCoreApplication::instance()) {
+            s_instance = new KeyboardInUse(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(s_instance);
+        }
+        return s_instance;
+    }
+    static bool active()
+    {
+        const KeyboardInUse *self = instance();
+        return !self || self->m_active;
+    }
+    void setFocusedTile(TileSurface *tile) { m_focused = tile; }
+    void clearFocusedTile(TileSurface *tile)
+    {
+        if (m_focused == tile)
+            m_focused = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!isModifier(static_cast<QKeyEvent *>(event)->key()))
+                setActive(true);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            setActive(false);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    using QObject::QObject;
+
+    static bool isModifier(int key)
+    {
+        return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr
+               || key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+    }
+    void setActive(bool active)
+    {
+        if (active == m_active)
+            return;
+        m_active = active;
+        if (m_focused)
+            m_focused->updateKeyboardFocused();
+    }
+
+    // Until the user does anything, a focus given as by the keyboard shows.
+    bool m_active = true;
+    QPointer<TileSurface> m_focused;
+};
 
 TileSurface::ClickKind TileSurface::classifyClick(std::optional<quint64> &lastTapTime, quint64 now, bool hasDoubleTap)
 {
@@ -104,13 +174,24 @@ void TileSurface::keyPressEvent(QKeyEvent *event)
 void TileSurface::focusInEvent(QFocusEvent *event)
 {
     QQuickItem::focusInEvent(event);
-    setKeyboardFocused(event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
+    m_focusFromKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (KeyboardInUse *input = KeyboardInUse::instance())
+        input->setFocusedTile(this);
+    updateKeyboardFocused();
 }
 
 void TileSurface::focusOutEvent(QFocusEvent *event)
 {
     QQuickItem::focusOutEvent(event);
-    setKeyboardFocused(false);
+    m_focusFromKeyboard = false;
+    if (KeyboardInUse *input = KeyboardInUse::instance())
+        input->clearFocusedTile(this);
+    updateKeyboardFocused();
+}
+
+void TileSurface::updateKeyboardFocused()
+{
+    setKeyboardFocused(m_focusFromKeyboard && KeyboardInUse::active());
 }
 
 void TileSurface::setKeyboardFocused(bool focused)

@@ -14,8 +14,10 @@
 /// counts as a new first click.
 ///
 /// Keyboard: a tile is a Tab stop; Enter, Return and Space tap it, the arrow keys and Tab move the focus
-/// on (FocusNavigator). `keyboardFocused` is true while it holds the focus the keyboard gave it, which
-/// the kit draws as the focus ring.
+/// on (FocusNavigator). `keyboardFocused` is true while it holds the focus the keyboard gave it and the
+/// keyboard is the last thing the user used, which the kit draws as the focus ring: as in desktop
+/// toolkits, a press of the mouse (or a touch) hides the ring until the next key, also on a tile that
+/// takes the focus afterwards (a page that gives it back when it closes).
 class TileSurface : public QQuickItem
 {
     Q_OBJECT
@@ -69,10 +71,14 @@ private:
     void setPressed(bool pressed);
     void applyCursor();
     void setKeyboardFocused(bool focused);
+    void updateKeyboardFocused();
+    friend class KeyboardInUse;
 
     bool m_hovered = false;
     bool m_pressed = false;
     bool m_keyboardFocused = false;
+    /// The focus this tile holds came from Tab, Backtab or the arrow keys.
+    bool m_focusFromKeyboard = false;
     Qt::CursorShape m_cursorShape = Qt::PointingHandCursor;
     std::optional<quint64> m_lastTapTime;
 };

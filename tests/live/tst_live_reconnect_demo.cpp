@@ -63,7 +63,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("awayOnce");
         QTest::addRow("connection reset") << u"cut"_s << false;
         QTest::addRow("server closes the stream") << u"close"_s << false;
-        // libavformat's own two reconnects are refused: the player's reopen brings it back.
+        // The player's first two reopens are refused: the third, after its back-off, brings it back.
         QTest::addRow("reset, then away for a moment") << u"cut"_s << true;
     }
     void cutEvery20sPlaysOnWithShortGaps()
@@ -74,7 +74,7 @@ private Q_SLOTS:
         // Every connection to the stream is ended 20 s after it starts (once, when it is then away).
         QVERIFY(addFault({{u"path"_s, u"/live-play/"_s}, {u"fault"_s, fault}, {u"after_ms"_s, 20000},
                           {u"times"_s, awayOnce ? 1 : -1}}));
-        int seconds = awayOnce ? 30 : 45;
+        int seconds = awayOnce ? 40 : 45;
         if (qEnvironmentVariableIntValue("PELMOX_RECONNECT_SECONDS") > 0)
             seconds = qEnvironmentVariableIntValue("PELMOX_RECONNECT_SECONDS");
         auto preview = makePreview();
@@ -127,11 +127,12 @@ private Q_SLOTS:
         line += u"; longest %1"_s.arg(longest);
         std::fprintf(stdout, "%s\n", qPrintable(line));
         std::fflush(stdout);
-        // At least one cut happened, and the picture was never away for 3 s.
+        // At least one cut happened, and the picture was never away for 3 s (away for a moment: the
+        // back-off of 1, 2 and 4 s and three opens).
         QVERIFY2(connections >= 2, qPrintable(line));
         if (awayOnce)
             QVERIFY2(reconnects >= 1, qPrintable(line));
-        QVERIFY2(longest < 3000, qPrintable(line));
+        QVERIFY2(longest < (awayOnce ? 10000 : 3000), qPrintable(line));
         // The last progress is recent: it is still playing.
         QVERIFY2(clock.elapsed() - progressAt.constLast() < 3000, qPrintable(line));
     }
@@ -163,6 +164,63 @@ private Q_SLOTS:
         QVERIFY(!page.reconnecting());
         QCOMPARE(page.errorText(), u"Canal indisponível no momento."_s);
         QVERIFY2(reconnect->attempts() >= 3, qPrintable(QString::number(reconnect->attempts())));
+        page.release();
+    }
+
+    void providerThatEndsEveryConnectionAfterASecond_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addRow("connection reset") << u"cut"_s;
+        // libavformat would rejoin a cleanly closed stream by itself, every second.
+        QTest::addRow("server closes the stream") << u"close"_s;
+    }
+    void providerThatEndsEveryConnectionAfterASecond()
+    {
+        QFETCH(QString, fault);
+        // A connection-limit kick: every connection to the stream ends a second after it starts.
+        QVERIFY(addFault({{u"path"_s, u"/live-play/"_s}, {u"fault"_s, fault}, {u"after_ms"_s, 1000}, {u"times"_s, -1}}));
+        DemoControl::clearRequests(m_server.providerUrl());
+        auto preview = makePreview();
+        preview->previewChannel(channel(u"1009"_s));
+        LiveReconnector *reconnect = preview->reconnector();
+        QVERIFY(reconnect);
+        // The program's 1 s … 30 s back-off and 2 minutes, shortened. (Each connection plays the few
+        // seconds it had sent ahead, short of the 10 s that count as back.)
+        reconnect->setTiming({.firstDelay = 250ms, .maxDelay = 2s, .giveUp = 20s, .stall = 10s});
+        auto *player = qobject_cast<MediaPlayer *>(preview->player());
+        QVERIFY(player);
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> startedAt;
+        connect(player, &MediaPlayer::fileStarted, this, [&] { startedAt << clock.elapsed(); });
+        QTRY_VERIFY_WITH_TIMEOUT(reconnect->played(), 20000);
+
+        PlayerScreenController page;
+        page.setRequest(preview->fullScreenRequest());
+        page.start();
+        QVERIFY(page.handedOver());
+
+        // It comes back for a second each time, never for good: the reopens come further apart and
+        // the page ends in its error state.
+        QTRY_VERIFY_WITH_TIMEOUT(preview->failed(), 60000);
+        QVERIFY(page.hasError());
+        QCOMPARE(page.errorText(), u"Canal indisponível no momento."_s);
+        const int connections = DemoControl::requestCount(m_server.providerUrl(), u"/live-play/"_s);
+        QString line = u"%1 connection(s), opens at (ms):"_s.arg(connections);
+        for (qint64 at : std::as_const(startedAt))
+            line += u" "_s + QString::number(at);
+        // Reopens 250, 500, 1000, 2000, 2000 … ms after each drop (each after a second of connection),
+        // for 20 s after the first drop.
+        QVERIFY2(startedAt.size() >= 3 && startedAt.size() <= 8, qPrintable(line));
+        for (qsizetype i = 1; i < startedAt.size(); ++i) {
+            const qint64 gap = startedAt.at(i) - startedAt.at(i - 1);
+            QVERIFY2(gap >= 900 + std::min<qint64>(250 << i, 2000) * 9 / 10, qPrintable(line));
+        }
+        // Nothing reconnects below the back-off: every connection is the first open or a reopen.
+        QVERIFY2(connections <= startedAt.size() + 1, qPrintable(line));
+        const qsizetype opens = startedAt.size();
+        QTest::qWait(1500);
+        QCOMPARE(startedAt.size(), opens);
         page.release();
     }
 };

@@ -18,6 +18,9 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QtTest>
 
@@ -371,6 +374,96 @@ private Q_SLOTS:
         QVERIFY(!flags.usedResolvedUrl);
         QCOMPARE(flags.m3u8Tried, failingOpens >= 2);
         QVERIFY(!RedirectCache::instance().freshLocation(account, id)); // the failed target is forgotten
+    }
+
+    void playlistNamingLocalFilesOpensNothingLocal_data()
+    {
+        // Segment addresses of the channel's ".m3u8" ("{dir}": a folder of this test); none: the demo
+        // server's own playlist, which plays.
+        QTest::addColumn<QStringList>("segments");
+        QTest::addRow("the demo playlist plays") << QStringList();
+        QTest::addRow("a media file on disk") << QStringList{u"file://{dir}/segmento.ts"_s};
+        QTest::addRow("the preferences file") << QStringList{u"file://{dir}/preferencias.json"_s};
+        QTest::addRow("a pipe") << QStringList{u"file://{dir}/fila.ts"_s};
+        QTest::addRow("a device") << QStringList{u"file:///dev/zero"_s, u"file:/dev/zero"_s};
+    }
+    void playlistNamingLocalFilesOpensNothingLocal()
+    {
+        QFETCH(QStringList, segments);
+        // A real segment of the demo stream (it would play if it were read), a preferences file, a pipe.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray segment = DemoControl::call(m_server.providerUrl() + u"/hls/1008/0.ts"_s, "GET");
+        QVERIFY(segment.size() > 10'000);
+        for (const auto &[name, bytes] : {std::pair{u"segmento.ts"_s, segment},
+                                          std::pair{u"preferencias.json"_s, QByteArray(R"({"progresso": {}})")}}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const QByteArray fifo = QFile::encodeName(dir.filePath(u"fila.ts"_s));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_OPEN | IN_ACCESS) >= 0);
+
+        const QString id = u"1008"_s;
+        const ServerCredentials account = DemoControl::credentials(quint16(QUrl(m_server.providerUrl()).port()));
+        const QString plainUrl = streamUrl(CatalogItem(CatalogKind::canais, id, u"Canal Oito"_s), account);
+        RedirectCache::instance().clear();
+        // The plain address fails, so the channel's playlist is asked for.
+        QVERIFY(DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/live/demo/demo/1008.ts"_s}, {u"fault"_s, u"status"_s}, {u"status"_s, 503}}));
+        if (!segments.isEmpty()) {
+            QJsonArray addresses;
+            for (const QString &address : std::as_const(segments))
+                addresses.append(QString(address).replace(u"{dir}"_s, dir.path()));
+            QVERIFY(DemoControl::addFault(m_server.providerUrl(), QJsonObject{{u"path"_s, u"/live/demo/demo/1008.m3u8"_s}, {u"fault"_s, u"localsegments"_s}, {u"segments"_s, addresses}}));
+        }
+
+        MediaPlayer *player = newShownPlayer(MediaPlayer::LogLevel::Verbose);
+        QVERIFY(player);
+        LiveRecoveryFlags flags;
+        int unavailable = 0;
+        QStringList errors;
+        connect(player, &MediaPlayer::errorOccurred, this, [&](const QString &message) {
+            errors << message;
+            if (retryPreview(*player, flags, id, plainUrl) == PreviewRecovery::Unavailable)
+                ++unavailable;
+        });
+        player->open(MediaRequest::forLive(plainUrl));
+        if (segments.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 1, 30000);
+            QCOMPARE(player->propertyText("path"), m3u8Variant(plainUrl));
+            QCOMPARE(unavailable, 0);
+            return;
+        }
+        // The channel fails into its unavailable state, and never played.
+        bool played = false;
+        connect(player, &MediaPlayer::positionChanged, this, [&] { played = played || player->position() > 0.5; });
+        QTRY_VERIFY2_WITH_TIMEOUT(unavailable > 0 || played, qPrintable(errors.join(u" | "_s)), 30000);
+        QVERIFY2(!played, "a local file was played");
+        QVERIFY(flags.m3u8Tried);
+
+        // Nothing in the folder was opened, and nobody waits on the pipe's other end.
+        QStringList opened;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                opened << QString::fromLocal8Bit(event->len ? event->name : "");
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        const bool readerWaits = writer >= 0;
+        if (writer >= 0)
+            ::close(writer); // lets a reader that got in go (it reads the end)
+        player->stop();
+        QVERIFY2(opened.isEmpty(), qPrintable(u"opened: "_s + opened.join(u", "_s)));
+        QVERIFY2(!readerWaits, "the pipe was opened");
+        // (The watch does see an open: this test's own.)
+        QVERIFY(QFile(dir.filePath(u"segmento.ts"_s)).open(QIODevice::ReadOnly));
+        QVERIFY(::read(watch, buffer, sizeof buffer) > 0);
     }
 };
 

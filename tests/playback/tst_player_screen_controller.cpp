@@ -1010,7 +1010,8 @@ private Q_SLOTS:
         QVERIFY(screen->reconnecting());
         m_player->reportPosition(0.4);
         QVERIFY(!screen->reconnecting());
-        QCOMPARE(reconnect->attempts(), 0);
+        // Back on the picture, but not yet for good: that takes sustained play.
+        QCOMPARE(reconnect->attempts(), 1);
 
         // A paused live stream does not move, and is not stalled.
         m_player->reportPlaying(false);
@@ -1059,6 +1060,105 @@ private Q_SLOTS:
         screen->retry();
         QVERIFY(!screen->hasError());
         QVERIFY(reconnect->watching() && !reconnect->gaveUp());
+    }
+
+    void streamThatKeepsDroppingBacksOffAndGivesUp_data()
+    {
+        // How long each reopened connection plays before the provider ends it.
+        QTest::addColumn<double>("playsSeconds");
+        QTest::addRow("a second (connection-limit kick)") << 1.0;
+        QTest::addRow("nine seconds") << 9.0;
+    }
+    void streamThatKeepsDroppingBacksOffAndGivesUp()
+    {
+        QFETCH(double, playsSeconds);
+        auto screen = makeScreen(liveRequest());
+        screen->start();
+        LiveReconnector *reconnect = LiveReconnector::of(m_player);
+        std::chrono::milliseconds now{1'000'000};
+        reconnect->setClock([&now] { return now; });
+        reconnect->setTiming({}); // the program's own times: 1 s … 30 s, 10 s to be back, 2 minutes
+        const auto advance = [&](std::chrono::milliseconds by) {
+            now += by;
+            reconnect->runDue();
+        };
+        m_player->reportPlayingSmoothly(1, 0);
+        m_player->reportPosition(2);
+        QVERIFY(reconnect->played());
+
+        // Each connection plays `playsSeconds`, then drops; a minute of that every time.
+        QList<std::chrono::milliseconds> reopenedAt;
+        m_player->reportError(u"tcp: Connection reset by peer"_s);
+        const std::chrono::milliseconds firstDrop = now;
+        while (!screen->hasError() && now - firstDrop < 10min) {
+            const qsizetype opens = m_player->opened.size();
+            advance(100ms);
+            if (m_player->opened.size() == opens)
+                continue;
+            reopenedAt << now;
+            m_player->reportBuffering(false);
+            for (double played = 0.1; played <= playsSeconds + 0.01; played += 0.1) {
+                advance(100ms);
+                m_player->reportPosition(played);
+            }
+            QVERIFY(!screen->reconnecting());
+            m_player->reportError(u"tcp: Connection reset by peer"_s);
+        }
+        QVERIFY(screen->hasError());
+        QCOMPARE(screen->errorText(), u"Canal indisponível no momento."_s);
+        QVERIFY(!screen->reconnecting());
+        // Two minutes after the first drop, at most one back-off later.
+        QVERIFY(now - firstDrop >= 120s && now - firstDrop <= 120s + 30s + 10s);
+
+        QString line;
+        for (std::chrono::milliseconds at : std::as_const(reopenedAt))
+            line += u" "_s + QString::number((at - firstDrop).count());
+        // The reopens fall off: 1, 2, 4, 8, 16, 30, 30 s after each drop, never a reset in between;
+        // and never more than 6 within a minute.
+        for (qsizetype i = 1; i < reopenedAt.size(); ++i) {
+            const auto backOff = std::min<std::chrono::milliseconds>(1s * (1 << std::min<qsizetype>(i, 5)), 30s);
+            QVERIFY2(reopenedAt.at(i) - reopenedAt.at(i - 1) >= backOff, qPrintable(line));
+        }
+        for (qsizetype i = 6; i < reopenedAt.size(); ++i)
+            QVERIFY2(reopenedAt.at(i) - reopenedAt.at(i - 6) >= 60s, qPrintable(line));
+        QVERIFY2(reopenedAt.size() >= 5 && reopenedAt.size() <= 10, qPrintable(line));
+        // Given up: nothing more is opened.
+        const qsizetype opens = m_player->opened.size();
+        advance(5min);
+        QCOMPARE(m_player->opened.size(), opens);
+    }
+
+    void sustainedPlayResetsTheBackOff()
+    {
+        auto screen = makeScreen(liveRequest());
+        screen->start();
+        LiveReconnector *reconnect = LiveReconnector::of(m_player);
+        std::chrono::milliseconds now{1'000'000};
+        reconnect->setClock([&now] { return now; });
+        reconnect->setTiming({});
+        m_player->reportPlayingSmoothly(1, 0);
+        m_player->reportPosition(2);
+        // Drops every 12 s of play, for ten minutes: each time back for good, reopened after 1 s, and
+        // the page never gives up.
+        for (int drop = 0; drop < 50; ++drop) {
+            m_player->reportError(u"tcp: Connection reset by peer"_s);
+            QVERIFY(screen->reconnecting());
+            const qsizetype opens = m_player->opened.size();
+            now += 999ms;
+            reconnect->runDue();
+            QCOMPARE(m_player->opened.size(), opens);
+            now += 1ms;
+            reconnect->runDue();
+            QCOMPARE(m_player->opened.size(), opens + 1);
+            m_player->reportBuffering(false);
+            for (int tenth = 1; tenth <= 120; ++tenth) {
+                now += 100ms;
+                reconnect->runDue();
+                m_player->reportPosition(tenth / 10.0);
+            }
+            QCOMPARE(reconnect->attempts(), 0);
+        }
+        QVERIFY(!screen->hasError());
     }
 
     void fullScreenKeys()

@@ -160,6 +160,46 @@ private Q_SLOTS:
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
     }
 
+    void subtitlesRiseAboveTheControls()
+    {
+        const CatalogItem movie(CatalogKind::filmes, u"100001"_s, u"Filme Demo (2024)"_s, std::nullopt, u"mkv"_s);
+        QQuickItem *page = openPlayer(PlayerRequest::forMovie(movie, account(), 20));
+        PlayerScreenController *model = controllerOf(page);
+        QVERIFY(model);
+        QTRY_VERIFY_WITH_TIMEOUT(model->playing() && !model->buffering(), 15000);
+        model->showMenu(PlayerMenuModel::Kind::Subtitles);
+        model->chooseMenuEntry(1);
+        const auto bottomOf = [this](const QString &name) {
+            QQuickItem *item = find(name);
+            return item->mapToScene(QPointF(0, item->height())).y();
+        };
+        const auto topOf = [this](const QString &name) { return find(name)->mapToScene(QPointF(0, 0)).y(); };
+        const double pictureBottom = bottomOf(u"playerSurface"_s);
+
+        // Controls shown: the lines sit above the time line and the buttons.
+        model->setTimerIntervals(60s, 1200ms, 15s);
+        model->showControls();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"subtitleBox"_s), 10000);
+        QTRY_VERIFY(topOf(u"bottomControls"_s) < pictureBottom - 100); // the bar is up
+        QTRY_VERIFY2(bottomOf(u"subtitleBox"_s) <= topOf(u"bottomControls"_s),
+                     qPrintable(u"subtitles end at %1, controls start at %2"_s.arg(bottomOf(u"subtitleBox"_s))
+                                    .arg(topOf(u"bottomControls"_s))));
+        QVERIFY(model->controlsVisible());
+        shoot(u"player-subtitles-over-controls"_s);
+
+        // Controls hidden: back down at the bottom edge.
+        model->setTimerIntervals(400ms, 1200ms, 15s);
+        model->showControls();
+        QTRY_VERIFY(!model->controlsVisible());
+        // (24 in the picture's own units; the harness scales the page to the window.)
+        QQuickItem *picture = find(u"playerSurface"_s);
+        QQuickItem *box = find(u"subtitleBox"_s);
+        QTRY_COMPARE(picture->mapFromItem(box, QPointF(0, box->height())).y(), picture->height() - 24);
+        QVERIFY(bottomOf(u"subtitleBox"_s) < pictureBottom);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"subtitleBox"_s), 10000);
+        shoot(u"player-subtitles-controls-hidden"_s);
+    }
+
     void wheelAndLabel()
     {
         const CatalogItem movie(CatalogKind::filmes, u"100001"_s, u"Filme"_s, std::nullopt, u"mp4"_s);

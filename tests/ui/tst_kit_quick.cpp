@@ -141,6 +141,55 @@ private Q_SLOTS:
         QCOMPARE(borderColour(background), accent);
     }
 
+    void focusRingOnlyWhileTheKeyboardIsUsed()
+    {
+        auto view = show("TileFixture.qml", QSize(600, 200));
+        QVERIFY(view);
+        QQuickItem *root = view->rootObject();
+        auto *first = root->findChild<QQuickItem *>(u"withDouble"_s);
+        auto *second = root->findChild<QQuickItem *>(u"singleOnly"_s);
+        auto *third = root->findChild<QQuickItem *>(u"selectedTile"_s);
+        QVERIFY(first && second && third);
+        auto *background = second->findChild<QQuickItem *>(u"tileBackground"_s);
+        const auto ring = [](QQuickItem *tile) { return tile->property("keyboardFocused").toBool(); };
+        m_clock += 1000;
+        moveTo(view.get(), QPointF(590, 190), m_clock); // the pointer rests away from the tiles
+
+        // Tab reaches a tile: its ring shows.
+        first->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(!ring(first));
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QVERIFY(second->hasActiveFocus());
+        QVERIFY(ring(second));
+        QTRY_VERIFY(borderColour(background).alpha() == 255);
+        saveShot(view.get(), u"focus-ring-tab"_s);
+
+        // A click elsewhere hides it, though the focus stays.
+        clickAt(view.get(), centreOf(third), m_clock += 1000);
+        QVERIFY(second->hasActiveFocus());
+        QVERIFY(!ring(second));
+        QTRY_COMPARE(borderColour(background).alpha(), 0);
+        saveShot(view.get(), u"focus-ring-after-click"_s);
+
+        // A tile given the focus as by the keyboard after a click (a closing page gives it back to the
+        // tile that opened it) shows none either; the next key brings the ring back.
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(!ring(first));
+        QTest::keyClick(view.get(), Qt::Key_Shift); // a modifier alone is not keyboard use
+        QVERIFY(!ring(first));
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        QVERIFY(second->hasActiveFocus());
+        QVERIFY(ring(second));
+
+        // A click on the tile that holds the ring hides it too.
+        clickAt(view.get(), centreOf(second), m_clock += 1000);
+        QVERIFY(!ring(second));
+        // The focus given without the keyboard never shows a ring, even while keys are used.
+        QTest::keyClick(view.get(), Qt::Key_A);
+        third->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(!ring(third));
+    }
+
     void posterProgressStrip()
     {
         auto view = show("TileFixture.qml", QSize(600, 200));

@@ -113,6 +113,8 @@ bool FaultRule::fromJson(const QJsonObject &o, FaultRule *rule, QString *error)
     }
     r.fault.delayMs = qBound(0, o.value(u"delay_ms"_s).toInt(0), 600000);
     r.fault.afterMs = qBound(0, o.value(u"after_ms"_s).toInt(5000), 600000);
+    for (const QJsonValue &segment : o.value(u"segments"_s).toArray(QJsonArray{u"file:///dev/zero"_s}))
+        r.fault.segments.append(segment.toString().toUtf8());
     r.remaining = o.value(u"times"_s).toInt(-1);
     if (r.remaining == 0) {
         *error = u"times must be positive or -1"_s;

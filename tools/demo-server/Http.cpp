@@ -1,5 +1,6 @@
 #include "Http.h"
 
+#include <QDateTime>
 #include <QHttpServerRequest>
 #include <QTimer>
 
@@ -303,6 +304,7 @@ FaultKind faultKindFromName(QStringView name, bool *ok)
         {u"drop"_s, FaultKind::Drop},       {u"redirectloop"_s, FaultKind::RedirectLoop},
         {u"hang"_s, FaultKind::Hang},       {u"cut"_s, FaultKind::Cut},
         {u"endless"_s, FaultKind::Endless}, {u"close"_s, FaultKind::Close},
+        {u"localsegments"_s, FaultKind::LocalSegments},
     };
     for (const auto &[n, k] : table) {
         if (name.compare(n, Qt::CaseInsensitive) == 0) {
@@ -328,6 +330,7 @@ QString faultKindName(FaultKind kind)
     case FaultKind::Cut: return u"cut"_s;
     case FaultKind::Endless: return u"endless"_s;
     case FaultKind::Close: return u"close"_s;
+    case FaultKind::LocalSegments: return u"localsegments"_s;
     }
     return u"none"_s;
 }
@@ -479,6 +482,18 @@ void Exchange::deliver(HttpReply reply)
         if (!head)
             new PacedBody(socket, reply.body);
         endLater(socket, m_fault);
+        break;
+    }
+    case FaultKind::LocalSegments: {
+        // A live playlist (its sequence moves on every 2 s) whose segments name what a player must
+        // never open from a network playlist.
+        status = 200;
+        const qint64 sequence = QDateTime::currentMSecsSinceEpoch() / 2000;
+        QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:"
+                              + QByteArray::number(sequence) + '\n';
+        for (const QByteArray &segment : std::as_const(m_fault.segments))
+            playlist += "#EXTINF:2.000000,\n" + segment + '\n';
+        writeReply(socket, HttpReply::text(playlist, 200, "application/vnd.apple.mpegurl"), head);
         break;
     }
     case FaultKind::Endless:

@@ -66,6 +66,7 @@ enum class FaultKind {
     Cut,          ///< the answer starts as usual (a file's body paced), and the connection is reset after `afterMs`
     Endless,      ///< 200 with no length, then a body that never ends (spaces, as fast as the client reads)
     Close,        ///< like Cut, but the server closes the connection cleanly after `afterMs` (a stream it ends)
+    LocalSegments, ///< 200 with a live HLS playlist whose segments are `segments` (local files, devices)
 };
 
 struct Fault
@@ -74,6 +75,7 @@ struct Fault
     int status = 500;
     int delayMs = 0;
     int afterMs = 5000; ///< Cut, Close: how long the answer flows before the connection is reset
+    QList<QByteArray> segments; ///< LocalSegments: the segment addresses, written as they are
     bool active() const { return kind != FaultKind::None || delayMs > 0; }
 };
 
