@@ -379,6 +379,10 @@ void PlayerScreenController::closePlayer()
     if (m_exiting)
         return;
     setExiting();
+    // The page may outlive the pop for a while: the position it closed at is written now.
+    saveProgress();
+    if (m_deps.progress)
+        m_deps.progress->flush();
     Q_EMIT closeRequested();
     if (fullScreen())
         switchFullScreen(false);

@@ -59,7 +59,9 @@ private Q_SLOTS:
 
         details.put(u"6"_s, json{{"s", "da rede"}}); // memory wins over the file
         awaitTask(details.load());
-        QCOMPARE(details.ids(), QStringList({u"6"_s, u"1"_s, u"5"_s}));
+        // The file's records are older than one fetched while it was read: they come first, and a trim
+        // drops from the front.
+        QCOMPARE(details.ids(), QStringList({u"1"_s, u"5"_s, u"6"_s}));
         QCOMPARE(details.record(u"1"_s)->dump(), std::string("{\"s\":\"exatamente sete dias\"}"));
         QCOMPARE(details.fetchedAt(u"5"_s), now - 1000);
         QCOMPARE(details.record(u"6"_s)->dump(), std::string("{\"s\":\"da rede\"}"));
@@ -70,9 +72,9 @@ private Q_SLOTS:
         details.scheduleSave();
         QVERIFY(saved.wait(5000));
         QCOMPARE(readAll(details.filePath()),
-                 "{\"6\":{\"s\":\"da rede\",\"t\":" + QByteArray::number(now) + "},\"1\":{\"s\":\"exatamente sete dias\",\"t\":"
-                     + QByteArray::number(now - DetailsFile::maxAgeMs) + "},\"5\":{\"a\":\"2019\",\"t\":"
-                     + QByteArray::number(now - 1000) + "}}");
+                 "{\"1\":{\"s\":\"exatamente sete dias\",\"t\":" + QByteArray::number(now - DetailsFile::maxAgeMs)
+                     + "},\"5\":{\"a\":\"2019\",\"t\":" + QByteArray::number(now - 1000)
+                     + "},\"6\":{\"s\":\"da rede\",\"t\":" + QByteArray::number(now) + "}}");
     }
 
     void damagedDetailsFileIsIgnored()
