@@ -16,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -187,6 +188,10 @@ private Q_SLOTS:
 
     void seasonFollowsThePlayersLastSave()
     {
+        // Each save a millisecond after the one before: two saves within one millisecond would leave
+        // "watched last" undecided.
+        ProgressStore::instance().setClockForTests([t = QDateTime::currentMSecsSinceEpoch()]() mutable { return ++t; });
+        const auto realClock = qScopeGuard([] { ProgressStore::instance().setClockForTests(nullptr); });
         auto page = openSeries(u"700001"_s);
         const auto episodeOf = [&](int season) {
             for (const Episode &episode : page->episodes()) {
