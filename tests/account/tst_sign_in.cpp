@@ -238,8 +238,10 @@ private Q_SLOTS:
 
     void directServerRegistration()
     {
-        LoopbackHttpServer provider([](const auto &) {
-            return Response::json(providerAnswer("{\"auth\":\"1\",\"status\":\"ACTIVE\",\"exp_date\":\"" + future()
+        // One expiry for the whole test: the registration must pass on what the server said, to the second.
+        const QByteArray expiry = future();
+        LoopbackHttpServer provider([expiry](const auto &) {
+            return Response::json(providerAnswer("{\"auth\":\"1\",\"status\":\"ACTIVE\",\"exp_date\":\"" + expiry
                                                  + "\",\"is_trial\":0,\"max_connections\":\"1\"}"));
         });
         m_list = "[" + entry(42, provider.url()) + "]";
@@ -255,7 +257,7 @@ private Q_SLOTS:
                                                [](const auto &r) { return r.path == "/api/auth/player/register-direct"; });
         QVERIFY(registration != m_backend.requests().cend());
         QCOMPARE(registration->body, "{\"username\":\"ana\",\"password\":\"p w&é\",\"server_id\":42,\"mac\":\"01:23:45:67:89:AB\","
-                                     "\"exp_date\":\"" + future() + "\",\"is_trial\":0}");
+                                     "\"exp_date\":\"" + expiry + "\",\"is_trial\":0}");
     }
 
     void accountStatus_data()
