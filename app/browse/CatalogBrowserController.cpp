@@ -87,12 +87,6 @@ void CatalogBrowserController::setQuery(const QString &query)
     rebuildGrid();
 }
 
-QString CatalogBrowserController::defaultCategory(const Catalog &catalog)
-{
-    const QString first = catalog.firstCategoryNotAdult();
-    return first.isEmpty() ? favouritesId.toString() : first;
-}
-
 void CatalogBrowserController::start()
 {
     if (m_catalog.isNull() && m_error.isEmpty() && !m_loading)

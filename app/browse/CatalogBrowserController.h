@@ -2,7 +2,8 @@
 
 #include "account/AppScope.h"
 #include "browse/CategoryListModel.h"
-#include "browse/TitleGridModel.h"
+#include "parts/BrowserStart.h"
+#include "parts/TitleGridModel.h"
 #include "catalog/Catalog.h"
 
 #include <QCoroTask>
@@ -44,11 +45,11 @@ class CatalogBrowserController : public QObject
     Q_PROPERTY(TitleGridModel *grid READ grid CONSTANT)
 
 public:
-    static constexpr QStringView favouritesId = u"@favoritos";
+    static constexpr QStringView favouritesId = BrowserStart::favouritesId;
     static constexpr QStringView continueId = u"@continuar";
     /// How many covers of a category are fetched before it shows, and how wide they are decoded.
-    static constexpr int warmUpCovers = 28;
-    static constexpr int coverDecodeWidth = 300;
+    static constexpr int warmUpCovers = BrowserStart::warmUpCovers;
+    static constexpr int coverDecodeWidth = BrowserStart::coverDecodeWidth;
     static constexpr std::chrono::milliseconds firstLoadWarmUp{1500};
     static constexpr std::chrono::milliseconds categoryWarmUp{700};
 
@@ -89,7 +90,7 @@ public:
     Q_INVOKABLE void refreshProgress();
 
     /// The first category whose name is not adult; "@favoritos" when there is none.
-    static QString defaultCategory(const Catalog &catalog);
+    static QString defaultCategory(const Catalog &catalog) { return BrowserStart::defaultCategory(catalog); }
 
     /// Shorter cover warm-ups (tests).
     void setWarmUpLimitsForTests(std::chrono::milliseconds firstLoad, std::chrono::milliseconds category)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "account/AppScope.h"
-#include "browse/DetailFactModel.h"
-#include "browse/TitleGridModel.h"
+#include "parts/DetailFactModel.h"
+#include "parts/TitleGridModel.h"
 #include "library/ProgressStore.h"
 #include "text/TitleDetails.h"
 

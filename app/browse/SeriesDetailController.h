@@ -1,10 +1,10 @@
 #pragma once
 
 #include "account/AppScope.h"
-#include "browse/DetailFactModel.h"
+#include "parts/DetailFactModel.h"
 #include "library/ProgressStore.h"
-#include "playback/EpisodeCardModel.h"
-#include "playback/SeasonChipModel.h"
+#include "parts/EpisodeCardModel.h"
+#include "parts/SeasonChipModel.h"
 #include "text/TitleDetails.h"
 #include "ui/CoverPipeline.h"
 

@@ -1,6 +1,6 @@
 #include "browse/TitleOpener.h"
 
-#include "browse/TitleGridModel.h"
+#include "parts/TitleGridModel.h"
 #include "catalog/CatalogStore.h"
 #include "library/ProgressStore.h"
 #include "playback/PlayerRequest.h"

@@ -11,7 +11,7 @@ QtObject {
     property Component jobComponent: null
     property Component veilComponent: null
 
-    readonly property string playerUrl: "qrc:/Pelmox/playback/PlayerScreen.qml"
+    readonly property string playerUrl: "qrc:/Pelmox/player/PlayerScreen.qml"
     readonly property LoggingCategory log: LoggingCategory {
         name: "titulos"
     }

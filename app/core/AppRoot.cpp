@@ -3,7 +3,7 @@
 #include "account/CredentialsStore.h"
 #include "base/Logging.h"
 #include "catalog/CatalogStore.h"
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 #include "playback/RedirectCache.h"
 #include "storage/PreferencesStore.h"
 

@@ -1,9 +1,9 @@
 #include "desktop/MprisPlayer.h"
 
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 #include "livetv/LiveTvController.h"
 #include "playback/AbstractMediaPlayer.h"
-#include "playback/PlayerScreenController.h"
+#include "player/PlayerScreenController.h"
 #include "ui/CoverPipeline.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/PlayerScreenController.h"
+#include "player/PlayerScreenController.h"
 
 #include <QElapsedTimer>
 #include <QObject>

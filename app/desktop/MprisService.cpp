@@ -4,8 +4,8 @@
 #include "desktop/MprisPlayer.h"
 #include "livetv/LivePreviewRegistry.h"
 #include "livetv/LiveTvController.h"
-#include "playback/PlayerScreenController.h"
-#include "playback/PlayerScreenRegistry.h"
+#include "player/PlayerScreenController.h"
+#include "player/PlayerScreenRegistry.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

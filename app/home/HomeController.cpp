@@ -3,8 +3,8 @@
 #include "base/Logging.h"
 #include "home/HomeLogging.h"
 #include "base/Timeouts.h"
-#include "browse/CatalogBrowserController.h"
-#include "browse/DetailFactModel.h"
+#include "parts/BrowserStart.h"
+#include "parts/DetailFactModel.h"
 #include "catalog/CatalogStore.h"
 #include "home/HomeRules.h"
 #include "home/StreamingProviders.h"
@@ -250,9 +250,9 @@ void HomeController::warmSectionCovers()
     // background lane so that they never hold up a cover on screen.
     QList<CoverRequest> sections;
     for (const Catalog *catalog : {&m_movies, &m_series}) {
-        const std::span<const quint32> rows = catalog->rowsOfCategory(CatalogBrowserController::defaultCategory(*catalog));
-        const QList<quint32> first(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), CatalogBrowserController::warmUpCovers));
-        sections += firstCovers(*catalog, first, CatalogBrowserController::coverDecodeWidth);
+        const std::span<const quint32> rows = catalog->rowsOfCategory(BrowserStart::defaultCategory(*catalog));
+        const QList<quint32> first(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), BrowserStart::warmUpCovers));
+        sections += firstCovers(*catalog, first, BrowserStart::coverDecodeWidth);
     }
     CoverPipeline::instance().warmUp(std::move(sections), sectionCoversLimit, QPointer<QObject>(this),
                                      CoverPriority::Background);

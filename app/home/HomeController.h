@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/AppScope.h"
-#include "browse/TitleGridModel.h"
+#include "parts/TitleGridModel.h"
 #include "catalog/Catalog.h"
 #include "home/HomeModels.h"
 #include "library/ProgressStore.h"

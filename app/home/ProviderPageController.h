@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browse/TitleGridModel.h"
+#include "parts/TitleGridModel.h"
 #include "catalog/Catalog.h"
 #include "home/HomeModels.h"
 #include "home/StreamingProviders.h"

@@ -5,7 +5,7 @@
 #include "catalog/CatalogStore.h"
 #include "library/FavouritesStore.h"
 #include "livetv/LivePreviewRegistry.h"
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 #include "playback/RedirectCache.h"
 #include "settings/ParentalLock.h"
 #include "storage/PreferencesStore.h"

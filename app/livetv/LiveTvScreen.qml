@@ -37,7 +37,7 @@ Item {
             if (!stack)
                 return
             AppRoot.switchFullScreen(true)
-            const page = stack.push(Qt.resolvedUrl("qrc:/Pelmox/playback/PlayerScreen.qml"), { request: request },
+            const page = stack.push(Qt.resolvedUrl("qrc:/Pelmox/player/PlayerScreen.qml"), { request: request },
                                     T.StackView.Immediate)
             if (page) {
                 page.visibleChanged.connect(function () {

@@ -19,7 +19,7 @@ class ChannelSwitcher;
 /// What an opener hands to the player screen.
 ///
 /// How to open the player: build a request (the factories below cover the usual openers), then push
-/// "qrc:/Pelmox/playback/PlayerScreen.qml" on the window's root page stack with the property
+/// "qrc:/Pelmox/player/PlayerScreen.qml" on the window's root page stack with the property
 /// `request` set to it. The screen pops itself when it closes, and replaces itself by the next episode.
 struct PlayerRequest
 {

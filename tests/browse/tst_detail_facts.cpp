@@ -1,7 +1,7 @@
 // What the movie and series pages write: the rating, the remaining time, the season count and the row
 // of facts.
 
-#include "browse/DetailFactModel.h"
+#include "parts/DetailFactModel.h"
 #include "browse/MovieDetailController.h"
 
 #include <QAbstractItemModelTester>

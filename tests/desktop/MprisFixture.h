@@ -4,7 +4,7 @@
 
 #include "livetv/LiveTvController.h"
 #include "playback/ChannelSwitcher.h"
-#include "playback/PlayerScreenController.h"
+#include "player/PlayerScreenController.h"
 
 #include <QStringList>
 

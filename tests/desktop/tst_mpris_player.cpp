@@ -2,7 +2,7 @@
 #include "TempDataHome.h"
 
 #include "desktop/MprisPlayer.h"
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 
 #include <QDBusObjectPath>
 #include <QSignalSpy>

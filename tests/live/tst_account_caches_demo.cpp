@@ -1,5 +1,5 @@
 #include "catalog/PlayerApiClient.h"
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 #include "playback/RedirectCache.h"
 #include "playback/StreamAddress.h"
 

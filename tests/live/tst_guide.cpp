@@ -1,7 +1,7 @@
 #include "LoopbackHttpServer.h"
 
 #include "catalog/PlayerApiClient.h"
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 
 #include <QCoroTask>
 #include <QtTest>

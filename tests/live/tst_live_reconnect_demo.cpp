@@ -5,7 +5,7 @@
 #include "livetv/ChannelPreviewController.h"
 #include "playback/LiveReconnector.h"
 #include "playback/MediaPlayer.h"
-#include "playback/PlayerScreenController.h"
+#include "player/PlayerScreenController.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 #include "TempDataHome.h"
 
 #include "library/FavouritesStore.h"
-#include "livetv/GuidePanelController.h"
+#include "guide/GuidePanelController.h"
 #include "livetv/LiveTvController.h"
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroTimer>

@@ -47,7 +47,7 @@ Rectangle {
     }
 
     function openPlayer(request) {
-        return stack.push(Qt.resolvedUrl("qrc:/Pelmox/playback/PlayerScreen.qml"), { request: request },
+        return stack.push(Qt.resolvedUrl("qrc:/Pelmox/player/PlayerScreen.qml"), { request: request },
                           StackView.Immediate)
     }
 }

@@ -1,4 +1,4 @@
-#include "playback/EpisodeCardModel.h"
+#include "parts/EpisodeCardModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

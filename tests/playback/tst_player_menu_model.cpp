@@ -1,4 +1,4 @@
-#include "playback/PlayerMenuModel.h"
+#include "player/PlayerMenuModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -4,8 +4,8 @@
 #include "library/ProgressStore.h"
 #include "playback/ChannelSwitcher.h"
 #include "playback/LiveReconnector.h"
-#include "playback/PlayerScreenController.h"
-#include "playback/PlayerText.h"
+#include "player/PlayerScreenController.h"
+#include "player/PlayerText.h"
 #include "settings/SkipIntroSetting.h"
 
 #include <QAbstractItemModelTester>

@@ -6,7 +6,7 @@
 #include "library/ProgressStore.h"
 #include "playback/LiveReconnector.h"
 #include "playback/MediaPlayer.h"
-#include "playback/PlayerScreenController.h"
+#include "player/PlayerScreenController.h"
 #include "settings/SkipIntroSetting.h"
 
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 #include "core/AppRoot.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MpvLibrary.h"
-#include "playback/PlayerScreenController.h"
+#include "player/PlayerScreenController.h"
 #include "settings/SkipIntroSetting.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails when the folders of app/ include each other, directly or through a chain: folders are layers,
-# and a layer includes only itself and those below it.
+# Folders of app/ are layers: a folder includes only its own layer and those below it, a screen folder
+# never includes another screen folder (what two screens share moves down a layer), and no folders
+# include each other through a chain. Fails on any include that breaks one of these rules.
 # Usage: check-include-layers.sh <app folder>
 set -euo pipefail
 app="${1:?app folder}"
@@ -13,9 +14,41 @@ grep -rEo --include='*.h' --include='*.cpp' '^#include "[A-Za-z_]+/[^"]+"' . |
   sed -E 's#^\./([^/]+)/([^:]+):\#include "([^/]+)/.*#\1 \3 \1/\2#' |
   awk '$1 != $2' | sort -u > "$edges"
 
+# The layer of every folder, lowest first; a new folder must be placed here. Folders of one layer
+# may include each other (without loops), except screens.
+declare -A layer=(
+  [base]=1
+  [storage]=2 [catalog]=2
+  [text]=3 [library]=3 [account]=3 [settings]=3 [ui]=3 [playback]=3
+  [parts]=4 [guide]=4
+  [player]=5 [livetv]=5 [browse]=5 [home]=5
+  [desktop]=6
+  [core]=7
+)
+screens=5
+bad=0
+for folder in */; do
+  folder=${folder%/}
+  if [[ -z "${layer[$folder]:-}" ]]; then
+    echo "app/$folder/ has no layer: add it to the table in $(basename "$0") and docs/ARCHITECTURE.md"
+    bad=1
+  fi
+done
+while read -r from to file; do
+  [[ -n "${layer[$from]:-}" && -n "${layer[$to]:-}" ]] || continue
+  if (( layer[$to] > layer[$from] )); then
+    echo "  $file includes $to/, a layer above its own"
+    bad=1
+  elif (( layer[$to] == screens && layer[$from] == screens )); then
+    echo "  $file includes $to/: a screen never includes another screen"
+    bad=1
+  fi
+done < "$edges"
+(( bad == 0 )) || exit 1
+
 # tsort prints the folders of a loop on stderr and exits non-zero.
 if loop=$(awk '{print $1, $2}' "$edges" | tsort 2>&1 >/dev/null); then
-  echo "no folder include loops ($(awk '{print $1 "->" $2}' "$edges" | sort -u | wc -l) folder edges)"
+  echo "layers kept, no folder include loops ($(awk '{print $1 "->" $2}' "$edges" | sort -u | wc -l) folder edges)"
   exit 0
 fi
 folders=$(echo "$loop" | grep -v 'input contains a loop' | sed 's/^tsort: //' | sort -u)

@@ -62,7 +62,7 @@ Rectangle {
     Connections {
         target: Launcher
         function onRequestReady(request) {
-            stack.push(Qt.resolvedUrl("qrc:/Pelmox/playback/PlayerScreen.qml"), { request: request },
+            stack.push(Qt.resolvedUrl("qrc:/Pelmox/player/PlayerScreen.qml"), { request: request },
                        StackView.Immediate)
         }
     }

@@ -12,7 +12,7 @@
 #include "core/AppEntry.h"
 #include "core/AppRoot.h"
 #include "playback/MpvLibrary.h"
-#include "playback/PlayerScreenController.h"
+#include "player/PlayerScreenController.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "playback/GuideStripController.h"
+#include "guide/GuideStripController.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
-#include "playback/PlayerScreenController.h"
+#include "player/PlayerScreenController.h"
 
 #include "base/Timeouts.h"
 #include "playback/ChannelSwitcher.h"
 #include "playback/MediaPlayer.h"
-#include "playback/PlayerScreenRegistry.h"
-#include "playback/PlayerText.h"
+#include "player/PlayerScreenRegistry.h"
+#include "player/PlayerText.h"
 #include "settings/SkipIntroSetting.h"
 #include "text/TitleDetails.h"
 #include "text/TitleText.h"

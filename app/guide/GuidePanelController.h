@@ -2,7 +2,7 @@
 
 #include "account/AppScope.h"
 #include "base/RowListModel.h"
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 
 #include <QCoroTask>
 #include <QDateTime>

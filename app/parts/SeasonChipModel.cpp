@@ -1,4 +1,4 @@
-#include "playback/SeasonChipModel.h"
+#include "parts/SeasonChipModel.h"
 
 #include <algorithm>
 

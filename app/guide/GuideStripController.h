@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/AppScope.h"
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 
 #include <QCoroTask>
 #include <QDateTime>

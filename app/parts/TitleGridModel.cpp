@@ -1,4 +1,4 @@
-#include "browse/TitleGridModel.h"
+#include "parts/TitleGridModel.h"
 
 #include "library/FavouritesStore.h"
 #include "text/TitleText.h"

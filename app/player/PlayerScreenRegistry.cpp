@@ -1,6 +1,6 @@
-#include "playback/PlayerScreenRegistry.h"
+#include "player/PlayerScreenRegistry.h"
 
-#include "playback/PlayerScreenController.h"
+#include "player/PlayerScreenController.h"
 
 PlayerScreenRegistry &PlayerScreenRegistry::instance()
 {

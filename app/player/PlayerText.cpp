@@ -1,4 +1,4 @@
-#include "playback/PlayerText.h"
+#include "player/PlayerText.h"
 
 #include <QLocale>
 

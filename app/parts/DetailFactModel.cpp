@@ -1,4 +1,4 @@
-#include "browse/DetailFactModel.h"
+#include "parts/DetailFactModel.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 
 #include "base/Logging.h"
 #include "catalog/PlayerApiClient.h"

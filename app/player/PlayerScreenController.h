@@ -3,13 +3,13 @@
 #include "account/AppScope.h"
 #include "library/ProgressStore.h"
 #include "playback/AbstractMediaPlayer.h"
-#include "playback/EpisodeCardModel.h"
+#include "parts/EpisodeCardModel.h"
 #include "playback/LiveReconnector.h"
 #include "playback/PlaybackRecovery.h"
-#include "playback/PlayerMenuModel.h"
+#include "player/PlayerMenuModel.h"
 #include "playback/PlayerRequest.h"
 #include "playback/QualityOptionModel.h"
-#include "playback/SeasonChipModel.h"
+#include "parts/SeasonChipModel.h"
 #include "text/TitleDetails.h"
 
 #include <QCoroTask>

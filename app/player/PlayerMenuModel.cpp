@@ -1,6 +1,6 @@
-#include "playback/PlayerMenuModel.h"
+#include "player/PlayerMenuModel.h"
 
-#include "playback/PlayerText.h"
+#include "player/PlayerText.h"
 
 #include <algorithm>
 

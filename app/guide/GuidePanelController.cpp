@@ -1,4 +1,4 @@
-#include "livetv/GuidePanelController.h"
+#include "guide/GuidePanelController.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,3 +1,0 @@
-list(APPEND APP_SOURCES
-  live/GuideCache.h live/GuideCache.cpp
-)
