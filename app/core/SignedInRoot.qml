@@ -10,6 +10,16 @@ T.StackView {
 
     initialItem: preparationComponent
 
+    // Pages here change at once (the player is pushed and popped immediately). The transitions are
+    // set all the same, empty: a StackView without any never deletes the pages it pops (Qt 6.4), so a
+    // closed player page would keep its player decoding behind the main screen.
+    pushEnter: Transition {}
+    pushExit: Transition {}
+    popEnter: Transition {}
+    popExit: Transition {}
+    replaceEnter: Transition {}
+    replaceExit: Transition {}
+
     // The main screen's files (and the modules they import) compile on the loader's thread while the
     // preparation runs, so the preparation screen's first frame does not wait for them.
     property Component mainComponent: null

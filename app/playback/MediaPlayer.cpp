@@ -247,7 +247,8 @@ MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
     auto *player = new MediaPlayer(std::move(core), parent);
     // Counted for whoever checks how many players a screen keeps (the live preview keeps one).
     static int made = 0;
-    qCInfo(lcPlayer).noquote() << u"libmpv player %1 created"_s.arg(++made);
+    player->m_serial = ++made;
+    qCInfo(lcPlayer).noquote() << u"libmpv player %1 created"_s.arg(player->m_serial);
     mpv.set_wakeup_callback(handle, &MediaPlayer::wakeup, player);
     // Events may already be waiting (the initial property values).
     player->scheduleDrain();
@@ -291,6 +292,8 @@ MediaPlayer::~MediaPlayer()
 {
     allPlayers().removeOne(this);
     dispose();
+    // A page that closes without this line keeps its player (and its decoding) alive.
+    qCInfo(lcPlayer).noquote() << u"libmpv player %1 closed"_s.arg(m_serial);
 }
 
 void MediaPlayer::dispose()

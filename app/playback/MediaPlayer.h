@@ -136,6 +136,7 @@ private:
     void checkEarlyEnd();
 
     std::shared_ptr<mpv_handle> m_core;
+    int m_serial = 0; // the number in the console's created and closed lines
     PlayerState m_state;
     QString m_subText;
     QString m_secondarySubText;

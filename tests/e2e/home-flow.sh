@@ -71,6 +71,7 @@ shot home-player
 mark
 xdotool key Escape
 wait_new "\[titulos\] player closed" 10 || fail "the player did not close"
+wait_new "\[player\] libmpv player 1 closed" 10 || fail "the closed player page kept its player"
 wait_new "\[titulos\] movie page: .*, Continuar - faltam [0-9]*m" 10 || fail "no Continuar after playing"
 sleep 0.5
 first=$(stored_position)

@@ -155,9 +155,11 @@ private Q_SLOTS:
         QTest::mouseMove(m_view.get(), QPoint(710, 310));
         QTRY_VERIFY(model->controlsVisible());
 
-        // Escape closes the page (the window is not in full screen).
+        // Escape closes the page (the window is not in full screen), and the page goes with its player.
+        const QPointer<PlayerScreenController> closed(model);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_COMPARE(stack()->property("depth").toInt(), 1);
+        QTRY_VERIFY(closed.isNull());
     }
 
     void subtitlesRiseAboveTheControls()
