@@ -3,6 +3,7 @@
 #include "account/AppScope.h"
 #include "catalog/Catalog.h"
 #include "livetv/ChannelPreviewController.h"
+#include "library/FavouritesStore.h"
 #include "livetv/LiveTvModels.h"
 
 #include <QCoroTask>
@@ -51,7 +52,7 @@ class LiveTvController : public QObject
     Q_PROPERTY(int currentRow READ currentRow NOTIFY currentRowChanged)
 
 public:
-    static constexpr QStringView favouritesId = u"__favoritos__";
+    static constexpr QStringView favouritesId = FavouritesStore::categoryId;
     static constexpr qsizetype batchSize = 24;
     static constexpr qsizetype logoCount = 16;
     static constexpr int logoWidth = 128;
@@ -106,7 +107,7 @@ public:
 
     /// "Tentar de novo" of the error view: loads the live catalog again, forcing a download.
     Q_INVOKABLE void retry();
-    /// A click on a category row (or "Favoritos", id "__favoritos__").
+    /// A click on a category row (or "Favoritos", id `favouritesId`).
     Q_INVOKABLE void chooseCategory(const QString &id);
     /// The same, awaitable (tests).
     QCoro::Task<void> chooseCategoryAsync(QString id);
