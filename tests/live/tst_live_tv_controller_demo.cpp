@@ -642,7 +642,7 @@ private Q_SLOTS:
         FakePreviewPlayer *player = m_players.constFirst();
         const QList<QualityVariant> variants = preview->variants();
         QVERIFY(variants.size() >= 2);
-        QCOMPARE(preview->qualityOptions().size(), variants.size());
+        QCOMPARE(preview->qualityOptions()->rowCount(), variants.size());
 
         // The chosen chip does nothing.
         preview->chooseQuality(channel.id());
