@@ -41,8 +41,6 @@ class LiveTvController : public QObject
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadStateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadStateChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(QString committedCategory READ committedCategory NOTIFY categoryChanged)
-    Q_PROPERTY(QString pendingCategory READ pendingCategory NOTIFY categoryChanged)
     /// Changes whenever the channel list is another list (a new category or a search): the view
     /// starts it at the top.
     Q_PROPERTY(QString listKey READ listKey NOTIFY listChanged)
