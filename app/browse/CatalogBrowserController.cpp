@@ -14,7 +14,6 @@
 
 #include <QCoroFuture>
 #include <QDebug>
-#include <QQuickItem>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +32,7 @@ CatalogBrowserController::CatalogBrowserController(QObject *parent)
     : QObject(parent)
     , m_categories(new CategoryListModel(this))
     , m_grid(new TitleGridModel(this))
+    , m_pinPrompt(new PinPrompt(this))
 {
     connect(&FavouritesStore::instance(), &FavouritesStore::changed, this, [this] {
         if (m_selected == favouritesId && !isSearching())
@@ -211,7 +211,7 @@ QCoro::Task<void> CatalogBrowserController::selectTask(QString id)
     Q_EMIT gridScrollResetRequested();
 }
 
-void CatalogBrowserController::clickCategory(QQuickItem *screen, const QString &id)
+void CatalogBrowserController::clickCategory(const QString &id)
 {
     if (isPseudo(id)) {
         selectCategory(id);
@@ -219,7 +219,7 @@ void CatalogBrowserController::clickCategory(QQuickItem *screen, const QString &
     }
     QPointer<CatalogBrowserController> self(this);
     const QString name = m_catalog.categoryName(id);
-    auto choosing = ParentalLock::instance().chooseCategory(screen, name, id == m_selected);
+    auto choosing = ParentalLock::instance().chooseCategory(m_pinPrompt, name, id == m_selected);
     choosing.then([self, id](bool allowed) {
         if (allowed && self)
             self->selectCategory(id);

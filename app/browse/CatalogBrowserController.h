@@ -5,6 +5,7 @@
 #include "parts/BrowserStart.h"
 #include "parts/TitleGridModel.h"
 #include "catalog/Catalog.h"
+#include "settings/PinPrompt.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -17,8 +18,6 @@
 #include <optional>
 #include <utility>
 
-class QQuickItem;
-
 /// The rules of the movies and series browser: loading the catalog of its kind (with a forced reload
 /// from the error view), the category chosen at first, a clicked category highlighted at once and
 /// shown once its first covers are fetched (a later click overtakes it), search over the whole catalog
@@ -28,7 +27,6 @@ class CatalogBrowserController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE(<QQuickItem>)
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     /// 1 movies, 2 series (CatalogKind's values); fixed once the screen starts.
     Q_PROPERTY(int kind READ kindValue WRITE setKindValue NOTIFY kindChanged)
@@ -43,6 +41,8 @@ class CatalogBrowserController : public QObject
     Q_PROPERTY(QString searchHint READ searchHint NOTIFY kindChanged)
     Q_PROPERTY(CategoryListModel *categories READ categories CONSTANT)
     Q_PROPERTY(TitleGridModel *grid READ grid CONSTANT)
+    /// Where an adult category asks for the PIN: the screen opens the dialog.
+    Q_PROPERTY(PinPrompt *pinPrompt READ pinPrompt CONSTANT)
 
 public:
     static constexpr QStringView favouritesId = BrowserStart::favouritesId;
@@ -77,6 +77,7 @@ public:
 
     CategoryListModel *categories() const { return m_categories; }
     TitleGridModel *grid() const { return m_grid; }
+    PinPrompt *pinPrompt() const { return m_pinPrompt; }
 
     /// Loads the catalog when there is neither a catalog nor an error yet (the screen's first showing).
     Q_INVOKABLE void start();
@@ -84,8 +85,8 @@ public:
     Q_INVOKABLE void load(bool force = false);
     /// Shows a category or pseudo-category (after its covers are fetched, unless overtaken).
     Q_INVOKABLE void selectCategory(const QString &id);
-    /// A click on a category row: an adult category asks for the PIN (on `screen`) first.
-    Q_INVOKABLE void clickCategory(QQuickItem *screen, const QString &id);
+    /// A click on a category row: an adult category asks for the PIN (through `pinPrompt`) first.
+    Q_INVOKABLE void clickCategory(const QString &id);
     /// Reads the titles in progress again (after a page opened from here closes).
     Q_INVOKABLE void refreshProgress();
 
@@ -138,4 +139,5 @@ private:
     std::chrono::milliseconds m_categoryWarmUp = categoryWarmUp;
     CategoryListModel *m_categories;
     TitleGridModel *m_grid;
+    PinPrompt *m_pinPrompt;
 };

@@ -20,6 +20,10 @@ Item {
         onQueryChanged: if (search.text !== query) search.text = query
         onGridScrollResetRequested: grid.positionViewAtBeginning()
     }
+    PinAnswering {
+        prompt: browser.pinPrompt
+        context: root
+    }
 
     // "/" and Ctrl+F (the main screen sends them here).
     function focusSearch() { search.focusInput() }
@@ -75,7 +79,7 @@ Item {
                     required selected
                     objectName: "category:" + categoryId
                     width: ListView.view.width
-                    onTapped: browser.clickCategory(root, categoryId)
+                    onTapped: browser.clickCategory(categoryId)
                 }
             }
         }

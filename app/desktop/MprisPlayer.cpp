@@ -53,7 +53,8 @@ MprisPlayer::MprisPlayer(LiveTvController *live, QObject *parent)
 {
     if (m_live) {
         ChannelPreviewController *preview = m_live->preview();
-        connect(preview, &ChannelPreviewController::changed, this, &MprisPlayer::refresh);
+        connect(preview, &ChannelPreviewController::channelChanged, this, &MprisPlayer::refresh);
+        connect(preview, &ChannelPreviewController::pictureChanged, this, &MprisPlayer::refresh);
         // The player is made once, when the screen first becomes active.
         connect(preview, &ChannelPreviewController::playerChanged, this, [this, preview] {
             if (AbstractMediaPlayer *player = preview->player()) {

@@ -29,6 +29,10 @@ class FavouritesStore : public QObject
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY changed)
 
 public:
+    /// The pseudo-category under which the live TV, movies and series screens list the favourites.
+    /// Never stored: a category remembered in the preferences is always one of the provider's.
+    static constexpr QStringView categoryId = u"@favoritos";
+
     /// The process-wide store (created empty on first use).
     static FavouritesStore &instance();
     static FavouritesStore *create(QQmlEngine *, QJSEngine *);

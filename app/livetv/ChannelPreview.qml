@@ -136,7 +136,7 @@ Item {
 
             SegmentedPill {
                 objectName: "previewQualityPill"
-                visible: !root.preview.failed && root.preview.qualityOptions.length >= 2
+                visible: !root.preview.failed && root.preview.qualityOptions.count >= 2
                 anchors { left: parent.left; bottom: parent.bottom; margins: UiScale.px(10) } // 14.2
                 options: root.preview.qualityOptions
                 current: root.preview.streamId

@@ -43,12 +43,11 @@ void ChannelPreviewController::setSurface(QQuickItem *surface)
     Q_EMIT surfaceChanged();
 }
 
-QVariantList ChannelPreviewController::qualityOptions() const
+void ChannelPreviewController::setVariants(QList<QualityVariant> variants)
 {
-    QVariantList options;
-    for (const QualityVariant &variant : m_variants)
-        options.append(QVariantMap{{u"label"_s, variant.label}, {u"value"_s, variant.item.id()}});
-    return options;
+    m_variants = std::move(variants);
+    // The chip's choice comes back through chooseQuality.
+    m_qualityOptions.setOptions(QualityOptionModel::optionsOf(m_variants, true));
 }
 
 void ChannelPreviewController::preparePreviewPlayer()
@@ -65,7 +64,7 @@ void ChannelPreviewController::preparePreviewPlayer()
     player->applyStreamOptions();
     connect(player, &AbstractMediaPlayer::errorOccurred, this, &ChannelPreviewController::handleError);
     m_reconnector = LiveReconnector::of(player);
-    connect(m_reconnector, &LiveReconnector::reconnectingChanged, this, &ChannelPreviewController::changed);
+    connect(m_reconnector, &LiveReconnector::reconnectingChanged, this, &ChannelPreviewController::pictureChanged);
     connect(m_reconnector, &LiveReconnector::gaveUpWith, this, [this](const QString &message) {
         logPreviewError(message, secrets());
         if (!hasChannel() || m_failed)
@@ -100,13 +99,14 @@ void ChannelPreviewController::previewChannel(const CatalogItem &channel)
         m_reconnector->watch(streamUrl(channel, m_credentials));
 
     m_channel = channel;
-    m_variants = m_catalog.isNull() ? QList<QualityVariant>() : qualityVariants(channel, m_catalog);
+    setVariants(m_catalog.isNull() ? QList<QualityVariant>() : qualityVariants(channel, m_catalog));
     m_loading = true;
     m_failed = false;
     m_pictureWait.start();
     qCInfo(lcPreview).noquote() << u"channel %1 (%2) on player %3"_s.arg(channel.id(), describe(channel),
                                                                          QString::number(m_playerNumber));
-    Q_EMIT changed();
+    Q_EMIT channelChanged();
+    Q_EMIT pictureChanged();
 }
 
 void ChannelPreviewController::retry()
@@ -135,10 +135,9 @@ void ChannelPreviewController::chooseQualityVariant(const QualityVariant &varian
     const CatalogItem renamed(source.kind(), source.id(), name, logo, source.extension(), source.categoryId(),
                               source.added(), source.rating());
     // The chips stay those of the channel's base name.
-    const QList<QualityVariant> variants = m_variants;
+    QList<QualityVariant> variants = m_variants;
     previewChannel(renamed);
-    m_variants = variants;
-    Q_EMIT changed();
+    setVariants(std::move(variants));
 }
 
 void ChannelPreviewController::openChannelFullScreen(const CatalogItem &channel)
@@ -192,12 +191,13 @@ void ChannelPreviewController::stopPreview()
     if (auto *mpv = mediaPlayer())
         mpv->stop();
     m_channel = CatalogItem();
-    m_variants.clear();
+    setVariants({});
     m_loading = false;
     m_failed = false;
     m_pictureWait.stop();
     qCInfo(lcPreview).noquote() << u"stopped"_s;
-    Q_EMIT changed();
+    Q_EMIT channelChanged();
+    Q_EMIT pictureChanged();
 }
 
 void ChannelPreviewController::handleLogLine(const QString &text)
@@ -206,7 +206,7 @@ void ChannelPreviewController::handleLogLine(const QString &text)
         m_loading = false;
         m_pictureWait.stop();
         qCInfo(lcPreview).noquote() << u"first picture of channel %1"_s.arg(m_channel.id());
-        Q_EMIT changed();
+        Q_EMIT pictureChanged();
     }
 }
 
@@ -244,5 +244,5 @@ void ChannelPreviewController::markFailed()
     m_loading = false;
     m_pictureWait.stop();
     qCInfo(lcPreview).noquote() << u"channel %1 unavailable"_s.arg(m_channel.id());
-    Q_EMIT changed();
+    Q_EMIT pictureChanged();
 }

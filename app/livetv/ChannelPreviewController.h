@@ -7,6 +7,7 @@
 #include "playback/MediaPlayer.h"
 #include "playback/PlayerRequest.h"
 #include "playback/PlaybackRecovery.h"
+#include "playback/QualityOptionModel.h"
 #include "text/QualityTags.h"
 
 #include <QObject>
@@ -34,17 +35,16 @@ class ChannelPreviewController : public QObject
     Q_PROPERTY(MediaPlayer *player READ mediaPlayer NOTIFY playerChanged)
     /// The video surface drawing the player; lent to the player page with the player.
     Q_PROPERTY(QQuickItem *surface READ surface WRITE setSurface NOTIFY surfaceChanged)
-    Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY changed)
-    Q_PROPERTY(QString channelKey READ channelKey NOTIFY changed)
-    Q_PROPERTY(QString channelName READ channelName NOTIFY changed)
-    Q_PROPERTY(QString channelLogo READ channelLogo NOTIFY changed)
-    Q_PROPERTY(QString streamId READ streamId NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY channelChanged)
+    Q_PROPERTY(QString channelName READ channelName NOTIFY channelChanged)
+    Q_PROPERTY(QString channelLogo READ channelLogo NOTIFY channelChanged)
+    Q_PROPERTY(QString streamId READ streamId NOTIFY channelChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY pictureChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY pictureChanged)
     /// A channel that played dropped and is being reopened: the last frame stays, with a badge.
-    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
-    /// The quality chips ({label, value: stream id}, best first); shown from two on.
-    Q_PROPERTY(QVariantList qualityOptions READ qualityOptions NOTIFY changed)
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY pictureChanged)
+    /// The quality chips of the previewed channel (best first; none below two).
+    Q_PROPERTY(QualityOptionModel *qualityOptions READ qualityOptions CONSTANT)
 
 public:
     using PlayerFactory = std::function<AbstractMediaPlayer *(QObject *parent)>;
@@ -79,7 +79,7 @@ public:
     bool reconnecting() const { return hasChannel() && !m_failed && m_reconnector && m_reconnector->reconnecting(); }
     LiveReconnector *reconnector() const { return m_reconnector; }
     const QList<QualityVariant> &variants() const { return m_variants; }
-    QVariantList qualityOptions() const;
+    QualityOptionModel *qualityOptions() { return &m_qualityOptions; }
     const LiveRecoveryFlags &recoveryFlags() const { return m_flags; }
 
     /// Creates the player once; later calls do nothing.
@@ -109,7 +109,10 @@ public:
     void handleLogLine(const QString &text);
 
 Q_SIGNALS:
-    void changed();
+    /// The previewed channel: none, another one, or another quality of it.
+    void channelChanged();
+    /// Its picture: loading, failed, reconnecting.
+    void pictureChanged();
     void playerChanged();
     void surfaceChanged();
     /// Push the player page with this PlayerRequest, in full screen and without a transition.
@@ -119,6 +122,7 @@ private:
     void handleError(const QString &message);
     void markFailed();
     void reportMissingPicture();
+    void setVariants(QList<QualityVariant> variants);
     QStringList secrets() const;
 
     PlayerFactory m_factory;
@@ -130,6 +134,7 @@ private:
     QPointer<LiveReconnector> m_reconnector;
     CatalogItem m_channel;
     QList<QualityVariant> m_variants;
+    QualityOptionModel m_qualityOptions;
     LiveRecoveryFlags m_flags;
     bool m_loading = false;
     bool m_failed = false;

@@ -1,23 +1,14 @@
 #include "livetv/LiveTvController.h"
 
-#include "base/JsonText.h"
 #include "base/Logging.h"
 #include "catalog/CatalogStore.h"
 #include "library/FavouritesStore.h"
 #include "livetv/LivePreviewRegistry.h"
-#include "guide/GuideCache.h"
-#include "playback/RedirectCache.h"
 #include "settings/ParentalLock.h"
-#include "storage/PreferencesStore.h"
 #include "text/QualityTags.h"
 #include "text/TitleSearch.h"
-#include "ui/CoverPipeline.h"
 
 #include <QDateTime>
-
-#include <algorithm>
-
-#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +22,7 @@ public:
         : ChannelSwitcher(live), m_live(live)
     {
         connect(live, &LiveTvController::listChanged, this, &ChannelSwitcher::availabilityChanged);
-        connect(preview, &ChannelPreviewController::changed, this, &LiveListSwitcher::checkFailed);
+        connect(preview, &ChannelPreviewController::pictureChanged, this, &LiveListSwitcher::checkFailed);
         connect(live, &LiveTvController::zapPendingChanged, this, &LiveListSwitcher::checkFailed);
     }
 
@@ -86,30 +77,6 @@ namespace {
 
 const QString loadFailedText = u"Não foi possível baixar a lista do provedor."_s;
 
-// Free coroutines: their arguments live in the coroutine frame, so nothing dangles when the screen
-// goes away while they run.
-QCoro::Task<void> prepareLiveChannel(QPointer<AppScope> scope, CatalogItem channel)
-{
-    if (!scope)
-        co_return;
-    auto guide = fetchShortGuide(scope->client(), channel.id());
-    auto redirect = resolveLiveRedirect(channel.id(), scope->credentials());
-    co_await std::move(guide);
-    co_await std::move(redirect);
-}
-
-QCoro::Task<void> prefetchLogos(QList<CatalogItem> channels, std::chrono::milliseconds limit, QPointer<QObject> context)
-{
-    QList<CoverRequest> pairs;
-    for (const CatalogItem &channel : channels) {
-        if (const std::optional<QString> logo = channel.icon())
-            pairs.append(CoverRequest{*logo, LiveTvController::logoWidth});
-    }
-    if (pairs.isEmpty())
-        co_return;
-    co_await CoverPipeline::instance().warmUp(std::move(pairs), limit, context);
-}
-
 } // namespace
 
 LiveTvController::LiveTvController(QObject *parent)
@@ -117,29 +84,26 @@ LiveTvController::LiveTvController(QObject *parent)
     , m_categories(new LiveCategoryModel(this))
     , m_channels(new LiveChannelModel(this))
     , m_preview(new ChannelPreviewController(this))
+    , m_pinPrompt(new PinPrompt(this))
+    , m_prefetch(new ChannelPrefetch(this))
+    , m_navigator(new ChannelListNavigator(
+          m_channels, [this] { return m_preview->previewedChannel(); },
+          [this](const CatalogItem &channel) { m_preview->previewChannel(channel); }, this))
 {
     m_gate = [this](QString name, bool alreadySelected) {
-        return ParentalLock::instance().chooseCategory(m_screen, std::move(name), alreadySelected);
+        return ParentalLock::instance().chooseCategory(m_pinPrompt, std::move(name), alreadySelected);
     };
-    m_prepare = [this](CatalogItem channel) { return prepareLiveChannel(m_scope, std::move(channel)); };
-    m_logos = [this](QList<CatalogItem> channels, std::chrono::milliseconds limit) {
-        return prefetchLogos(std::move(channels), limit, QPointer<QObject>(this));
-    };
-
-    m_zapTimer.setSingleShot(true);
-    m_zapTimer.setInterval(defaultZapSettle);
-    connect(&m_zapTimer, &QTimer::timeout, this, [this] {
-        previewCurrentRow();
-        Q_EMIT zapPendingChanged();
-    });
+    connect(m_prefetch, &ChannelPrefetch::batchFinished, this, &LiveTvController::batchFinished);
+    connect(m_navigator, &ChannelListNavigator::currentRowChanged, this, &LiveTvController::currentRowChanged);
+    connect(m_navigator, &ChannelListNavigator::pendingChanged, this, &LiveTvController::zapPendingChanged);
     m_preview->setChannelSwitcher(new LiveListSwitcher(this, m_preview));
     // "Tela cheia" or a click on the picture opens the channel previewed now: a keyboard step still
     // waiting to settle must not switch the shared player under the page.
     connect(m_preview, &ChannelPreviewController::fullScreenRequested, this, [this] {
         if (!zapPending())
             return;
-        stopZapTimer();
-        setCurrentRow(previewedRow());
+        m_navigator->cancel();
+        m_navigator->setCurrentRow(m_navigator->previewedRow());
     });
 
     m_channels->setPredicates(
@@ -156,13 +120,13 @@ LiveTvController::LiveTvController(QObject *parent)
             m_channels->favouritesChanged();
     });
     // The highlighted row follows the previewed channel (not its loading state).
-    connect(m_preview, &ChannelPreviewController::changed, this, [this, lastKey = QString()]() mutable {
+    connect(m_preview, &ChannelPreviewController::channelChanged, this, [this, lastKey = QString()]() mutable {
         const QString key = m_preview->channelKey();
         if (key != lastKey) {
             lastKey = key;
             m_channels->selectionChanged();
-            if (m_preview->hasChannel())
-                rememberLastChannel(m_preview->previewedChannel());
+            if (m_preview->hasChannel() && m_scope)
+                LastChannelMemory::remember(m_scope->username(), m_preview->previewedChannel());
         }
         if (m_preview->hasChannel())
             LivePreviewRegistry::instance().add(this);
@@ -186,19 +150,12 @@ void LiveTvController::setScope(AppScope *scope)
     if (m_scope == scope)
         return;
     m_scope = scope;
+    m_prefetch->setScope(scope);
     if (scope)
         m_preview->setCredentials(scope->credentials());
     Q_EMIT scopeChanged();
     if (scope && m_catalog.isNull() && m_loadError.isEmpty() && !m_loading)
         load(false);
-}
-
-void LiveTvController::setScreen(QQuickItem *screen)
-{
-    if (m_screen == screen)
-        return;
-    m_screen = screen;
-    Q_EMIT screenChanged();
 }
 
 void LiveTvController::setActive(bool active)
@@ -209,9 +166,9 @@ void LiveTvController::setActive(bool active)
     if (active) {
         m_preview->preparePreviewPlayer();
     } else {
-        stopZapTimer();
+        m_navigator->cancel();
         m_preview->stopPreview();
-        setCurrentRow(-1);
+        m_navigator->setCurrentRow(-1);
     }
     Q_EMIT activeChanged();
 }
@@ -260,10 +217,11 @@ void LiveTvController::adoptCatalog(const Catalog &catalog)
     m_loadError.clear();
     m_categories->setCatalog(catalog);
     m_preview->setCatalog(catalog);
-    std::optional<std::pair<QString, QString>> last;
+    std::optional<LastChannelMemory::Place> last;
     if (m_committed.isEmpty() || (m_committed != favouritesId && m_catalog.rowsOfCategory(m_committed).empty())) {
-        last = lastChannel();
-        m_committed = last ? last->first : defaultCategory();
+        if (m_scope)
+            last = LastChannelMemory::recall(m_scope->username(), m_catalog);
+        m_committed = last ? last->categoryId : defaultCategory();
     }
     Q_EMIT categoryChanged();
     rebuildList();
@@ -272,8 +230,8 @@ void LiveTvController::adoptCatalog(const Catalog &catalog)
         // Shown as chosen, not played: that waits for a click or Enter.
         const QList<CatalogItem> &channels = m_channels->channels();
         for (int row = 0; row < channels.size(); ++row) {
-            if (channels.at(row).id() == last->second) {
-                setCurrentRow(row);
+            if (channels.at(row).id() == last->channelId) {
+                m_navigator->setCurrentRow(row);
                 break;
             }
         }
@@ -350,9 +308,9 @@ void LiveTvController::rebuildList()
         qCInfo(lcLive).noquote() << u"search \"%1\": %2 channels"_s.arg(m_searchText.trimmed(),
                                                                         QString::number(list.size()));
     }
-    stopZapTimer();
+    m_navigator->cancel();
     m_channels->setChannels(std::move(list));
-    setCurrentRow(-1);
+    m_navigator->setCurrentRow(-1);
     Q_EMIT listChanged();
 }
 
@@ -379,7 +337,7 @@ void LiveTvController::lockChanged()
     // Nor an adult channel in the preview (its picture, its guide, the desktop's media widget).
     if (m_preview->hasChannel()
         && ParentalLock::instance().isHiddenCategory(m_catalog, m_preview->previewedChannel().categoryId())) {
-        stopZapTimer();
+        m_navigator->cancel();
         m_preview->stopPreview();
     }
     // Closing the lock elsewhere must never leave an adult list on screen.
@@ -416,7 +374,7 @@ QCoro::Task<void> LiveTvController::chooseCategoryAsync(QString id)
     setSearchText(QString());
     updateSelectedCategory();
     if (id != favouritesId) {
-        auto logos = m_logos(channelsOf(id).mid(0, logoCount), m_logoWait);
+        auto logos = m_prefetch->prefetchLogos(channelsOf(id).mid(0, logoCount), m_logoWait);
         co_await std::move(logos);
         if (!self)
             co_return;
@@ -435,28 +393,7 @@ QCoro::Task<void> LiveTvController::chooseCategoryAsync(QString id)
 
 void LiveTvController::startBatch(const QString &categoryId)
 {
-    runBatch(categoryId);
-}
-
-QCoro::Task<void> LiveTvController::runBatch(QString categoryId)
-{
-    QPointer<LiveTvController> self(this);
-    const int generation = ++m_generation;
-    const QList<CatalogItem> channels = channelsOf(categoryId).mid(0, batchSize);
-    for (qsizetype i = 0; i < channels.size(); i += 2) {
-        if (!self || self->m_generation != generation)
-            co_return;
-        auto first = self->m_prepare(channels.at(i));
-        if (i + 1 < channels.size()) {
-            auto second = self->m_prepare(channels.at(i + 1));
-            co_await std::move(first);
-            co_await std::move(second);
-        } else {
-            co_await std::move(first);
-        }
-    }
-    if (self)
-        Q_EMIT self->batchFinished(generation);
+    m_prefetch->startBatch(channelsOf(categoryId));
 }
 
 void LiveTvController::startLogoPrefetch()
@@ -467,7 +404,7 @@ void LiveTvController::startLogoPrefetch()
             continue;
         channels += channelsOf(category.id).mid(0, logoCount);
     }
-    m_logos(std::move(channels), startLogoLimit);
+    m_prefetch->prefetchLogos(std::move(channels), startLogoLimit);
 }
 
 void LiveTvController::clickChannel(int row)
@@ -485,8 +422,8 @@ void LiveTvController::clickChannel(int row)
     }
     m_lastClickKey = key;
     m_lastClickMs = now;
-    stopZapTimer();
-    setCurrentRow(row);
+    m_navigator->cancel();
+    m_navigator->setCurrentRow(row);
     if (m_preview->hasChannel() && isSameChannel(m_preview->previewedChannel(), item))
         m_preview->openChannelFullScreen(item);
     else
@@ -499,8 +436,8 @@ void LiveTvController::doubleClickChannel(int row)
     if (item.isNull())
         return;
     m_lastClickMs = -1;
-    stopZapTimer();
-    setCurrentRow(row);
+    m_navigator->cancel();
+    m_navigator->setCurrentRow(row);
     m_preview->openChannelFullScreen(item);
 }
 
@@ -511,166 +448,11 @@ void LiveTvController::toggleFavourite(int row)
         FavouritesStore::instance().toggle(item);
 }
 
-void LiveTvController::setCurrentRow(int row)
-{
-    if (m_currentRow == row)
-        return;
-    m_currentRow = row;
-    Q_EMIT currentRowChanged();
-}
-
-void LiveTvController::stepChannel(int delta)
-{
-    const int count = m_channels->rowCount();
-    if (count == 0 || delta == 0)
-        return;
-    int start = m_currentRow;
-    if (start < 0 && m_preview->hasChannel()) {
-        const QList<CatalogItem> &channels = m_channels->channels();
-        for (int i = 0; i < channels.size() && start < 0; ++i) {
-            if (isSameChannel(channels.at(i), m_preview->previewedChannel()))
-                start = i;
-        }
-    }
-    const int row = start < 0 ? (delta > 0 ? 0 : count - 1) : std::clamp(start + delta, 0, count - 1);
-    setCurrentRow(row);
-    startZapTimer();
-}
-
-int LiveTvController::previewedRow() const
-{
-    if (!m_preview->hasChannel())
-        return -1;
-    const QList<CatalogItem> &channels = m_channels->channels();
-    if (m_currentRow >= 0 && m_currentRow < channels.size()
-        && isSameChannel(channels.at(m_currentRow), m_preview->previewedChannel()))
-        return m_currentRow;
-    for (int i = 0; i < channels.size(); ++i) {
-        if (isSameChannel(channels.at(i), m_preview->previewedChannel()))
-            return i;
-    }
-    return -1;
-}
-
-bool LiveTvController::canStep(int delta) const
-{
-    const int count = m_channels->rowCount();
-    if (count == 0 || delta == 0)
-        return false;
-    const int start = m_currentRow >= 0 ? m_currentRow : previewedRow();
-    return start < 0 || std::clamp(start + delta, 0, count - 1) != start;
-}
-
-bool LiveTvController::canZap(int delta) const
-{
-    const int count = m_channels->rowCount();
-    if (delta == 0 || count == 0)
-        return false;
-    // A previewed channel outside the list (the list changed meanwhile) can still zap into it.
-    return count > 1 || previewedRow() < 0;
-}
-
-CatalogItem LiveTvController::zapBy(int delta)
-{
-    if (!canZap(delta))
-        return {};
-    const int count = m_channels->rowCount();
-    // Keys quicker than the settle step on from the channel shown, not from the one still playing.
-    const int start = zapPending() && m_currentRow >= 0 ? m_currentRow : previewedRow();
-    int row = 0;
-    if (start >= 0)
-        row = ((start + delta) % count + count) % count;
-    else
-        row = delta > 0 ? 0 : count - 1;
-    const CatalogItem item = m_channels->at(row);
-    setCurrentRow(row);
-    qCInfo(lcLive).noquote() << u"zap to row %1 of %2: channel %3"_s.arg(QString::number(row),
-                                                                        QString::number(count), item.id());
-    // Held keys and media-key bursts open one stream, where they stop (and write the last channel once).
-    startZapTimer();
-    return item;
-}
-
-void LiveTvController::settleZap()
-{
-    if (!zapPending())
-        return;
-    // The channel opens before anyone hears that nothing waits any more.
-    m_zapTimer.stop();
-    previewCurrentRow();
-    Q_EMIT zapPendingChanged();
-}
-
-void LiveTvController::previewCurrentRow()
-{
-    const CatalogItem item = m_channels->at(m_currentRow);
-    if (!item.isNull() && !(m_preview->hasChannel() && m_preview->previewedChannel() == item))
-        m_preview->previewChannel(item);
-}
-
-void LiveTvController::startZapTimer()
-{
-    const bool was = m_zapTimer.isActive();
-    m_zapTimer.start();
-    if (!was)
-        Q_EMIT zapPendingChanged();
-}
-
-void LiveTvController::stopZapTimer()
-{
-    if (!m_zapTimer.isActive())
-        return;
-    m_zapTimer.stop();
-    Q_EMIT zapPendingChanged();
-}
-
 void LiveTvController::openCurrentChannel()
 {
-    const CatalogItem item = m_channels->at(m_currentRow);
+    const CatalogItem item = m_channels->at(m_navigator->currentRow());
     if (item.isNull())
         return;
-    stopZapTimer();
+    m_navigator->cancel();
     m_preview->openChannelFullScreen(item);
-}
-
-QString LiveTvController::lastChannelKey(const QString &username)
-{
-    QString safe = username;
-    for (QChar &c : safe) {
-        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
-            c = u'_';
-    }
-    return u"ultimo_canal_"_s + safe;
-}
-
-void LiveTvController::rememberLastChannel(const CatalogItem &channel)
-{
-    if (!m_scope || channel.isNull())
-        return;
-    const nlohmann::ordered_json record = {{"i", channel.id().toStdString()},
-                                           {"g", channel.categoryId().toStdString()}};
-    const QString value = QString::fromStdString(record.dump());
-    const QString key = lastChannelKey(m_scope->username());
-    PreferencesStore &preferences = PreferencesStore::instance();
-    if (preferences.readText(key) != value)
-        preferences.writeTextSoon(key, value); // zaps come in bursts: written once they settle
-}
-
-std::optional<std::pair<QString, QString>> LiveTvController::lastChannel() const
-{
-    if (!m_scope || m_catalog.isNull())
-        return std::nullopt;
-    const std::optional<QString> stored = PreferencesStore::instance().readText(lastChannelKey(m_scope->username()));
-    if (!stored)
-        return std::nullopt;
-    // A damaged value only means no last channel.
-    const nlohmann::ordered_json record = JsonText::parse(stored->toUtf8());
-    if (!record.is_object() || !record.contains("i") || !record.contains("g") || !record["i"].is_string()
-        || !record["g"].is_string())
-        return std::nullopt;
-    const QString category = QString::fromStdString(record["g"].get<std::string>());
-    const QString id = QString::fromStdString(record["i"].get<std::string>());
-    if (m_catalog.rowsOfCategory(category).empty() || ParentalLock::instance().isHiddenCategory(m_catalog, category))
-        return std::nullopt;
-    return std::make_pair(category, id);
 }

@@ -1,9 +1,11 @@
 #include "livetv/LiveTvModels.h"
 
+#include "library/FavouritesStore.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString favouritesId = u"__favoritos__"_s;
+constexpr QStringView favouritesId = FavouritesStore::categoryId;
 }
 
 // ---- Categories ----
@@ -11,7 +13,7 @@ const QString favouritesId = u"__favoritos__"_s;
 QString LiveCategoryModel::idAt(int row) const
 {
     if (row == 0)
-        return favouritesId;
+        return favouritesId.toString();
     if (m_catalog.isNull() || row < 0 || row > m_catalog.categories().size())
         return {};
     return m_catalog.categories().at(row - 1).id;

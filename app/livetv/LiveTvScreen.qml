@@ -16,8 +16,11 @@ Item {
 
     LiveTvController {
         id: live
-        screen: root
         active: root.visibleSection
+    }
+    PinAnswering {
+        prompt: live.pinPrompt
+        context: root
     }
 
     // "/" and Ctrl+F (the main screen sends them here).

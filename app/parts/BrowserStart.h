@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/FavouritesStore.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -10,7 +12,7 @@ class Catalog;
 namespace BrowserStart {
 
 /// The pseudo-category of the user's favourite titles.
-inline constexpr QStringView favouritesId = u"@favoritos";
+inline constexpr QStringView favouritesId = FavouritesStore::categoryId;
 /// How many covers of a category are fetched before it shows, and how wide they are decoded.
 inline constexpr int warmUpCovers = 28;
 inline constexpr int coverDecodeWidth = 300;

@@ -2,14 +2,13 @@
 
 #include "base/Config.h"
 #include "base/Logging.h"
+#include "settings/PinPrompt.h"
 #include "storage/PreferencesStore.h"
-#include "ui/ConfirmDialogs.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QPasswordDigestor>
 #include <QPointer>
-#include <QQuickItem>
 #include <QQmlEngine>
 #include <QRandomGenerator>
 
@@ -103,51 +102,32 @@ QList<CatalogItem> ParentalLock::filterHidden(const Catalog &catalog, const QLis
 void ParentalLock::unlock()
 {
     m_unlocked = true;
-    ++m_changeCount;
     Q_EMIT changed();
 }
 
 void ParentalLock::relock()
 {
     m_unlocked = false;
-    ++m_changeCount;
     Q_EMIT changed();
 }
 
-QCoro::Task<std::optional<QString>> ParentalLock::requestPin(QQuickItem *context)
+QCoro::Task<bool> ParentalLock::chooseCategory(PinPrompt *prompt, QString categoryName, bool alreadySelected)
 {
-    const QVariant pin =
-        co_await showDialog(context, QUrl(u"qrc:/Pelmox/settings/PinDialog.qml"_s), QVariantMap(), QVariant());
-    if (pin.isNull())
-        co_return std::nullopt;
-    co_return pin.toString();
-}
-
-QCoro::Task<bool> ParentalLock::chooseCategory(QQuickItem *screen, QString categoryName, bool alreadySelected)
-{
-    QPointer<QQuickItem> guard(screen);
+    QPointer<PinPrompt> guard(prompt);
     const bool adult = isAdultName(categoryName);
     if (adult && (!m_unlocked || !alreadySelected)) {
-        const std::optional<QString> pin = co_await requestPin(screen);
-        if (!pin || !guard)
+        bool correct = false;
+        if (prompt) {
+            auto asking = prompt->ask();
+            correct = co_await std::move(asking);
+        }
+        if (!correct || !guard)
             co_return false;
         unlock();
     } else if (!adult && m_unlocked) {
         relock();
     }
     co_return true;
-}
-
-void ParentalLock::chooseCategory(QQuickItem *screen, const QString &categoryName, bool alreadySelected,
-                                  const QJSValue &select)
-{
-    chooseCategory(screen, categoryName, alreadySelected).then([select](bool chosen) {
-        if (!chosen || !select.isCallable())
-            return;
-        const QJSValue result = select.call();
-        if (result.isError())
-            qCWarning(lcPin).noquote() << u"the category choice failed:"_s << result.toString();
-    });
 }
 
 QString ParentalLock::digestRecord(const QString &pin)
@@ -234,18 +214,6 @@ ParentalLock::Outcome ParentalLock::resetPin(const QString &current, Preferences
     return {u"Restaurado pro padrão."_s, MessageKind::Success};
 }
 
-QVariantMap ParentalLock::changePin(const QString &current, const QString &newPin, const QString &confirm)
-{
-    const Outcome outcome = changePin(current, newPin, confirm, PreferencesStore::instance());
-    return {{u"message"_s, outcome.message}, {u"success"_s, outcome.succeeded()}};
-}
-
-QVariantMap ParentalLock::resetPin(const QString &current)
-{
-    const Outcome outcome = resetPin(current, PreferencesStore::instance());
-    return {{u"message"_s, outcome.message}, {u"success"_s, outcome.succeeded()}};
-}
-
 bool ParentalLock::takePin(const QString &pin, PreferencesStore &store)
 {
     const QString record = digestRecord(pin);
@@ -264,6 +232,5 @@ bool ParentalLock::takePin(const QString &pin, PreferencesStore &store)
 void ParentalLock::resetForTests()
 {
     m_unlocked = false;
-    m_changeCount = 0;
     setStored(QString());
 }

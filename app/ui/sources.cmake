@@ -13,7 +13,6 @@ list(APPEND APP_SOURCES
   ui/FocusNavigator.h ui/FocusNavigator.cpp
   ui/PaintedShapes.h ui/PaintedShapes.cpp
   ui/EmojiText.h ui/EmojiText.cpp
-  ui/ConfirmDialogs.h ui/ConfirmDialogs.cpp
 )
 list(APPEND APP_QML_SINGLETONS
   ui/AppPalette.qml

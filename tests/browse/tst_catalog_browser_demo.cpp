@@ -247,8 +247,8 @@ private Q_SLOTS:
         QVERIFY(!adult.id.isEmpty());
         const QString before = browser->selected();
 
-        // Locked: the PIN is asked (no window here, so the dialog is dismissed) and nothing changes.
-        browser->clickCategory(nullptr, adult.id);
+        // Locked: the PIN is asked (no screen listens here, so nobody answers yes) and nothing changes.
+        browser->clickCategory(adult.id);
         QTest::qWait(50);
         QCOMPARE(browser->selected(), before);
 

@@ -642,7 +642,22 @@ private Q_SLOTS:
         FakePreviewPlayer *player = m_players.constFirst();
         const QList<QualityVariant> variants = preview->variants();
         QVERIFY(variants.size() >= 2);
-        QCOMPARE(preview->qualityOptions().size(), variants.size());
+        QCOMPARE(preview->qualityOptions()->rowCount(), variants.size());
+        QualityOptionModel *chips = preview->qualityOptions();
+        QCOMPARE(chips->data(chips->index(0), QualityOptionModel::LabelRole).toString(), variants.constFirst().label);
+        QCOMPARE(chips->data(chips->index(0), QualityOptionModel::ValueRole).toString(),
+                 variants.constFirst().item.id());
+
+        // The first picture redraws the picture's state, not the channel's texts and chips.
+        QSignalSpy channelChanges(preview, &ChannelPreviewController::channelChanged);
+        QSignalSpy pictureChanges(preview, &ChannelPreviewController::pictureChanged);
+        QSignalSpy chipResets(chips, &QAbstractItemModel::modelReset);
+        QVERIFY(preview->loading());
+        preview->handleLogLine(u"first video frame"_s);
+        QVERIFY(!preview->loading());
+        QCOMPARE(pictureChanges.size(), 1);
+        QCOMPARE(channelChanges.size(), 0);
+        QCOMPARE(chipResets.size(), 0);
 
         // The chosen chip does nothing.
         preview->chooseQuality(channel.id());

@@ -57,7 +57,7 @@ private Q_SLOTS:
 
         LiveCategoryModel *categories = live.categories();
         QCOMPARE(categories->rowCount(), 4);
-        QCOMPARE(categories->data(categories->index(0), LiveCategoryModel::IdRole).toString(), u"__favoritos__"_s);
+        QCOMPARE(categories->data(categories->index(0), LiveCategoryModel::IdRole).toString(), FavouritesStore::categoryId.toString());
         QCOMPARE(categories->data(categories->index(0), LiveCategoryModel::NameRole).toString(), u"Favoritos"_s);
         QCOMPARE(categories->data(categories->index(0), LiveCategoryModel::IconRole).toString(), u"heart-vazado"_s);
         QCOMPARE(categories->data(categories->index(2), LiveCategoryModel::NameRole).toString(), u"Adultos"_s);

@@ -1,5 +1,6 @@
 #include "catalog/Catalog.h"
 #include "settings/ParentalLock.h"
+#include "settings/PinPrompt.h"
 #include "storage/PreferencesStore.h"
 
 #include "TempDataHome.h"
@@ -56,16 +57,17 @@ private Q_SLOTS:
         QVERIFY(catalog.isAdultCategory(u"2"_s)); // still adult; the open lock just shows it
         QCOMPARE(lock.filterHidden(catalog, catalog.itemList()).size(), 2);
         lock.relock();
-        QCOMPARE(lock.changeCount(), 2);
         QCOMPARE(changed.count(), 2);
     }
 
-    // The rules without a window: with no screen the PIN dialog cannot show, so every choice that needs
-    // the PIN is refused and the selection stays (the dialog itself is tested in tst_kit_quick).
+    // The rules without a window: with no screen listening to the prompt the PIN dialog cannot show,
+    // so every choice that needs the PIN is refused and the selection stays (the dialog itself is
+    // tested in tst_kit_quick).
     void chooseCategoryRules()
     {
-        const auto choose = [this](const QString &name, bool alreadySelected) {
-            return QCoro::waitFor(lock.chooseCategory(nullptr, name, alreadySelected));
+        PinPrompt prompt;
+        const auto choose = [this, &prompt](const QString &name, bool alreadySelected) {
+            return QCoro::waitFor(lock.chooseCategory(&prompt, name, alreadySelected));
         };
         QVERIFY(!choose(u"Adultos"_s, false));
         QVERIFY(!lock.isUnlocked());
@@ -80,19 +82,37 @@ private Q_SLOTS:
         QVERIFY(!lock.isUnlocked()); // leaving adult content closes the lock
     }
 
-    void qmlFacingPinOperations()
+    // The screen answers the prompt: the lock opens only on a correct PIN, and a prompt that goes away
+    // during the wait (its screen closed) refuses the choice.
+    void chooseCategoryThroughThePrompt_data()
     {
-        TempDataHome home;
-        QVariantMap answer = lock.changePin(u"0000"_s, u"1234"_s, u"1234"_s);
-        QCOMPARE(answer.value(u"message"_s).toString(), u"PIN atual incorreto"_s);
-        QCOMPARE(answer.value(u"success"_s).toBool(), false);
-        answer = lock.changePin(u"4862"_s, u"1234"_s, u"1234"_s);
-        QCOMPARE(answer.value(u"message"_s).toString(), u"PIN atualizado."_s);
-        QCOMPARE(answer.value(u"success"_s).toBool(), true);
-        QVERIFY(PreferencesStore::instance().readText(u"pin_adulto"_s));
-        answer = lock.resetPin(u"1234"_s);
-        QCOMPARE(answer.value(u"message"_s).toString(), u"Restaurado pro padrão."_s);
-        QVERIFY(lock.isDefaultPin());
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("chosen");
+        QTest::addRow("correct PIN") << u"correct"_s << true;
+        QTest::addRow("dialog closed") << u"closed"_s << false;
+        QTest::addRow("prompt gone") << u"gone"_s << false;
+    }
+    void chooseCategoryThroughThePrompt()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, chosen);
+        auto *prompt = new PinPrompt;
+        int asked = 0;
+        connect(prompt, &PinPrompt::requested, prompt, [&asked, prompt, answer] {
+            ++asked;
+            // The dialog answers later, from the event loop, as the QML's Promise does.
+            QTimer::singleShot(0, prompt, [prompt, answer] {
+                if (answer == u"gone"_s)
+                    prompt->deleteLater();
+                else
+                    prompt->answer(answer == u"correct"_s);
+            });
+        });
+        QCOMPARE(QCoro::waitFor(lock.chooseCategory(prompt, u"Adultos"_s, false)), chosen);
+        QCOMPARE(asked, 1);
+        QCOMPARE(lock.isUnlocked(), chosen);
+        if (answer != u"gone"_s)
+            delete prompt;
     }
 
     void changeAndResetMessages()

@@ -6,16 +6,10 @@ DesignCanvas {
 
     property bool answered: false
     property var answer: undefined
-    // The category a choice went through to, "" while none did.
-    property string selected: ""
 
     function ask() {
         answered = false
         Dialogs.requestPin(page).then((pin) => { canvas.answer = pin; canvas.answered = true })
-    }
-
-    function choose(name, alreadySelected) {
-        ParentalLock.chooseCategory(screen.item, name, alreadySelected, () => { canvas.selected = name })
     }
 
     // The category screen goes away (the user left it) while its PIN dialog is open.
@@ -31,6 +25,15 @@ DesignCanvas {
     Loader {
         id: screen
         anchors.fill: parent
-        sourceComponent: Item { objectName: "screen" }
+        // A category screen: the lock asks it for the PIN through its prompt.
+        sourceComponent: Item {
+            id: categoryScreen
+            objectName: "screen"
+            property PinPrompt prompt: PinPrompt { }
+            PinAnswering {
+                prompt: categoryScreen.prompt
+                context: categoryScreen
+            }
+        }
     }
 }

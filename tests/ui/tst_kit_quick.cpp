@@ -2,7 +2,7 @@
 // the design canvas, the confirmation and PIN dialogs, the rail arrows, the poster progress strip.
 
 #include "settings/ParentalLock.h"
-#include "ui/ConfirmDialogs.h"
+#include "settings/PinPrompt.h"
 #include "ui/UiScale.h"
 
 #include "WindowFixture.h"
@@ -281,22 +281,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!root->findChild<QQuickItem *>(u"dialogPanel"_s));
     }
 
-    void confirmDialogFromCpp()
-    {
-        auto view = show("DialogFixture.qml", QSize(1200, 700));
-        QVERIFY(view);
-        auto *page = view->rootObject()->findChild<QQuickItem *>(u"page"_s);
-        QVERIFY(page);
-        std::optional<bool> result;
-        showConfirmDialog(page, u"Deseja sair da conta?"_s, true).then([&result](bool v) { result = v; });
-        QQuickItem *yes = nullptr;
-        QTRY_VERIFY((yes = view->rootObject()->findChild<QQuickItem *>(u"yesButton"_s)));
-        QTest::qWait(200);
-        clickAt(view.get(), centreOf(yes), m_clock += 1000);
-        QTRY_VERIFY(result.has_value());
-        QCOMPARE(*result, true);
-    }
-
     void railArrowsFollowTheScrollRange()
     {
         auto view = show("RailFixture.qml", QSize(500, 120));
@@ -417,9 +401,18 @@ private Q_SLOTS:
         auto view = show("PinFixture.qml", QSize(1200, 700));
         QVERIFY(view);
         QObject *root = view->rootObject();
-        const auto choose = [root](const QString &name, bool alreadySelected) {
-            root->setProperty("selected", QString());
-            QMetaObject::invokeMethod(root, "choose", Q_ARG(QVariant, name), Q_ARG(QVariant, alreadySelected));
+        auto *screen = root->findChild<QQuickItem *>(u"screen"_s);
+        QVERIFY(screen);
+        auto *prompt = screen->property("prompt").value<PinPrompt *>();
+        QVERIFY(prompt);
+        // The category a choice went through to, empty while none did.
+        QString selected;
+        const auto choose = [&lock, prompt, &selected](const QString &name, bool alreadySelected) {
+            selected.clear();
+            lock.chooseCategory(prompt, name, alreadySelected).then([&selected, name](bool chosen) {
+                if (chosen)
+                    selected = name;
+            });
         };
 
         choose(u"Adultos"_s, false);
@@ -439,18 +432,18 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!root->findChild<QQuickItem *>(u"pinPanel"_s));
         QTest::qWait(50); // the answer arrives through the event loop
-        QCOMPARE(root->property("selected").toString(), chosen ? u"Adultos"_s : QString());
+        QCOMPARE(selected, chosen ? u"Adultos"_s : QString());
         QCOMPARE(lock.isUnlocked(), chosen);
         if (!chosen)
             return;
 
         // Staying on the open category asks nothing; leaving adult content closes the lock.
         choose(u"Adultos"_s, true);
-        QTRY_COMPARE(root->property("selected").toString(), u"Adultos"_s);
+        QTRY_COMPARE(selected, u"Adultos"_s);
         QVERIFY(!root->findChild<QQuickItem *>(u"pinPanel"_s));
         QVERIFY(lock.isUnlocked());
         choose(u"Filmes"_s, false);
-        QTRY_COMPARE(root->property("selected").toString(), u"Filmes"_s);
+        QTRY_COMPARE(selected, u"Filmes"_s);
         QVERIFY(!lock.isUnlocked());
     }
 
