@@ -10,7 +10,9 @@
 /// only a peer: no child process to start, and its faults and request log ("/_control/...", see
 /// DemoControl.h) work as they do on the separate server. It answers from the test's event loop, so
 /// the test must keep that running while it waits (QTRY_…, QSignalSpy::wait, QCoro::waitFor), as it
-/// does anyway for its own requests. Link the CMake target `demo_server_in_process`.
+/// does anyway for its own requests. Its pictures are drawn with fonts: a test that asks for covers or
+/// logos needs a QGuiApplication (QTEST_MAIN), not QTEST_GUILESS_MAIN. Link the CMake target
+/// `demo_server_in_process`.
 ///
 ///     DemoServerInProcess server;
 ///     QVERIFY2(server.start(), qPrintable(server.errorString()));
