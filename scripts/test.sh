@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. Tests that need a display get a private Xvfb; tests of the
 # secret store start their own D-Bus session and keyring (tests/support/with-keyring.sh).
-# Extra arguments go to ctest (e.g. scripts/test.sh -L unit).
+# Tests run in parallel, one per core; those that share the display or the keyring hold a ctest
+# resource lock (tests/CMakeLists.txt). Extra arguments go to ctest (e.g. scripts/test.sh -L unit).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -9,4 +10,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/test-display.sh"
 
 cd "$root/build"
-ctest --output-on-failure --timeout 600 "$@"
+ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"

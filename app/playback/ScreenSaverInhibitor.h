@@ -22,6 +22,8 @@ public:
 
     /// Where the service is looked for (tests point it at their own bus name).
     void setServiceName(const QString &service) { m_service = service; }
+    /// A call to the service awaits its answer.
+    bool requestInFlightForTests() const { return m_requestInFlight; }
 
 Q_SIGNALS:
     /// The wanted state changed (true: the screen saver should be held off).

@@ -72,6 +72,8 @@ public:
     QByteArray fileText() const;
 
     void setSaveDelayForTests(std::chrono::milliseconds delay) { m_timer.setInterval(delay); }
+    /// A save is scheduled and not started yet.
+    bool savePendingForTests() const { return m_timer.isActive(); }
     void setClockForTests(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
 
 Q_SIGNALS:

@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 #include "base/JsonText.h"
-#include "live/GuideCache.h"
+#include "guide/GuideCache.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -6,7 +6,7 @@
 #include "catalog/PlayerApiClient.h"
 
 #include "AwaitTask.h"
-#include "DemoServerProcess.h"
+#include "DemoServerInProcess.h"
 #include "LoopbackHttpServer.h"
 
 #include <QtTest>
@@ -64,7 +64,7 @@ private Q_SLOTS:
     // limit, instead of growing until the memory runs out.
     void endlessProviderAnswer()
     {
-        DemoServerProcess server;
+        DemoServerInProcess server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         PlayerApiClient client(ServerCredentials(nlohmann::ordered_json{
             {"username", "demo"}, {"password", "demo"}, {"server_url", "127.0.0.1"}, {"server_port", server.port()}}));

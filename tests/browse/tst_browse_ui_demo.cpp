@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(shown(u"detailTitle"_s)->property("text").toString(), stripYearSuffix(first.name()));
         QVERIFY(shown(u"fact:Filme"_s));
 
-        QTest::qWait(400); // the page transition ends
+        QTRY_VERIFY(!shown(u"sectionPageStack"_s)->property("busy").toBool()); // the page transition ends
         const bool wasFavourite = FavouritesStore::instance().isFavourite(first);
         click(shown(u"favouriteButton"_s));
         QTRY_COMPARE(shown(u"favouriteButton"_s)->property("label").toString(),
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"movieDetailPage"_s) && shown(u"movieDetailPage"_s) != firstPage, 15000);
         QCOMPARE(shown(u"sectionPageStack"_s)->property("depth").toInt(), 2);
 
-        QTest::qWait(400);
+        QTRY_VERIFY(!shown(u"sectionPageStack"_s)->property("busy").toBool());
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"movieDetailPage"_s));
         QTRY_VERIFY(shown(u"poster:0"_s));
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"movieDetailPage"_s), 15000);
         QTRY_VERIFY(!find(m_view->rootObject(), u"loadingVeil"_s)); // faded out and removed
         DemoControl::clearFaults(m_server.providerUrl());
-        QTest::qWait(400);
+        QTRY_VERIFY(!shown(u"sectionPageStack"_s)->property("busy").toBool());
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"movieDetailPage"_s));
     }
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"seasonRail"_s), 15000);
         QTRY_VERIFY(shown(u"season:1"_s) || shown(u"episodesError"_s));
         QVERIFY(shown(u"fact:Série"_s));
-        QTest::qWait(300);
+        QTRY_VERIFY(!shown(u"sectionPageStack"_s)->property("busy").toBool());
         screenshot(u"browse-series-page"_s);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"seriesDetailPage"_s));

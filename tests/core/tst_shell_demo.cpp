@@ -83,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(shell.refreshing());
         shell.refreshCatalogs();
         QVERIFY(finished.wait(20000));
-        QTest::qWait(300); // a second refresh, had one started, would be under way by now
+        QCoreApplication::processEvents(); // a second refresh, had one been queued, starts from here
         QCOMPARE(finished.size(), 1);
         QVERIFY(!shell.refreshing());
         QCOMPARE(listRequests(), 3);

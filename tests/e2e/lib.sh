@@ -83,6 +83,12 @@ wait_new() { # pattern seconds
   return 1
 }
 mark() { seen=$(wc -l <"$log"); }
+# Polls a command until it succeeds, at most the seconds given.
+wait_until() { # seconds command...
+  local seconds="$1"; shift
+  for _ in $(seq $(( seconds * 10 ))); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
 shot() { sleep 0.4; import -window root "$out/$1.png" 2>/dev/null || true; }
 # A point given in design-canvas units (1500 wide) from the window's top left corner.
 point() { echo $(( X + $1 * WIDTH / 1500 )) $(( Y + $2 * WIDTH / 1500 )); }

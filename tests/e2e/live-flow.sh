@@ -33,6 +33,7 @@ window_full_screen() {
     [[ "$(grep -o '\[shell\] full screen o[nf]*' "$log" | tail -n1)" == "[shell] full screen on" ]]
   fi
 }
+not_full_screen() { ! window_full_screen; }
 # The channel the preview shows, from its newest console line.
 previewed() { grep -o '\[previa\] channel [0-9]* ' "$log" | tail -n1 | cut -d' ' -f3; }
 # Where things are on the canvas: the "Canais" tab, the search field, the first channel row and the
@@ -82,8 +83,7 @@ mark
 xdotool mousemove $(point "$ROW_X" "$ROW_Y"); sleep 0.2; xdotool click --repeat 2 --delay 80 1
 wait_new "\[previa\] full screen: channel $a on player 1" 5 || fail "the double click did not open full screen"
 wait_new "\[shell\] full screen on" 5 || fail "the window did not go full screen"
-sleep 2
-window_full_screen || fail "the window is not full screen: $(xprop -id "$win" _NET_WM_STATE)"
+wait_until 5 window_full_screen || fail "the window is not full screen: $(xprop -id "$win" _NET_WM_STATE)"
 requests=$(stream_requests)
 [[ -z "$requests" ]] || fail "going full screen requested a stream again: $requests"
 shot live-full-screen
@@ -127,8 +127,7 @@ fi
 mark
 xdotool key Escape
 wait_new "\[shell\] full screen off" 5 || fail "Escape did not leave full screen"
-sleep 1
-! window_full_screen || fail "after Escape the window is still full screen: $(xprop -id "$win" _NET_WM_STATE)"
+wait_until 5 not_full_screen || fail "after Escape the window is still full screen: $(xprop -id "$win" _NET_WM_STATE)"
 ! tail -n +$((seen + 1)) "$log" | grep -q "\[previa\] stopped" || fail "closing the player stopped the preview"
 [[ "$(previewed)" == "$d" ]] || fail "the preview shows $(previewed), not $d"
 shot live-after-escape

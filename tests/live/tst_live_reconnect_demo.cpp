@@ -19,8 +19,9 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 // Live channels that drop while they play, on libmpv against the demo server's faults: a stream cut
-// every 20 s plays on with short gaps (printed), and a channel that stays down ends in the failed view
-// and the player page's error panel.
+// every few seconds plays on with short gaps (printed), and a channel that stays down ends in the
+// failed view and the player page's error panel. The reconnector's times are shortened in proportion
+// (the program's are minutes), so each case takes seconds.
 class TestLiveReconnect : public QObject
 {
     Q_OBJECT
@@ -57,7 +58,7 @@ private Q_SLOTS:
     void cleanup() { DemoControl::clearFaults(m_server.providerUrl()); }
     void cleanupTestCase() { m_window.reset(); }
 
-    void cutEvery20sPlaysOnWithShortGaps_data()
+    void cutEveryFewSecondsPlaysOnWithShortGaps_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("awayOnce");
@@ -66,21 +67,28 @@ private Q_SLOTS:
         // The player's first two reopens are refused: the third, after its back-off, brings it back.
         QTest::addRow("reset, then away for a moment") << u"cut"_s << true;
     }
-    void cutEvery20sPlaysOnWithShortGaps()
+    void cutEveryFewSecondsPlaysOnWithShortGaps()
     {
         QFETCH(QString, fault);
         QFETCH(bool, awayOnce);
         DemoControl::clearRequests(m_server.providerUrl());
-        // Every connection to the stream is ended 20 s after it starts (once, when it is then away).
-        QVERIFY(addFault({{u"path"_s, u"/live-play/"_s}, {u"fault"_s, fault}, {u"after_ms"_s, 20000},
+        // Every connection to the stream is ended 4 s after it starts (once, when it is then away).
+        QVERIFY(addFault({{u"path"_s, u"/live-play/"_s}, {u"fault"_s, fault}, {u"after_ms"_s, 4000},
                           {u"times"_s, awayOnce ? 1 : -1}}));
-        int seconds = awayOnce ? 40 : 45;
+        int seconds = 11;
         if (qEnvironmentVariableIntValue("PELMOX_RECONNECT_SECONDS") > 0)
             seconds = qEnvironmentVariableIntValue("PELMOX_RECONNECT_SECONDS");
         auto preview = makePreview();
         preview->previewChannel(channel(u"1004"_s));
         auto *player = qobject_cast<MediaPlayer *>(preview->player());
         QVERIFY(player);
+        // Back for good after a second of play, not ten: each cut is then a new drop, reopened after
+        // the first delay, as a cut every 20 s is in the program. Away for a moment, the back-off of
+        // 1, 2 and 4 s is shortened to a quarter.
+        if (awayOnce)
+            preview->reconnector()->setTiming({.firstDelay = 250ms, .maxDelay = 2s, .sustained = 1s});
+        else
+            preview->reconnector()->setTiming({.sustained = 1s});
 
         // The picture moves when the position does while nothing is awaited; a gap is a stretch
         // without that.
@@ -128,11 +136,11 @@ private Q_SLOTS:
         std::fprintf(stdout, "%s\n", qPrintable(line));
         std::fflush(stdout);
         // At least one cut happened, and the picture was never away for 3 s (away for a moment: the
-        // back-off of 1, 2 and 4 s and three opens).
+        // back-off of 0.25, 0.5 and 1 s and three opens).
         QVERIFY2(connections >= 2, qPrintable(line));
         if (awayOnce)
             QVERIFY2(reconnects >= 1, qPrintable(line));
-        QVERIFY2(longest < (awayOnce ? 10000 : 3000), qPrintable(line));
+        QVERIFY2(longest < (awayOnce ? 5000 : 3000), qPrintable(line));
         // The last progress is recent: it is still playing.
         QVERIFY2(clock.elapsed() - progressAt.constLast() < 3000, qPrintable(line));
     }
@@ -186,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(reconnect);
         // The program's 1 s … 30 s back-off and 2 minutes, shortened. (Each connection plays the few
         // seconds it had sent ahead, short of the 10 s that count as back.)
-        reconnect->setTiming({.firstDelay = 250ms, .maxDelay = 2s, .giveUp = 20s, .stall = 10s});
+        reconnect->setTiming({.firstDelay = 250ms, .maxDelay = 2s, .giveUp = 10s, .stall = 10s});
         auto *player = qobject_cast<MediaPlayer *>(preview->player());
         QVERIFY(player);
         QElapsedTimer clock;
@@ -210,17 +218,22 @@ private Q_SLOTS:
         for (qint64 at : std::as_const(startedAt))
             line += u" "_s + QString::number(at);
         // Reopens 250, 500, 1000, 2000, 2000 … ms after each drop (each after a second of connection),
-        // for 20 s after the first drop.
-        QVERIFY2(startedAt.size() >= 3 && startedAt.size() <= 8, qPrintable(line));
+        // for 10 s after the first drop.
+        QVERIFY2(startedAt.size() >= 3 && startedAt.size() <= 6, qPrintable(line));
         for (qsizetype i = 1; i < startedAt.size(); ++i) {
             const qint64 gap = startedAt.at(i) - startedAt.at(i - 1);
             QVERIFY2(gap >= 900 + std::min<qint64>(250 << i, 2000) * 9 / 10, qPrintable(line));
         }
         // Nothing reconnects below the back-off: every connection is the first open or a reopen.
         QVERIFY2(connections <= startedAt.size() + 1, qPrintable(line));
-        const qsizetype opens = startedAt.size();
-        QTest::qWait(1500);
-        QCOMPARE(startedAt.size(), opens);
+        // Given up for good: an hour later on the reconnector's clock, nothing is reopened.
+        QVERIFY(reconnect->gaveUp());
+        const int attempts = reconnect->attempts();
+        reconnect->setClock([] { return std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch() + 1h); });
+        reconnect->runDue();
+        QCOMPARE(reconnect->attempts(), attempts);
+        QVERIFY(!reconnect->reconnecting());
         page.release();
     }
 };

@@ -1,7 +1,7 @@
 #include "AwaitTask.h"
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
-#include "FakePreviewPlayer.h"
+#include "FakeMediaPlayer.h"
 #include "TempDataHome.h"
 
 #include "account/AppScope.h"
@@ -49,7 +49,7 @@ class TestLiveTvController : public QObject
     std::unique_ptr<TempDataHome> m_home;
     std::unique_ptr<AppScope> m_scope;
     Catalog m_catalog;
-    QList<FakePreviewPlayer *> m_players;
+    QList<FakeMediaPlayer *> m_players;
 
     /// A controller over the loaded catalog, with a recording player, instant logo waits and no
     /// background requests unless a test asks for them.
@@ -58,7 +58,7 @@ class TestLiveTvController : public QObject
         auto live = std::make_unique<LiveTvController>();
         live->preview()->setCredentials(m_scope->credentials());
         live->preview()->setPlayerFactory([this](QObject *parent) {
-            auto *player = new FakePreviewPlayer(parent);
+            auto *player = new FakeMediaPlayer(parent);
             m_players.append(player);
             return player;
         });
@@ -290,7 +290,7 @@ private Q_SLOTS:
         live->clickChannel(1);                 // B: preview
         now += 1000;
         live->clickChannel(0);                 // A again: preview
-        FakePreviewPlayer *player = m_players.constFirst();
+        FakeMediaPlayer *player = m_players.constFirst();
         QCOMPARE(m_players.size(), 1);
         QCOMPARE(player->opened.size(), 3);
         QVERIFY(fullScreen.isEmpty());
@@ -331,7 +331,7 @@ private Q_SLOTS:
         live->setZapSettle(30ms);
         QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
         live->clickChannel(1);
-        FakePreviewPlayer *player = m_players.constFirst();
+        FakeMediaPlayer *player = m_players.constFirst();
         QCOMPARE(live->currentRow(), 1);
         // Holding Down: the row moves at once, the stream only once the keys settle.
         live->stepChannel(1);
@@ -362,7 +362,7 @@ private Q_SLOTS:
         live->clickChannel(0);
         live->openCurrentChannel();
         QCOMPARE(fullScreen.size(), 1);
-        FakePreviewPlayer *player = m_players.constFirst();
+        FakeMediaPlayer *player = m_players.constFirst();
         const PlayerRequest request = fullScreen.constFirst().constFirst().value<PlayerRequest>();
         QVERIFY(request.channelSwitcher);
 
@@ -380,7 +380,7 @@ private Q_SLOTS:
         QCOMPARE(page.request().title, last.name());
         QCOMPARE(page.request().channelId(), last.id());
         QCOMPARE(player->opened.size(), 2);
-        QVERIFY(player->opened.constLast().endsWith(u"/"_s + last.id() + u".ts"_s));
+        QVERIFY(player->opened.constLast().url.endsWith(u"/"_s + last.id() + u".ts"_s));
         // Down twice: round the end to the second channel.
         page.handleKey(Qt::Key_Down, Qt::NoModifier);
         page.handleKey(Qt::Key_PageDown, Qt::NoModifier);
@@ -412,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(live->channels()->rowCount() >= 7);
         live->clickChannel(0);
         live->openCurrentChannel();
-        FakePreviewPlayer *player = m_players.constFirst();
+        FakeMediaPlayer *player = m_players.constFirst();
         const QString lastKey = LiveTvController::lastChannelKey(m_scope->username());
         const auto lastOf = [](const CatalogItem &channel) {
             const nlohmann::ordered_json record = {{"i", channel.id().toStdString()},
@@ -444,7 +444,7 @@ private Q_SLOTS:
         // Where the keys settle, one stream opens and the last channel is written.
         const CatalogItem settled = live->channels()->at(5);
         QTRY_COMPARE(player->opened.size(), 2);
-        QVERIFY(player->opened.constLast().endsWith(u"/"_s + settled.id() + u".ts"_s));
+        QVERIFY(player->opened.constLast().url.endsWith(u"/"_s + settled.id() + u".ts"_s));
         QCOMPARE(live->preview()->previewedChannel(), settled);
         QCOMPARE(PreferencesStore::instance().readText(lastKey), lastOf(settled));
         QCOMPARE(page.request().channelId(), settled.id());
@@ -467,7 +467,7 @@ private Q_SLOTS:
         auto live = makeController();
         QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
         live->clickChannel(1);
-        FakePreviewPlayer *player = m_players.constFirst();
+        FakeMediaPlayer *player = m_players.constFirst();
         // Down, then "Tela cheia" (or a click on the picture) before the step settles: the page shows the
         // channel previewed, and the step never switches the shared player under it.
         live->stepChannel(1);
@@ -501,9 +501,9 @@ private Q_SLOTS:
         QSignalSpy fullScreen(live->preview(), &ChannelPreviewController::fullScreenRequested);
         ChannelPreviewController *preview = live->preview();
         live->clickChannel(0);
-        FakePreviewPlayer *player = m_players.constFirst();
-        player->fail(u"http: 404"_s); // the ".m3u8" next
-        player->fail(u"http: 404"_s);
+        FakeMediaPlayer *player = m_players.constFirst();
+        player->reportError(u"http: 404"_s); // the ".m3u8" next
+        player->reportError(u"http: 404"_s);
         QVERIFY(preview->failed());
         QCOMPARE(player->opened.size(), 2);
 
@@ -524,7 +524,7 @@ private Q_SLOTS:
         QVERIFY(!preview->failed());
         QVERIFY(preview->loading());
         QCOMPARE(player->opened.size(), 3);
-        QVERIFY(player->opened.constLast().endsWith(u"/"_s + live->channels()->at(0).id() + u".ts"_s));
+        QVERIFY(player->opened.constLast().url.endsWith(u"/"_s + live->channels()->at(0).id() + u".ts"_s));
         preview->handleLogLine(u"first video frame"_s);
         page.closePlayer();
         page.release();
@@ -608,7 +608,7 @@ private Q_SLOTS:
         // The next start opens on that channel's category with the channel chosen, not playing.
         LiveTvController restarted;
         restarted.preview()->setPlayerFactory([this](QObject *parent) {
-            auto *player = new FakePreviewPlayer(parent);
+            auto *player = new FakeMediaPlayer(parent);
             m_players.append(player);
             return player;
         });
@@ -639,7 +639,7 @@ private Q_SLOTS:
         QVERIFY(!channel.isNull());
         ChannelPreviewController *preview = live->preview();
         preview->previewChannel(channel);
-        FakePreviewPlayer *player = m_players.constFirst();
+        FakeMediaPlayer *player = m_players.constFirst();
         const QList<QualityVariant> variants = preview->variants();
         QVERIFY(variants.size() >= 2);
         QCOMPARE(preview->qualityOptions()->rowCount(), variants.size());
@@ -668,7 +668,7 @@ private Q_SLOTS:
                                                    [&](const QualityVariant &v) { return v.item.id() != channel.id(); });
         preview->chooseQuality(other.item.id());
         QCOMPARE(player->opened.size(), 2);
-        QVERIFY(player->opened.constLast().contains(u"/"_s + other.item.id() + u".ts"_s));
+        QVERIFY(player->opened.constLast().url.contains(u"/"_s + other.item.id() + u".ts"_s));
         QCOMPARE(preview->channelName(), channel.name());
         QCOMPARE(preview->streamId(), other.item.id());
         QCOMPARE(preview->variants().size(), variants.size());
@@ -694,34 +694,34 @@ private Q_SLOTS:
         const QString redirected = m_server.providerUrl() + u"/live-play/"_s + channel.id() + u".ts?token=demo"_s;
         RedirectCache::instance().store(m_scope->credentials(), channel.id(), redirected);
         preview->previewChannel(channel);
-        FakePreviewPlayer *player = m_players.constFirst();
+        FakeMediaPlayer *player = m_players.constFirst();
         LiveReconnector *reconnect = preview->reconnector();
         reconnect->setTiming({.firstDelay = 30ms, .maxDelay = 60ms, .giveUp = 600ms, .stall = 10s});
-        player->play(1);
+        player->reportMoving(1);
         preview->handleLogLine(u"first video frame"_s);
-        player->play(2);
+        player->reportMoving(2);
 
         // A drop after it played: reopened by the reconnector from the plain address, with the badge
         // and without the first-open rule's ".m3u8" or the spinner.
-        player->fail(u"tcp: Connection reset by peer"_s);
+        player->reportError(u"tcp: Connection reset by peer"_s);
         QVERIFY(preview->reconnecting());
         QVERIFY(!preview->loading());
         QTRY_COMPARE(player->opened.size(), 2);
-        QVERIFY(player->opened.constLast().endsWith(u"/"_s + channel.id() + u".ts"_s));
-        QVERIFY(!player->opened.constLast().contains(u"token"_s));
-        player->play(0.5);
+        QVERIFY(player->opened.constLast().url.endsWith(u"/"_s + channel.id() + u".ts"_s));
+        QVERIFY(!player->opened.constLast().url.contains(u"token"_s));
+        player->reportMoving(0.5);
         QVERIFY(preview->reconnecting()); // one position is no progress yet
-        player->play(0.9);
+        player->reportMoving(0.9);
         QVERIFY(!preview->reconnecting());
         QVERIFY(!preview->failed());
 
         // Down for good: after the give-up time, the failed view.
-        player->fail(u"stream ended early at 3.0 s of 3.0 s"_s);
+        player->reportError(u"stream ended early at 3.0 s of 3.0 s"_s);
         QVERIFY(preview->reconnecting());
         QTRY_VERIFY_WITH_TIMEOUT(preview->failed(), 5000);
         QVERIFY(!preview->reconnecting());
         QVERIFY(player->opened.size() >= 3);
-        for (const QString &url : std::as_const(player->opened))
+        for (const QString &url : player->openedUrls())
             QVERIFY(!url.endsWith(u".m3u8"_s));
 
         // Leaving the section forgets the stream.
@@ -744,18 +744,18 @@ private Q_SLOTS:
             sink->append(text);
         });
         preview->previewChannel(channel);
-        FakePreviewPlayer *player = m_players.constFirst();
-        QCOMPARE(player->opened.constLast(), redirected);
+        FakeMediaPlayer *player = m_players.constFirst();
+        QCOMPARE(player->opened.constLast().url, redirected);
         QVERIFY(preview->loading());
 
         const QString secretUrl = u"http://127.0.0.1/live/demo/demo/"_s + channel.id() + u".ts"_s;
-        player->fail(u"tcp: Connection refused "_s + secretUrl);
-        QVERIFY(player->opened.constLast().endsWith(u"/"_s + channel.id() + u".ts"_s)); // plain address
-        QVERIFY(!player->opened.constLast().contains(u"token"_s));
-        player->fail(u"http: 404"_s);
-        QVERIFY(player->opened.constLast().endsWith(u".m3u8"_s));
+        player->reportError(u"tcp: Connection refused "_s + secretUrl);
+        QVERIFY(player->opened.constLast().url.endsWith(u"/"_s + channel.id() + u".ts"_s)); // plain address
+        QVERIFY(!player->opened.constLast().url.contains(u"token"_s));
+        player->reportError(u"http: 404"_s);
+        QVERIFY(player->opened.constLast().url.endsWith(u".m3u8"_s));
         QVERIFY(!preview->failed());
-        player->fail(u"http: 404"_s);
+        player->reportError(u"http: 404"_s);
         QVERIFY(preview->failed());
         QCOMPARE(player->opened.size(), 3);
         qInstallMessageHandler(previous);
@@ -843,13 +843,15 @@ private Q_SLOTS:
 
         // The real guide, redirect and logo work against the demo server; only the player is scripted.
         {
+            qint64 clockAheadMs = 0; // the controller's clock, moved past the double click
             LiveTvController live;
             live.preview()->setPlayerFactory([this](QObject *parent) {
-                auto *player = new FakePreviewPlayer(parent);
+                auto *player = new FakeMediaPlayer(parent);
                 m_players.append(player);
                 return player;
             });
             live.preview()->setPictureWait(50ms);
+            live.setClock([&clockAheadMs] { return QDateTime::currentMSecsSinceEpoch() + clockAheadMs; });
             live.adoptCatalog(variant);
             live.setScope(m_scope.get());
             awaitTask(live.chooseCategoryAsync(category)); // the batch and the logos, now with the account
@@ -865,15 +867,15 @@ private Q_SLOTS:
             QCOMPARE(live.preview()->channelName(), spoiled.name());
             QVERIFY(!live.preview()->failed());
             QVERIFY(live.preview()->loading()); // the scripted stream never shows a picture
-            FakePreviewPlayer *player = m_players.constLast();
+            FakeMediaPlayer *player = m_players.constLast();
             QCOMPARE(player->opened.size(), 1);
-            QVERIFY(player->opened.constFirst().contains(u"/"_s + id + u"."_s));
+            QVERIFY(player->opened.constFirst().url.contains(u"/"_s + id + u"."_s));
             if (oddity == Oddity::GuideIsHtml) {
                 QTRY_VERIFY(GuideCache::instance().fresh(m_scope->credentials(), id).has_value());
                 QVERIFY(GuideCache::instance().fresh(m_scope->credentials(), id)->isEmpty());
             }
             // And the screen goes on: the next channel previews on the same player.
-            QTest::qWait(400); // past the double-click window
+            clockAheadMs += 1000; // past the double-click window
             live.clickChannel(1);
             QCOMPARE(live.preview()->streamId(), items.at(1).id());
             QCOMPARE(player->opened.size(), 2);

@@ -27,6 +27,8 @@ class TestLiveTvScreenDemo : public QObject
     DemoServerProcess m_server;
     std::unique_ptr<TempDataHome> m_home;
     std::unique_ptr<QQuickView> m_view;
+    /// How far the screen's clock is ahead of the real one: each click moves it past the double click.
+    qint64 m_clockAheadMs = 0;
 
     ServerCredentials account() const
     {
@@ -52,7 +54,7 @@ class TestLiveTvScreenDemo : public QObject
     {
         QTRY_VERIFY(find(u"liveChannel_%1"_s.arg(row)));
         click(WindowFixture::find(find(u"liveChannel_%1"_s.arg(row)), u"channelTile"_s));
-        QTest::qWait(400); // past the double click
+        m_clockAheadMs += 1000; // past the double click
     }
     void shoot(const QString &name)
     {
@@ -76,6 +78,7 @@ private Q_SLOTS:
         QVERIFY2(m_view->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL,
                  "Qt Quick is not drawing with OpenGL: video cannot be shown");
         QTRY_VERIFY_WITH_TIMEOUT(live()->loaded(), 30000);
+        live()->setClock([this] { return QDateTime::currentMSecsSinceEpoch() + m_clockAheadMs; });
     }
     void cleanupTestCase()
     {
@@ -108,7 +111,9 @@ private Q_SLOTS:
         QVERIFY(AppRoot::instance().fullScreen());
         QQuickItem *surface = find(u"previewSurface"_s);
         QVERIFY(!surface || surface->parentItem() != find(u"previewBox"_s)->childItems().constFirst());
-        QTest::qWait(1500);
+        // The picture goes on for a second without a new connection.
+        const double handedOverAt = player->position();
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > handedOverAt + 1, 10000);
         QCOMPARE(liveRequests(), 0); // no new connection
         QVERIFY(player->playing());
 

@@ -133,6 +133,17 @@ private:
     QStringList m_names;
 };
 
+/// Moves the reconnector's clock an hour on and does what is then due: what a long wait would show,
+/// at once.
+void runAnHourLater(LiveReconnector *reconnect)
+{
+    reconnect->setClock([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch() + std::chrono::hours(1));
+    });
+    reconnect->runDue();
+}
+
 } // namespace
 
 // The player page's rules on a scripted player: no libmpv, no server, no window.
@@ -1013,9 +1024,9 @@ private Q_SLOTS:
         // Back on the picture, but not yet for good: that takes sustained play.
         QCOMPARE(reconnect->attempts(), 1);
 
-        // A paused live stream does not move, and is not stalled.
+        // A paused live stream does not move, and is not stalled, however long it stays paused.
         m_player->reportPlaying(false);
-        QTest::qWait(400);
+        runAnHourLater(reconnect);
         QCOMPARE(m_player->opened.size(), 2);
         QVERIFY(!screen->reconnecting());
     }
@@ -1053,7 +1064,7 @@ private Q_SLOTS:
             QVERIFY2(gap >= std::min<qint64>(40 << i, 160) * 94 / 100, qPrintable(u"reopen %1 after %2 ms"_s.arg(i).arg(gap)));
         }
         const qsizetype opens = m_player->opened.size();
-        QTest::qWait(300); // given up: nothing more is opened
+        runAnHourLater(reconnect); // given up: nothing more is opened
         QCOMPARE(m_player->opened.size(), opens);
 
         // "Tentar de novo" starts the channel afresh and watches it again.

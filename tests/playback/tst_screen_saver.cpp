@@ -48,8 +48,9 @@ private Q_SLOTS:
         inhibitor.setHeld(&a, true);
         inhibitor.setHeld(&b, true);
         QTRY_COMPARE(m_service.calls, QStringList{u"Inhibit Pelmox / Reproduzindo vídeo"_s});
+        QTRY_VERIFY(!inhibitor.requestInFlightForTests());
         inhibitor.setHeld(&a, false);
-        QTest::qWait(100);
+        QVERIFY(!inhibitor.requestInFlightForTests()); // nothing was asked of the service
         QCOMPARE(m_service.calls.size(), 1);
         inhibitor.setHeld(&b, false);
         QTRY_COMPARE(m_service.calls.size(), 2);
@@ -61,7 +62,7 @@ private Q_SLOTS:
         inhibitor.setHeld(&a, false);
         inhibitor.setHeld(&a, true);
         QTRY_VERIFY(!m_service.calls.isEmpty());
-        QTest::qWait(200);
+        QTRY_VERIFY(!inhibitor.requestInFlightForTests()); // every answer is in
         QCOMPARE(m_service.calls.last(), u"Inhibit Pelmox / Reproduzindo vídeo"_s);
         inhibitor.setHeld(&a, false);
         QTRY_COMPARE(m_service.calls.last(), u"UnInhibit 41"_s);
@@ -77,10 +78,10 @@ private Q_SLOTS:
         int a = 0;
         inhibitor.setHeld(&a, true);
         QVERIFY(inhibitor.isInhibiting());
-        QTest::qWait(200);
+        QTRY_VERIFY(!inhibitor.requestInFlightForTests()); // the failure is in
         inhibitor.setHeld(&a, false);
         QVERIFY(!inhibitor.isInhibiting());
-        QTest::qWait(200);
+        QTRY_VERIFY(!inhibitor.requestInFlightForTests());
 
         m_service.calls.clear();
         inhibitor.setServiceName(u"org.pelmox.TestScreenSaver"_s);

@@ -8,7 +8,7 @@
 #include "storage/PreferencesStore.h"
 
 #include "DemoControl.h"
-#include "DemoServerProcess.h"
+#include "DemoServerInProcess.h"
 #include "TempDataHome.h"
 
 #include <QAbstractItemModelTester>
@@ -60,7 +60,7 @@ class TestSettingsController : public QObject
 {
     Q_OBJECT
 
-    DemoServerProcess m_server;
+    DemoServerInProcess m_server;
     std::unique_ptr<TempDataHome> m_home;
 
 private Q_SLOTS:

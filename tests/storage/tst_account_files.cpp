@@ -93,19 +93,21 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         DetailsFile details(u"x"_s, nullptr, dir.path());
+        // The 3 s delay a tenth as long: ten fetches each well within the delay of the one before.
+        details.setSaveDelayForTests(DetailsFile::saveDelay / 10);
         QSignalSpy saved(&details, &DetailsFile::saveFinished);
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < 10; ++i) { // ten fetches within about a second
+        for (int i = 0; i < 10; ++i) {
             if (i > 0)
-                QTest::qWait(100);
+                QTest::qWait(10);
             details.put(QString::number(i), json{{"s", "plot"}});
         }
         const qint64 lastPut = timer.elapsed();
         QVERIFY(saved.wait(10000));
-        QVERIFY2(timer.elapsed() - lastPut >= 2950, qPrintable(u"saved %1 ms after the last of ten fetches (last at %2 ms)"_s
-                                                                    .arg(timer.elapsed() - lastPut).arg(lastPut)));
-        QTest::qWait(300);
+        QVERIFY2(timer.elapsed() - lastPut >= 295, qPrintable(u"saved %1 ms after the last of ten fetches (last at %2 ms)"_s
+                                                                   .arg(timer.elapsed() - lastPut).arg(lastPut)));
+        QVERIFY(!details.savePendingForTests()); // and no other one to come
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.first().first().toBool(), true);
         const json written = json::parse(readAll(details.filePath()).toStdString());

@@ -13,6 +13,8 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 /// The one fake HTTP peer of the tests: Qt HTTP Server on 127.0.0.1 and a random port. Every request
 /// is recorded (method, path, query, headers, body) and answered by `handler`, which may delay its
@@ -104,7 +106,8 @@ public:
             n += r.path == path;
         return n;
     }
-    /// Exchanges received and not answered yet, and the most there were at once.
+    /// Exchanges received and neither answered yet nor given up by the client (its connection
+    /// closed), and the most there were at once. Once it is 0, no late answer is still to come.
     int open() const { return m_open; }
     int peakOpen() const { return m_peakOpen; }
 
@@ -118,9 +121,16 @@ protected:
             return true;
         m_peakOpen = std::max(m_peakOpen, ++m_open);
         QPointer<QTcpSocket> guarded(socket);
-        auto send = [this, guarded, response] {
+        auto ended = std::make_shared<bool>(false);
+        auto end = [this, ended] {
+            if (std::exchange(*ended, true))
+                return false;
             --m_open;
-            if (!guarded)
+            return true;
+        };
+        QObject::connect(socket, &QObject::destroyed, this, end);
+        auto send = [end, guarded, response] {
+            if (!end() || !guarded)
                 return;
             if (!response.raw.isEmpty()) {
                 guarded->write(response.raw);

@@ -267,8 +267,9 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(service.similarTitles(u"Duna"_s, QString())), QStringList());
         QVERIFY(!service.cachedSimilarTitles(u"Duna"_s, QString()));
         QCOMPARE(QCoro::waitFor(service.titleLogo(u"Duna"_s, QString(), false)), std::nullopt);
-        // Nothing arrives later either.
-        QTest::qWait(1600);
+        // Nothing arrives later either: the server's late answers are sent or dropped.
+        QTRY_COMPARE(server.open(), 0);
+        QCoreApplication::processEvents();
         QVERIFY(!service.cachedSimilarTitles(u"Duna"_s, QString()));
     }
 

@@ -70,7 +70,7 @@ private Q_SLOTS:
         for (int id = 100003; id < 100013; ++id)
             QCoro::waitFor(service.movieDetails(QString::number(id)));
         QVERIFY(saved.wait(3000));
-        QTest::qWait(600);
+        QVERIFY(!service.detailsFile().savePendingForTests()); // and no other one to come
         QCOMPARE(saved.size(), 1);
         QFile file(service.detailsFile().filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QCoroTask>
 #include <QImage>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtTest>
 
@@ -188,7 +189,9 @@ private Q_SLOTS:
         const QString file = AppDataDir::path() + u"/capas/"_s + coverFileName(url);
         // An undecodable download is written, then removed; nothing stays in any case.
         QTRY_VERIFY(!QFile::exists(file));
-        QTest::qWait(100);
+        // Nor later: once the workers and the event loop have nothing left to do.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
         QVERIFY(!QFile::exists(file));
     }
 
@@ -274,7 +277,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_server->total(), CoverPipeline::maxConnectionsPerHost);
         for (const quint64 t : tickets)
             pipeline().cancel(t);
-        QTest::qWait(1500);
+        // The twelve end; had the waiting ones been kept, they would take the connections as they free.
+        const QUrl server(m_server->url(u"/"_s));
+        const QString host = server.host() + u':' + QString::number(server.port());
+        QTRY_COMPARE(pipeline().activeDownloads(host), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(pipeline().activeDownloads(host), 0);
         QCOMPARE(m_server->total(), CoverPipeline::maxConnectionsPerHost);
         QCOMPARE(delivered, 0);
     }
@@ -321,7 +329,11 @@ private Q_SLOTS:
         // 14 loadable pairs: batches of 6, 6 and 2, each about 300 ms; a 450 ms limit passes while the
         // second batch loads (the first on a very slow machine), and no batch starts after it.
         awaitVoid(pipeline().warmUp(pairs, 450ms));
-        QTest::qWait(900);
+        const QUrl server(m_server->url(u"/"_s));
+        const QString host = server.host() + u':' + QString::number(server.port());
+        QTRY_COMPARE(pipeline().activeDownloads(host), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(pipeline().activeDownloads(host), 0);
         const int loaded = m_server->total();
         QVERIFY2(loaded == 6 || loaded == 12, qPrintable(QString::number(loaded)));
         for (int i = 0; i < loaded; ++i) // what was under way still lands in memory
@@ -340,7 +352,7 @@ private Q_SLOTS:
             pairs.append({m_server->url(u"/slow/img/30x45-%1.png"_s.arg(i)), 300});
         auto screen = std::make_unique<QObject>();
         auto task = pipeline().warmUp(pairs, 10s, screen.get());
-        QTest::qWait(50);
+        QTRY_COMPARE(m_server->total(), 6); // the first batch is under way
         screen.reset();
         awaitVoid(std::move(task));
         QCOMPARE(m_server->total(), 6);

@@ -129,10 +129,9 @@ private Q_SLOTS:
         moveTo(view.get(), centreOf(plain), m_clock += 20);
         QTRY_VERIFY(!tile->property("hovered").toBool());
         QTRY_VERIFY(plain->property("hovered").toBool());
-        QTest::qWait(200); // past the 110 ms transition
+        QTRY_COMPARE(borderColour(plainBackground), accent); // the 110 ms transition ends
         QCOMPARE(background->property("color").value<QColor>(), QColor(0xFF, 0, 0));
         QCOMPARE(borderColour(background), accent);
-        QCOMPARE(borderColour(plainBackground), accent);
 
         // The plain tile goes back to idle when the pointer leaves.
         moveTo(view.get(), QPointF(590, 190), m_clock += 20);
@@ -271,7 +270,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(root, "ask", Q_ARG(QVariant, large));
         QQuickItem *panel = nullptr;
         QTRY_VERIFY((panel = root->findChild<QQuickItem *>(u"dialogPanel"_s)));
-        QTest::qWait(200); // the 120 ms entrance
+        QTRY_COMPARE(panel->scale(), 1.0); // the 120 ms entrance ends
         const QPointF at = target == u"barrier"_s
                                ? QPointF(10, 10)
                                : centreOf(root->findChild<QQuickItem *>(target));
@@ -300,11 +299,10 @@ private Q_SLOTS:
         QTRY_VERIFY(back->property("shown").toBool());
 
         // Clamped to the end (2000 wide content, 500 visible): 800, 1200, 1500.
-        for (int i = 0; i < 3; ++i) {
+        for (const qreal to : {800.0, 1200.0, 1500.0}) {
             clickAt(view.get(), centreOf(forward), m_clock += 1000);
-            QTest::qWait(400);
+            QTRY_COMPARE(list->property("contentX").toReal(), to);
         }
-        QTRY_COMPARE(list->property("contentX").toReal(), 1500.0);
         QTRY_VERIFY(!forward->property("shown").toBool());
     }
 
@@ -370,8 +368,9 @@ private Q_SLOTS:
         QVERIFY(view);
         QObject *root = view->rootObject();
         QMetaObject::invokeMethod(root, "ask");
-        QTRY_VERIFY(root->findChild<QQuickItem *>(u"pinPanel"_s));
-        QTest::qWait(200); // the 140 ms entrance
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = root->findChild<QQuickItem *>(u"pinPanel"_s)));
+        QTRY_COMPARE(panel->scale(), 1.0); // the 140 ms entrance ends
         typeText(view.get(), u"4862"_s);
         if (how == u"escape"_s)
             QTest::keyClick(view.get(), Qt::Key_Escape);
@@ -419,7 +418,7 @@ private Q_SLOTS:
         QQuickItem *panel = nullptr;
         QTRY_VERIFY((panel = root->findChild<QQuickItem *>(u"pinPanel"_s)));
         QTRY_VERIFY(panel->parentItem()->hasActiveFocus());
-        QTest::qWait(200); // the 140 ms entrance
+        QTRY_COMPARE(panel->scale(), 1.0); // the 140 ms entrance ends
         if (how == u"cancel"_s) {
             clickAt(view.get(), centreOf(root->findChild<QQuickItem *>(u"cancelButton"_s)), m_clock += 1000);
         } else {
@@ -431,7 +430,10 @@ private Q_SLOTS:
             QTest::keyClick(view.get(), Qt::Key_Return);
         }
         QTRY_VERIFY(!root->findChild<QQuickItem *>(u"pinPanel"_s));
-        QTest::qWait(50); // the answer arrives through the event loop
+        // The answer arrives through the event loop.
+        if (chosen)
+            QTRY_COMPARE(selected, u"Adultos"_s);
+        QCoreApplication::processEvents();
         QCOMPARE(selected, chosen ? u"Adultos"_s : QString());
         QCOMPARE(lock.isUnlocked(), chosen);
         if (!chosen)
@@ -468,10 +470,12 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(root, "pushSecond");
         QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 5000);
         const QPointF tile(200, 175);
+        auto *second = qobject_cast<QQuickItem *>(stack->property("currentItem").value<QObject *>());
+        QVERIFY(second);
 
         QMetaObject::invokeMethod(root, "popPage");
         QVERIFY(stack->property("busy").toBool());
-        QTest::qWait(200);
+        QTRY_VERIFY(second->opacity() < 1.0);
         // First half: the leaving page still shows and the first one is not drawn yet; nothing takes it.
         clickAt(view.get(), tile, 1000);
         QCOMPARE(root->property("firstTaps").toInt(), 0);
@@ -501,7 +505,7 @@ private Q_SLOTS:
         // Pushed before the pop's fade ends: the stack stays busy, and the page now leaving is still shown.
         QMetaObject::invokeMethod(root, "pushSecond");
         QVERIFY(stack->property("busy").toBool());
-        QTest::qWait(100);
+        QCOMPARE_NE(stack->property("currentItem").value<QObject *>(), first);
         clickAt(view.get(), QPointF(200, 175), 1000);
         QCOMPARE(root->property("firstTaps").toInt(), 0);
         QCOMPARE(root->property("secondTaps").toInt(), 0);

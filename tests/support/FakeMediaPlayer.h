@@ -3,9 +3,9 @@
 #include "playback/AbstractMediaPlayer.h"
 
 #include <QList>
+#include <QStringList>
 
-
-/// A player without libmpv for the screen's rule tests. Operations take effect at once and report
+/// A player without libmpv for the screens' rule tests. Operations take effect at once and report
 /// the change as a real player would; `report…` plays what the media or the network would do.
 class FakeMediaPlayer : public AbstractMediaPlayer
 {
@@ -20,6 +20,14 @@ public:
     QList<double> volumes;
     int streamOptionsApplied = 0;
     int hardwareDecodingDisabled = 0;
+
+    QStringList openedUrls() const
+    {
+        QStringList urls;
+        for (const MediaRequest &request : opened)
+            urls.append(request.url);
+        return urls;
+    }
 
     const PlayerState &currentState() const override { return m_state; }
     bool isDisposed() const override { return m_disposed; }
@@ -127,6 +135,16 @@ public:
         reportPosition(position);
         reportBuffering(false);
         reportPlaying(true);
+    }
+    /// The picture moves: playing, not waiting for data, at `position`.
+    void reportMoving(double position)
+    {
+        m_state.buffering = false;
+        m_state.playing = true;
+        m_state.position = position;
+        Q_EMIT bufferingChanged();
+        Q_EMIT playingChanged();
+        Q_EMIT positionChanged();
     }
     void reportTracks(const PlayerTrackLists &tracks)
     {
