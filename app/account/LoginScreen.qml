@@ -9,6 +9,9 @@ Item {
     id: root
     objectName: "loginScreen"
 
+    // Whether the window has shown its first frame; the large pictures wait for it.
+    property bool firstFrameShown: false
+
     signal signedIn(var credentials)
 
     LoginController {
@@ -35,7 +38,7 @@ Item {
         AssetImage {
             id: background
             anchors.fill: parent
-            path: AppRoot.firstFrameShown ? "login-fundo.png" : ""
+            path: root.firstFrameShown ? "login-fundo.png" : ""
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
         }
@@ -43,7 +46,7 @@ Item {
 
         AssetImage {
             id: mascot
-            path: AppRoot.firstFrameShown ? "mascote.png" : ""
+            path: root.firstFrameShown ? "mascote.png" : ""
             height: leftArea.height * 0.8
             width: leftArea.width
             fillMode: Image.PreserveAspectFit

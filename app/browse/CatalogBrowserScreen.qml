@@ -10,12 +10,13 @@ Item {
 
     // CatalogKind: 1 movies, 2 series.
     required property int kind
+    required property ShellContext context
     property bool visibleSection: false
     readonly property alias controller: browser
 
     CatalogBrowserController {
         id: browser
-        scope: AppRoot.scope
+        scope: root.context.scope
         kind: root.kind
         onQueryChanged: if (search.text !== query) search.text = query
         onGridScrollResetRequested: grid.positionViewAtBeginning()

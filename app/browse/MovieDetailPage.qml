@@ -10,6 +10,7 @@ EscapeCloses {
     objectName: "movieDetailPage"
 
     required property var item
+    required property ShellContext context
     readonly property alias controller: movie
 
     // What runs when the page closes (openTitle's caller); a similar title that takes this page's
@@ -26,7 +27,7 @@ EscapeCloses {
 
     MovieDetailController {
         id: movie
-        scope: AppRoot.scope
+        scope: root.context.scope
         item: root.item
     }
     Component.onCompleted: movie.start()

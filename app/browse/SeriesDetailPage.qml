@@ -10,6 +10,7 @@ EscapeCloses {
     objectName: "seriesDetailPage"
 
     required property var item
+    required property ShellContext context
     readonly property alias controller: series
 
     // What runs when the page closes (openTitle's caller); a similar title that takes this page's
@@ -26,7 +27,7 @@ EscapeCloses {
 
     SeriesDetailController {
         id: series
-        scope: AppRoot.scope
+        scope: root.context.scope
         item: root.item
         onEpisodeRailResetRequested: episodeRail.list.positionViewAtBeginning()
     }

@@ -15,6 +15,12 @@ Rectangle {
         scope: AppRoot.scope
         onClosePagesRequested: pages.pop(null)
     }
+    // What the sections, and the pages they open, are handed from the root.
+    readonly property ShellContext context: ShellContext {
+        scope: AppRoot.scope
+        fullScreen: AppRoot.fullScreen
+        onFullScreenSwitchRequested: (on) => AppRoot.switchFullScreen(on)
+    }
 
     Component.onCompleted: {
         shell.startMainScreen()
@@ -218,6 +224,7 @@ Rectangle {
                         visibleSection: sectionLoader.visible
                         Connections {
                             target: root.shell
+                        context: root.context
                             function onHomeProgressReloadRequested() { homePage.controller.refreshContinue() }
                         }
                     }
@@ -228,12 +235,13 @@ Rectangle {
                         objectName: sectionLoader.index === ShellController.Movies ? "moviesBrowser" : "seriesBrowser"
                         kind: sectionLoader.index === ShellController.Movies ? 1 : 2
                         visibleSection: sectionLoader.visible
+                        context: root.context
                     }
                 }
                 Component {
                     id: liveSection
                     LiveTvScreen {
-                        scope: AppRoot.scope
+                        context: root.context
                         // Not the item's visibility: the player page above hides the sections
                         // while the preview goes on under it.
                         visibleSection: root.shell.currentSection === sectionLoader.index
@@ -245,6 +253,7 @@ Rectangle {
                         visibleSection: sectionLoader.visible
                         // The catalogs reload and the home page shows.
                         onRefreshRequested: root.shell.refreshCatalogs(true)
+                        scope: AppRoot.scope
                         onSignOutRequested: root.askSignOut()
                         Component.onCompleted: root.shell.adoptSettings(controller)
                     }

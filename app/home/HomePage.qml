@@ -9,12 +9,13 @@ Item {
     id: root
     objectName: "homePage"
 
+    required property ShellContext context
     property bool visibleSection: false
     readonly property alias controller: home
 
     HomeController {
         id: home
-        scope: AppRoot.scope
+        scope: root.context.scope
     }
 
     onVisibleSectionChanged: if (visibleSection) root.showAgain()
@@ -140,6 +141,6 @@ Item {
     function openProvider(key) {
         const stack = Navigation.stackOf(root)
         if (stack)
-            stack.push(Qt.resolvedUrl("ProviderPage.qml"), { providerKey: key, home: home })
+            stack.push(Qt.resolvedUrl("ProviderPage.qml"), { providerKey: key, home: home, context: root.context })
     }
 }

@@ -11,6 +11,8 @@ EscapeCloses {
 
     required property string providerKey
     required property HomeController home
+    // Handed on to the titles it opens.
+    required property ShellContext context
     readonly property alias controller: provider
 
     ProviderPageController {

@@ -9,13 +9,14 @@ Item {
     id: root
     objectName: "liveTvScreen"
 
-    property alias scope: live.scope
+    required property ShellContext context
     // True while this is the shell's visible section.
     property bool visibleSection: false
     readonly property alias controller: live
 
     LiveTvController {
         id: live
+        scope: root.context.scope
         screen: root
         active: root.visibleSection
     }
@@ -36,9 +37,9 @@ Item {
             const stack = Navigation.rootStackOf(root)
             if (!stack)
                 return
-            AppRoot.switchFullScreen(true)
-            const page = stack.push(Qt.resolvedUrl("qrc:/Pelmox/playback/PlayerScreen.qml"), { request: request },
-                                    T.StackView.Immediate)
+            root.context.switchFullScreen(true)
+            const page = stack.push(Qt.resolvedUrl("qrc:/Pelmox/playback/PlayerScreen.qml"),
+                                    { request: request, context: root.context }, T.StackView.Immediate)
             if (page) {
                 page.visibleChanged.connect(function () {
                     if (!page.visible)

@@ -8,6 +8,7 @@ Item {
     objectName: "settingsPage"
 
     // Whether this is the visible section of the shell.
+    required property AppScope scope
     property bool visibleSection: false
     readonly property alias controller: controller
 
@@ -16,7 +17,7 @@ Item {
 
     SettingsController {
         id: controller
-        scope: AppRoot.scope
+        scope: root.scope
         pageVisible: root.visibleSection
         onSectionChanged: content.contentY = 0
     }

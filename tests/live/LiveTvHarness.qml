@@ -8,11 +8,17 @@ Rectangle {
     gradient: AppPalette.pageGradient
 
     T.StackView {
+    readonly property ShellContext context: ShellContext {
+        scope: AppRoot.scope
+        fullScreen: AppRoot.fullScreen
+        onFullScreenSwitchRequested: (on) => AppRoot.switchFullScreen(on)
+    }
+
         objectName: "rootPageStack"
         anchors.fill: parent
         initialItem: LiveTvScreen {
             objectName: "liveScreen"
-            scope: AppRoot.scope
+            context: root.context
             visibleSection: true
         }
     }
