@@ -198,7 +198,7 @@ Item {
                         GradientBox {
                             width: button.width; height: button.height
                             radius: UiScale.px(12)
-                            FocusRing { shown: button.keyboardFocused; radiusBase: 12; border.color: "white" }
+                            FocusRing { shown: button.keyboardFocused; radius: UiScale.px(12); border.color: "white" }
                             colours: [AppPalette.accent, AppPalette.accentDeep]
                             start: Qt.point(0, 0.5); end: Qt.point(1, 0.5)
                             UiText {
@@ -212,7 +212,7 @@ Item {
                                 objectName: "signInSpinner"
                                 anchors.centerIn: parent
                                 visible: login.busy
-                                size: 22
+                                size: UiScale.px(22)
                                 width: implicitWidth; height: implicitHeight
                                 // white on the accent fill, where an accent ring would vanish
                                 colour: AppPalette.white(1)

@@ -139,7 +139,7 @@ EscapeCloses {
                     objectName: "similarRail"
                     anchors { top: similarHeading.bottom; topMargin: UiScale.px(8) }
                     width: Math.max(0, parent.width) // never negative while the page is still laid out
-                    height: UiScale.px(221.82) // 314.98
+                    height: UiScale.px(221.82)
                     model: movie.similar
                     spacing: UiScale.px(10)
                     delegate: PosterCard {
@@ -147,7 +147,7 @@ EscapeCloses {
                         required property string cover
                         required property string shortTitle
                         objectName: "similar:" + index
-                        width: UiScale.px(122) // 173.24
+                        width: UiScale.px(122)
                         title: shortTitle
                         coverUrl: cover
                         onTapped: TitleOpening.openTitle(root, movie.similar.item(index), true)

@@ -96,13 +96,13 @@ Rectangle {
     Rectangle {
         id: topBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: UiScale.px(58) // 82.36
+        height: UiScale.px(58)
         color: AppPalette.backgroundTop
         z: 2
 
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 1
+            height: UiScale.unscaled(1)
             color: AppPalette.white(0.06)
         }
 
@@ -110,7 +110,7 @@ Rectangle {
             anchors { left: parent.left; leftMargin: UiScale.px(16); verticalCenter: parent.verticalCenter }
             path: "logo.png"
             decodeAtDrawnHeight: true
-            height: UiScale.px(26) // 36.92
+            height: UiScale.px(26)
             width: height * (implicitWidth > 0 ? implicitWidth / implicitHeight : 3)
             scale: 1.35
             transformOrigin: Item.Left
@@ -271,7 +271,7 @@ Rectangle {
         height: bubbleRow.implicitHeight + 2 * UiScale.px(10)
         radius: UiScale.px(14)
         color: AppPalette.surface
-        border { width: 1; color: AppPalette.white(0.12) }
+        border { width: UiScale.unscaled(1); color: AppPalette.white(0.12) }
         z: 4
 
         Row {
@@ -317,7 +317,7 @@ Rectangle {
         gradient: AppPalette.pageGradient
         z: 5
         MouseArea { anchors.fill: parent; hoverEnabled: true; preventStealing: true }
-        Spinner { anchors.centerIn: parent; size: 46 }
+        Spinner { anchors.centerIn: parent }
     }
 
     TopRightPanelHost {

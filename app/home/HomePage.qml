@@ -72,7 +72,7 @@ Item {
                 title: "Continue Assistindo"
                 icon: "clock"
                 iconColour: AppPalette.accent
-                railHeight: UiScale.px(160) // 227.2
+                railHeight: UiScale.px(160)
                 model: home.continueCards
                 delegate: ContinueCard {
                     required property int index
@@ -93,7 +93,7 @@ Item {
                 title: "Filmes Adicionados"
                 icon: "movie-on"
                 iconColour: AppPalette.rating
-                railHeight: UiScale.px(157) // 222.94
+                railHeight: UiScale.px(157)
                 model: home.recentMovies
                 delegate: RankedCard {
                     required property int index

@@ -71,7 +71,7 @@ Item {
         id: columns
         visible: live.loaded
         anchors { fill: parent; leftMargin: UiScale.px(8); rightMargin: UiScale.px(8); topMargin: UiScale.px(8); bottomMargin: UiScale.px(8) }
-        readonly property real gap: UiScale.px(6) // 8.52
+        readonly property real gap: UiScale.px(6)
         readonly property real usable: root.width - UiScale.px(16) // W = width − 22.72
 
         // Categories.
@@ -102,7 +102,7 @@ Item {
                 anchors { left: parent.left; right: parent.right; top: search.bottom; topMargin: search.spacingBelow; bottom: parent.bottom }
                 clip: true
                 model: live.categories
-                spacing: UiScale.px(6) // 8.52
+                spacing: UiScale.px(6)
                 boundsBehavior: Flickable.StopAtBounds
                 reuseItems: true
                 T.ScrollBar.vertical: ThemedScrollBar {}
@@ -176,7 +176,7 @@ Item {
                     required property bool favourite
                     required property bool selected
                     width: ListView.view.width
-                    height: UiScale.px(45) // 63.9
+                    height: UiScale.px(45)
 
                     ChannelRow {
                         objectName: "liveChannel_" + channelSlot.index

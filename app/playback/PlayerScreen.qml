@@ -308,7 +308,7 @@ FocusScope {
                 height: errorRow.implicitHeight + 2 * UiScale.px(10)
                 radius: UiScale.px(10)
                 color: AppPalette.black(0.70)
-                border.width: 1
+                border.width: UiScale.unscaled(1)
                 border.color: AppPalette.withAlpha(AppPalette.error, 0.45)
 
                 Row {

@@ -7,9 +7,9 @@ Item {
     id: root
     objectName: "settingsPage"
 
-    // Whether this is the visible section of the shell.
     required property AppScope scope
     property bool visibleSection: false
+    // Whether this is the visible section of the shell.
     readonly property alias controller: controller
 
     signal refreshRequested
@@ -26,12 +26,12 @@ Item {
     Item {
         id: menu
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        width: UiScale.px(218) // 309.56
+        width: UiScale.px(218)
 
         Column {
             id: menuColumn
             anchors { fill: parent; margins: UiScale.px(16) }
-            spacing: UiScale.px(2) // 2.84
+            spacing: UiScale.px(2)
 
             Repeater {
                 model: controller.sections
@@ -49,7 +49,7 @@ Item {
             Item { width: 1; height: UiScale.px(8) }
             Rectangle {
                 width: menuColumn.width
-                height: 1
+                height: UiScale.unscaled(1)
                 color: AppPalette.white(0.08)
             }
             Item { width: 1; height: UiScale.px(8) }
@@ -66,7 +66,7 @@ Item {
     Rectangle {
         id: divider
         anchors { left: menu.right; top: parent.top; bottom: parent.bottom }
-        width: 1
+        width: UiScale.unscaled(1)
         color: AppPalette.white(0.08)
     }
 
@@ -84,7 +84,7 @@ Item {
             x: UiScale.px(32)
             y: UiScale.px(24)
             width: Math.min(content.width - 2 * UiScale.px(32), UiScale.px(760))
-            spacing: UiScale.px(12) // 17.04
+            spacing: UiScale.px(12)
 
             Column {
                 width: parent.width
@@ -93,7 +93,7 @@ Item {
                     objectName: "settingsKicker"
                     text: controller.sectionKicker
                     color: AppPalette.accent
-                    size: UiScale.px(9) // 12.78
+                    size: UiScale.px(9)
                     weight: Typography.bold
                     font.family: Typography.monospace
                     font.letterSpacing: 1.2
@@ -122,7 +122,7 @@ Item {
         SectionCard {
             objectName: "accountCard"
             title: "Dados da conta"
-            spacing: UiScale.px(7) // 9.94
+            spacing: UiScale.px(7)
             Item { width: 1; height: UiScale.px(4) }
             KeyValueRow { width: parent.width; label: "Usuário"; value: controller.username }
             KeyValueRow {
@@ -258,7 +258,7 @@ Item {
     Component {
         id: networkSection
         Column {
-            spacing: UiScale.px(12) // 17.04
+            spacing: UiScale.px(12)
 
             SectionCard {
                 objectName: "speedCard"
@@ -290,9 +290,9 @@ Item {
                         id: speedButton
                         objectName: "speedTestButton"
                         anchors.verticalCenter: parent.verticalCenter
-                        radius: 10
+                        radius: UiScale.px(10)
                         idleFill: AppPalette.white(0.06)
-                        borderWidth: 2
+                        borderWidth: UiScale.unscaled(2)
                         insetLeft: UiScale.px(18)
                         insetRight: UiScale.px(18)
                         insetTop: UiScale.px(10)
@@ -303,7 +303,7 @@ Item {
                             spacing: UiScale.px(8)
                             Spinner {
                                 visible: controller.measuring
-                                size: 16
+                                size: UiScale.px(16)
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             AppIcon {
@@ -411,7 +411,7 @@ Item {
         UiText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: metric.label.toUpperCase()
-            size: UiScale.px(9) // 12.78
+            size: UiScale.px(9)
             font.family: Typography.monospace
             font.letterSpacing: 1.2
             color: AppPalette.textMuted

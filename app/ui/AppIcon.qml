@@ -7,7 +7,7 @@ Image {
     id: root
 
     property string key
-    property real size: 24
+    property real size: UiScale.px(17)
     property color colour: "white"
 
     readonly property int pixels: Math.max(1, Math.ceil(size * UiScale.canvasScale * Screen.devicePixelRatio))
