@@ -38,7 +38,7 @@ TileSurface {
         }
         ProgressStrip {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: frame.border.width }
-            height: UiScale.px(3.5)
+            height: UiScale.unscaled(5)
             radius: frame.radius - frame.border.width
             progress: root.progress
             trackColour: AppPalette.black(0.54)

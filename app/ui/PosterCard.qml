@@ -46,7 +46,7 @@ TileSurface {
             objectName: "posterProgress"
             visible: root.progress >= 0
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: frame.border.width }
-            height: UiScale.px(3)
+            height: UiScale.unscaled(4)
             radius: frame.radius - frame.border.width
             progress: Math.max(0, root.progress)
             trackColour: AppPalette.black(0.54)

@@ -33,8 +33,8 @@ public:
 
     /// A base length in logical pixels of the canvas (base × 1.42).
     Q_INVOKABLE qreal px(qreal base) const { return base * Factor; }
-    /// A length the design states in logical pixels of the canvas, not scaled: border and line widths
-    /// (1 to 3), the text field's corner radius, the subtitles. Written through here so that a bare
+    /// A length the design states in logical pixels of the canvas, not scaled: border, line and progress
+    /// strip widths, the text field's corner radius, the subtitles. Written through here so that a bare
     /// number in QML is always a mistake.
     Q_INVOKABLE qreal unscaled(qreal pixels) const { return pixels; }
     /// The point size that draws text `pixels` logical pixels high. Fonts take whole pixel sizes only,
