@@ -14,6 +14,11 @@ Item {
 
     signal signedIn(var credentials)
 
+    // Whether a picture has loaded or failed: either way, the wait for it is over.
+    function settled(picture: Image): bool {
+        return picture.status === Image.Ready || picture.status === Image.Error
+    }
+
     LoginController {
         id: login
         objectName: "loginController"
@@ -32,7 +37,7 @@ Item {
     Item {
         objectName: "loginPictures"
         anchors.fill: parent
-        opacity: [background, mascot].every(picture => picture.status === Image.Ready || picture.status === Image.Error) ? 1 : 0
+        opacity: root.settled(background) && root.settled(mascot) ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
 
         AssetImage {

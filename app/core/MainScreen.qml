@@ -1,10 +1,13 @@
-
 import QtQuick
 import QtQuick.Templates as T
 import Pelmox
 
 // The main screen: top bar with the section tabs and the account buttons, and below it a page stack
 // whose first page keeps all five sections alive; detail pages are pushed above them.
+//
+// Its panels' components are instantiated by TopRightPanelHost, which a bound component forbids, so
+// the components here reach the screen's ids through their context, unqualified for the linter.
+// qmllint disable unqualified
 Rectangle {
     id: root
     objectName: "mainScreen"
@@ -45,7 +48,10 @@ Rectangle {
     }
     Connections {
         target: pages
+        // Qt 6.4 declares Qt.callLater as a property for the linter.
+        // qmllint disable type
         function onDepthChanged() { Qt.callLater(root.restoreFocus) }
+        // qmllint enable type
     }
 
     function holds(container, item) {
@@ -221,10 +227,10 @@ Rectangle {
                     id: homeSection
                     HomePage {
                         id: homePage
+                        context: root.context
                         visibleSection: sectionLoader.visible
                         Connections {
                             target: root.shell
-                        context: root.context
                             function onHomeProgressReloadRequested() { homePage.controller.refreshContinue() }
                         }
                     }
@@ -232,10 +238,10 @@ Rectangle {
                 Component {
                     id: browserSection
                     CatalogBrowserScreen {
+                        context: root.context
                         objectName: sectionLoader.index === ShellController.Movies ? "moviesBrowser" : "seriesBrowser"
                         kind: sectionLoader.index === ShellController.Movies ? 1 : 2
                         visibleSection: sectionLoader.visible
-                        context: root.context
                     }
                 }
                 Component {
@@ -250,10 +256,10 @@ Rectangle {
                 Component {
                     id: settingsSection
                     SettingsPage {
+                        scope: AppRoot.scope
                         visibleSection: sectionLoader.visible
                         // The catalogs reload and the home page shows.
                         onRefreshRequested: root.shell.refreshCatalogs(true)
-                        scope: AppRoot.scope
                         onSignOutRequested: root.askSignOut()
                         Component.onCompleted: root.shell.adoptSettings(controller)
                     }
@@ -329,7 +335,7 @@ Rectangle {
         onOpenedChanged: {
             if (opened) {
                 focusBefore = root.Window.activeFocusItem
-                focusBeforeByKeyboard = focusBefore !== null && focusBefore.keyboardFocused === true
+                focusBeforeByKeyboard = (focusBefore as TileSurface)?.keyboardFocused === true
             }
         }
         onClosed: {

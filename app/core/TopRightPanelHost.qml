@@ -9,7 +9,7 @@ Item {
     property Component content: null
     readonly property bool opened: content !== null
     // The panel is finishing something whose outcome it must show (a server switch being saved).
-    readonly property bool busy: loader.item !== null && loader.item.busy === true
+    readonly property bool busy: loader.item?.["busy"] === true
 
     function open(component) {
         content = component

@@ -106,7 +106,7 @@ FocusScope {
             objectName: "playerSurface"
             anchors.fill: parent
             visible: !root.borrowedSurface
-            player: screen.handedOver ? null : screen.player
+            player: screen.handedOver ? null : screen.player as MediaPlayer
             fitMode: screen.fitMode
             forcedAspect: screen.forcedAspect
             subtitleLift: root.subtitleLift
@@ -147,8 +147,11 @@ FocusScope {
             screen.pictureClicked()
         }
         onDoubleClicked: {
+            // Qt 6.4 declares Qt.styleHints as a plain object for the linter.
+            // qmllint disable type
             if (Date.now() - lastClickMs <= Qt.styleHints.mouseDoubleClickInterval + 100)
                 screen.pictureDoubleClicked()
+            // qmllint enable type
         }
         onWheel: (wheel) => screen.wheel(wheel.angleDelta.y)
     }

@@ -3,13 +3,17 @@ import QtQuick.Templates as T
 import Pelmox
 
 // "Configurações": the section menu on the left, the section's cards on the right.
+//
+// Its sections are loaded by a Loader, which in Qt 6.4 cannot instantiate a bound component, so the
+// components here reach the page's ids through their context, unqualified for the linter.
+// qmllint disable unqualified
 Item {
     id: root
     objectName: "settingsPage"
 
     required property AppScope scope
-    property bool visibleSection: false
     // Whether this is the visible section of the shell.
+    property bool visibleSection: false
     readonly property alias controller: controller
 
     signal refreshRequested

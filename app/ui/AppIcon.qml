@@ -14,7 +14,8 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(pixels, pixels)
+    sourceSize.width: pixels
+    sourceSize.height: pixels
     source: key.length > 0 ? "image://pelmox-icon/" + key + "/" + argb(colour) : ""
     fillMode: Image.PreserveAspectFit
     smooth: true

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pelmox
 
@@ -32,8 +33,8 @@ Item {
     }
 
     Rectangle {
-        anchors.fill: parent
         id: frame
+        anchors.fill: parent
         radius: UiScale.px(10)
         color: input.activeFocus ? AppPalette.white(0.12) : AppPalette.white(0.05)
         border.width: UiScale.unscaled(2)
