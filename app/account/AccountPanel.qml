@@ -47,7 +47,7 @@ Column {
         width: root.width
         height: UiScale.px(40)
         visible: !controller.hasInfo && !controller.failed
-        Spinner { anchors.centerIn: parent; size: 22; width: implicitWidth; height: implicitHeight }
+        Spinner { anchors.centerIn: parent; size: UiScale.px(22); width: implicitWidth; height: implicitHeight }
     }
     LabelValueRow {
         width: root.width

@@ -9,7 +9,15 @@ Item {
     id: root
     objectName: "loginScreen"
 
+    // Whether the window has shown its first frame; the large pictures wait for it.
+    property bool firstFrameShown: false
+
     signal signedIn(var credentials)
+
+    // Whether a picture has loaded or failed: either way, the wait for it is over.
+    function settled(picture: Image): bool {
+        return picture.status === Image.Ready || picture.status === Image.Error
+    }
 
     LoginController {
         id: login
@@ -29,13 +37,13 @@ Item {
     Item {
         objectName: "loginPictures"
         anchors.fill: parent
-        opacity: [background, mascot].every(picture => picture.status === Image.Ready || picture.status === Image.Error) ? 1 : 0
+        opacity: root.settled(background) && root.settled(mascot) ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
 
         AssetImage {
             id: background
             anchors.fill: parent
-            path: AppRoot.firstFrameShown ? "login-fundo.png" : ""
+            path: root.firstFrameShown ? "login-fundo.png" : ""
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
         }
@@ -43,7 +51,7 @@ Item {
 
         AssetImage {
             id: mascot
-            path: AppRoot.firstFrameShown ? "mascote.png" : ""
+            path: root.firstFrameShown ? "mascote.png" : ""
             height: leftArea.height * 0.8
             width: leftArea.width
             fillMode: Image.PreserveAspectFit
@@ -195,7 +203,7 @@ Item {
                         GradientBox {
                             width: button.width; height: button.height
                             radius: UiScale.px(12)
-                            FocusRing { shown: button.keyboardFocused; radiusBase: 12; border.color: "white" }
+                            FocusRing { shown: button.keyboardFocused; radius: UiScale.px(12); border.color: "white" }
                             colours: [AppPalette.accent, AppPalette.accentDeep]
                             start: Qt.point(0, 0.5); end: Qt.point(1, 0.5)
                             UiText {
@@ -209,7 +217,7 @@ Item {
                                 objectName: "signInSpinner"
                                 anchors.centerIn: parent
                                 visible: login.busy
-                                size: 22
+                                size: UiScale.px(22)
                                 width: implicitWidth; height: implicitHeight
                                 // white on the accent fill, where an accent ring would vanish
                                 colour: AppPalette.white(1)

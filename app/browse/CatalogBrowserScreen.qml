@@ -10,12 +10,13 @@ Item {
 
     // CatalogKind: 1 movies, 2 series.
     required property int kind
+    required property ShellContext context
     property bool visibleSection: false
     readonly property alias controller: browser
 
     CatalogBrowserController {
         id: browser
-        scope: AppRoot.scope
+        scope: root.context.scope
         kind: root.kind
         onQueryChanged: if (search.text !== query) search.text = query
         onGridScrollResetRequested: grid.positionViewAtBeginning()
@@ -44,7 +45,7 @@ Item {
     Item {
         id: body
         anchors.fill: parent
-        anchors.margins: UiScale.px(8) // 11.36 on each side: 22.72 across
+        anchors.margins: UiScale.px(8)
         visible: browser.loaded
 
         Item {
@@ -68,7 +69,7 @@ Item {
                 anchors.topMargin: search.spacingBelow
                 clip: true
                 model: browser.categories
-                spacing: UiScale.px(6) // 8.52
+                spacing: UiScale.px(6)
                 boundsBehavior: Flickable.StopAtBounds
                 T.ScrollBar.vertical: ThemedScrollBar { }
 
@@ -88,9 +89,9 @@ Item {
             id: gridArea
             anchors { left: side.right; leftMargin: UiScale.px(6); right: parent.right; top: parent.top; bottom: parent.bottom }
 
-            readonly property real gap: UiScale.px(6) // 8.52
+            readonly property real gap: UiScale.px(6)
             readonly property real cellWidth: Math.max(1, (width - 5 * gap) / 6)
-            readonly property real cellHeight: cellWidth * 1.5 + UiScale.px(36) + 4 // caption 51.12
+            readonly property real cellHeight: cellWidth * 1.5 + UiScale.px(36) + UiScale.unscaled(4) // the poster and its caption
 
             GridView {
                 id: grid
@@ -103,7 +104,7 @@ Item {
                 model: browser.grid
                 cellWidth: width / 6 - 0.01 // rounding must not push the sixth column out
                 cellHeight: gridArea.cellHeight + gridArea.gap
-                bottomMargin: UiScale.px(10) - gridArea.gap // 14.2 below the last row
+                bottomMargin: UiScale.px(10) - gridArea.gap // below the last row
                 boundsBehavior: Flickable.StopAtBounds
                 reuseItems: true
                 cacheBuffer: 0

@@ -10,6 +10,7 @@ EscapeCloses {
     objectName: "movieDetailPage"
 
     required property var item
+    required property ShellContext context
     readonly property alias controller: movie
 
     // What runs when the page closes (openTitle's caller); a similar title that takes this page's
@@ -26,7 +27,7 @@ EscapeCloses {
 
     MovieDetailController {
         id: movie
-        scope: AppRoot.scope
+        scope: root.context.scope
         item: root.item
     }
     Component.onCompleted: movie.start()
@@ -138,7 +139,7 @@ EscapeCloses {
                     objectName: "similarRail"
                     anchors { top: similarHeading.bottom; topMargin: UiScale.px(8) }
                     width: Math.max(0, parent.width) // never negative while the page is still laid out
-                    height: UiScale.px(221.82) // 314.98
+                    height: UiScale.px(221.82)
                     model: movie.similar
                     spacing: UiScale.px(10)
                     delegate: PosterCard {
@@ -146,7 +147,7 @@ EscapeCloses {
                         required property string cover
                         required property string shortTitle
                         objectName: "similar:" + index
-                        width: UiScale.px(122) // 173.24
+                        width: UiScale.px(122)
                         title: shortTitle
                         coverUrl: cover
                         onTapped: TitleOpening.openTitle(root, movie.similar.item(index), true)

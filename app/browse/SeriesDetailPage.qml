@@ -10,6 +10,7 @@ EscapeCloses {
     objectName: "seriesDetailPage"
 
     required property var item
+    required property ShellContext context
     readonly property alias controller: series
 
     // What runs when the page closes (openTitle's caller); a similar title that takes this page's
@@ -26,7 +27,7 @@ EscapeCloses {
 
     SeriesDetailController {
         id: series
-        scope: AppRoot.scope
+        scope: root.context.scope
         item: root.item
         onEpisodeRailResetRequested: episodeRail.list.positionViewAtBeginning()
     }
@@ -128,7 +129,7 @@ EscapeCloses {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: series.error.length > 0
                     text: series.error
-                    size: UiScale.px(16) // 22.72
+                    size: UiScale.px(16)
                     color: AppPalette.errorText
                 }
                 Spinner {
@@ -141,7 +142,7 @@ EscapeCloses {
                     objectName: "seasonRail"
                     visible: series.episodesKnown && series.seasons.count > 0
                     width: Math.max(0, parent.width) // never negative while the page is still laid out
-                    height: visible ? UiScale.px(46) : 0 // 65.32
+                    height: visible ? UiScale.px(46) : 0
                     model: series.seasons
                     spacing: UiScale.px(6)
                     delegate: TileSurface {
@@ -158,7 +159,7 @@ EscapeCloses {
                             id: chipText
                             anchors.centerIn: parent
                             text: "Temporada " + chip.season
-                            size: UiScale.px(16) // 22.72
+                            size: UiScale.px(16)
                             weight: Typography.semiBold
                             color: chip.chosen || chip.hovered ? "white" : AppPalette.white(0.85)
                             Behavior on color { ColorAnimation { duration: 150 } }
@@ -166,8 +167,8 @@ EscapeCloses {
                         Rectangle {
                             anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: UiScale.px(4) }
                             width: chipText.implicitWidth
-                            height: 3
-                            radius: 1.5
+                            height: UiScale.unscaled(3)
+                            radius: height / 2
                             color: AppPalette.accent
                             opacity: chip.chosen ? 1 : 0
                             Behavior on opacity { NumberAnimation { duration: 150 } }
@@ -179,9 +180,9 @@ EscapeCloses {
                     id: episodeRail
                     objectName: "episodeRail"
                     visible: series.episodesKnown
-                    anchors { top: seasonRail.bottom; topMargin: UiScale.px(12) } // 17.04
+                    anchors { top: seasonRail.bottom; topMargin: UiScale.px(12) }
                     width: Math.max(0, parent.width) // never negative while the page is still laid out
-                    height: UiScale.px(112.1) // 159.18
+                    height: UiScale.px(112.1)
                     model: series.episodes
                     spacing: UiScale.px(10)
                     delegate: EpisodeCard {
@@ -193,7 +194,7 @@ EscapeCloses {
                         required playing
                         required progress
                         objectName: "episode:" + episodeId
-                        width: UiScale.px(196) // 278.32
+                        width: UiScale.px(196)
                         height: ListView.view.height
                         seriesCover: series.poster
                         onTapped: root.play(series.episodeRequest(episodeId))

@@ -16,16 +16,17 @@ QtObject {
         name: "titulos"
     }
 
-    // Opens the page of `item` (a catalog item handed out by a model) from the page holding `context`.
+    // Opens the page of `item` (a catalog item handed out by a model) from `page`, the calling page's
+    // root; the opened page is handed that page's ShellContext (`page.context`) too.
     // A movie or series page is pushed on the section page stack once its details are fetched and its
     // first pictures warmed up, under a loading veil; `replace` puts it in place of the current page.
     // `onClosed` (optional) runs when the opened page is closed.
-    function openTitle(context, item, replace, onClosed) {
-        if (!context || !AppRoot.scope)
+    function openTitle(page, item, replace, onClosed) {
+        if (!page || !page.context || !page.context.scope)
             return
         if (!opening.jobComponent)
             opening.jobComponent = Qt.createComponent(Qt.resolvedUrl("TitleOpenJob.qml"))
-        const job = opening.jobComponent.createObject(null, { scope: AppRoot.scope })
+        const job = opening.jobComponent.createObject(null, { scope: page.context.scope })
         if (!job) {
             console.warn("[titulos] the title could not be opened:", opening.jobComponent.errorString())
             return
@@ -33,31 +34,31 @@ QtObject {
         const kind = job.kindOf(item)
         if (kind < 1) {
             if (kind === 0)
-                opening.playChannel(context, job.liveRequest(item))
+                opening.playChannel(page, job.liveRequest(item))
             job.destroy()
             return
         }
         if (!opening.veilComponent)
             opening.veilComponent = Qt.createComponent(Qt.resolvedUrl("LoadingVeil.qml"))
-        const host = Dialogs.hostFor(context)
+        const host = Dialogs.hostFor(page)
         const veil = host ? opening.veilComponent.createObject(host) : null
         if (host && !veil)
             console.warn("[titulos] the loading veil could not be shown:", opening.veilComponent.errorString())
         // The sections share the stack's first page, so being on top does not tell that the calling
         // section still shows: one hidden meanwhile (another section chosen, by click or key) gives
         // the opening up, also when it is shown again before the details arrive.
-        let left = !context.visible
+        let left = !page.visible
         const watchLeaving = function () {
-            if (!context.visible)
+            if (!page.visible)
                 left = true
         }
-        context.visibleChanged.connect(watchLeaving)
+        page.visibleChanged.connect(watchLeaving)
         job.prepared.connect(function () {
             if (veil)
                 veil.dismiss()
             job.destroy()
             try {
-                context.visibleChanged.disconnect(watchLeaving)
+                page.visibleChanged.disconnect(watchLeaving)
             } catch (e) {
                 // The calling page is gone: showPage gives up as well.
             }
@@ -65,15 +66,15 @@ QtObject {
                 console.info(opening.log, "opening given up: the section was left")
                 return
             }
-            opening.showPage(context, item, kind, !!replace, onClosed)
+            opening.showPage(page, item, kind, !!replace, onClosed)
         })
         job.prepare(item)
     }
 
-    function showPage(context, item, kind, replace, onClosed) {
-        const stack = Navigation.stackOf(context)
+    function showPage(page, item, kind, replace, onClosed) {
+        const stack = Navigation.stackOf(page)
         // The user may have moved on meanwhile: only the page still on top opens the title.
-        if (!stack || !Navigation.onCurrentPage(context, stack) || !context.visible)
+        if (!stack || !Navigation.onCurrentPage(page, stack) || !page.visible)
             return
         const url = Qt.resolvedUrl(kind === 1 ? "MovieDetailPage.qml" : "SeriesDetailPage.qml")
         let handlers = typeof onClosed === "function" ? [onClosed] : []
@@ -84,29 +85,31 @@ QtObject {
                 previous.handedOver = true
             }
         }
-        const properties = { item: item, closeHandlers: handlers }
+        const properties = { item: item, closeHandlers: handlers, context: page.context }
         if (replace)
             stack.replace(stack.currentItem, url, properties)
         else
             stack.push(url, properties)
     }
 
-    function playChannel(context, request) {
-        const stack = Navigation.rootStackOf(context)
+    function playChannel(page, request) {
+        const stack = Navigation.rootStackOf(page)
         if (stack && request)
-            stack.push(Qt.resolvedUrl(opening.playerUrl), { request: request }, T.StackView.Immediate)
+            stack.push(Qt.resolvedUrl(opening.playerUrl), { request: request, context: page.context },
+                       T.StackView.Immediate)
     }
 
     // Plays `request` full screen above the shell; `onClosed` runs when the player is gone.
-    function play(context, request, onClosed) {
-        const stack = Navigation.rootStackOf(context)
+    function play(page, request, onClosed) {
+        const stack = Navigation.rootStackOf(page)
         if (!stack || !request)
             return
         const depthBefore = stack.depth
-        const page = stack.push(Qt.resolvedUrl(opening.playerUrl), { request: request }, T.StackView.Immediate)
-        if (!page)
+        const player = stack.push(Qt.resolvedUrl(opening.playerUrl), { request: request, context: page.context },
+                                  T.StackView.Immediate)
+        if (!player)
             return
-        opening.reportPlaying(page)
+        opening.reportPlaying(player)
         if (typeof onClosed !== "function")
             return
         // The player replaces itself by the next episode, so the stack's depth tells when it is gone.

@@ -1,4 +1,4 @@
-
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pelmox
 
@@ -29,7 +29,13 @@ WindowFrame {
                 // before the login screen's first frame.
                 source: AppRoot.restoring ? "PreparationScreen.qml"
                                           : AppRoot.signedIn ? "SignedInRoot.qml" : "../account/LoginScreen.qml"
-                onLoaded: if (AppRoot.restoring) item.waitingForAccount = true
+                // Loaded by address, the screens cannot require properties: they are handed them here.
+                onLoaded: {
+                    if (AppRoot.restoring)
+                        item.waitingForAccount = true
+                    else if (!AppRoot.signedIn)
+                        item.firstFrameShown = Qt.binding(() => AppRoot.firstFrameShown)
+                }
                 Connections {
                     target: screenLoader.item
                     ignoreUnknownSignals: true

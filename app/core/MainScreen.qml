@@ -1,10 +1,13 @@
-
 import QtQuick
 import QtQuick.Templates as T
 import Pelmox
 
 // The main screen: top bar with the section tabs and the account buttons, and below it a page stack
 // whose first page keeps all five sections alive; detail pages are pushed above them.
+//
+// Its panels' components are instantiated by TopRightPanelHost, which a bound component forbids, so
+// the components here reach the screen's ids through their context, unqualified for the linter.
+// qmllint disable unqualified
 Rectangle {
     id: root
     objectName: "mainScreen"
@@ -14,6 +17,12 @@ Rectangle {
     readonly property ShellController shell: ShellController {
         scope: AppRoot.scope
         onClosePagesRequested: pages.pop(null)
+    }
+    // What the sections, and the pages they open, are handed from the root.
+    readonly property ShellContext context: ShellContext {
+        scope: AppRoot.scope
+        fullScreen: AppRoot.fullScreen
+        onFullScreenSwitchRequested: (on) => AppRoot.switchFullScreen(on)
     }
 
     Component.onCompleted: {
@@ -39,7 +48,10 @@ Rectangle {
     }
     Connections {
         target: pages
+        // Qt 6.4 declares Qt.callLater as a property for the linter.
+        // qmllint disable type
         function onDepthChanged() { Qt.callLater(root.restoreFocus) }
+        // qmllint enable type
     }
 
     function holds(container, item) {
@@ -90,13 +102,13 @@ Rectangle {
     Rectangle {
         id: topBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: UiScale.px(58) // 82.36
+        height: UiScale.px(58)
         color: AppPalette.backgroundTop
         z: 2
 
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 1
+            height: UiScale.unscaled(1)
             color: AppPalette.white(0.06)
         }
 
@@ -104,7 +116,7 @@ Rectangle {
             anchors { left: parent.left; leftMargin: UiScale.px(16); verticalCenter: parent.verticalCenter }
             path: "logo.png"
             decodeAtDrawnHeight: true
-            height: UiScale.px(26) // 36.92
+            height: UiScale.px(26)
             width: height * (implicitWidth > 0 ? implicitWidth / implicitHeight : 3)
             scale: 1.35
             transformOrigin: Item.Left
@@ -215,6 +227,7 @@ Rectangle {
                     id: homeSection
                     HomePage {
                         id: homePage
+                        context: root.context
                         visibleSection: sectionLoader.visible
                         Connections {
                             target: root.shell
@@ -225,6 +238,7 @@ Rectangle {
                 Component {
                     id: browserSection
                     CatalogBrowserScreen {
+                        context: root.context
                         objectName: sectionLoader.index === ShellController.Movies ? "moviesBrowser" : "seriesBrowser"
                         kind: sectionLoader.index === ShellController.Movies ? 1 : 2
                         visibleSection: sectionLoader.visible
@@ -233,7 +247,7 @@ Rectangle {
                 Component {
                     id: liveSection
                     LiveTvScreen {
-                        scope: AppRoot.scope
+                        context: root.context
                         // Not the item's visibility: the player page above hides the sections
                         // while the preview goes on under it.
                         visibleSection: root.shell.currentSection === sectionLoader.index
@@ -242,6 +256,7 @@ Rectangle {
                 Component {
                     id: settingsSection
                     SettingsPage {
+                        scope: AppRoot.scope
                         visibleSection: sectionLoader.visible
                         // The catalogs reload and the home page shows.
                         onRefreshRequested: root.shell.refreshCatalogs(true)
@@ -262,7 +277,7 @@ Rectangle {
         height: bubbleRow.implicitHeight + 2 * UiScale.px(10)
         radius: UiScale.px(14)
         color: AppPalette.surface
-        border { width: 1; color: AppPalette.white(0.12) }
+        border { width: UiScale.unscaled(1); color: AppPalette.white(0.12) }
         z: 4
 
         Row {
@@ -308,7 +323,7 @@ Rectangle {
         gradient: AppPalette.pageGradient
         z: 5
         MouseArea { anchors.fill: parent; hoverEnabled: true; preventStealing: true }
-        Spinner { anchors.centerIn: parent; size: 46 }
+        Spinner { anchors.centerIn: parent }
     }
 
     TopRightPanelHost {
@@ -320,7 +335,7 @@ Rectangle {
         onOpenedChanged: {
             if (opened) {
                 focusBefore = root.Window.activeFocusItem
-                focusBeforeByKeyboard = focusBefore !== null && focusBefore.keyboardFocused === true
+                focusBeforeByKeyboard = (focusBefore as TileSurface)?.keyboardFocused === true
             }
         }
         onClosed: {

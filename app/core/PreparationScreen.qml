@@ -27,15 +27,15 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             path: "logo.png"
             decodeAtDrawnHeight: true
-            height: UiScale.px(64) // 90.88
+            height: UiScale.px(64)
             width: height * (implicitWidth > 0 ? implicitWidth / implicitHeight : 3)
         }
-        Item { width: 1; height: UiScale.px(28) } // 39.76
+        Item { width: 1; height: UiScale.px(28) }
         Spinner {
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 30; height: 30
+            width: UiScale.px(21); height: width
         }
-        Item { width: 1; height: UiScale.px(16) } // 22.72
+        Item { width: 1; height: UiScale.px(16) }
         UiText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Preparando seu catálogo..."

@@ -9,7 +9,7 @@ Item {
     property Component content: null
     readonly property bool opened: content !== null
     // The panel is finishing something whose outcome it must show (a server switch being saved).
-    readonly property bool busy: loader.item !== null && loader.item.busy === true
+    readonly property bool busy: loader.item?.["busy"] === true
 
     function open(component) {
         content = component
@@ -55,11 +55,11 @@ Item {
         id: panel
         objectName: "topRightPanel"
         anchors { top: parent.top; right: parent.right; topMargin: UiScale.px(66); rightMargin: UiScale.px(18) }
-        width: UiScale.px(260) // 369.2
+        width: UiScale.px(260)
         height: loader.height + 2 * UiScale.px(14)
-        radius: UiScale.px(14) // 19.88
+        radius: UiScale.px(14)
         color: AppPalette.surface
-        border.width: 1
+        border.width: UiScale.unscaled(1)
         border.color: AppPalette.white(0.12)
         opacity: root.opened ? 1 : 0
         visible: opacity > 0

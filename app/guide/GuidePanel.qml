@@ -31,7 +31,7 @@ Item {
         Column {
             id: content
             width: parent.width
-            spacing: UiScale.px(10) // 14.2
+            spacing: UiScale.px(10)
 
             Row {
                 width: parent.width
@@ -41,8 +41,8 @@ Item {
                     id: logo
                     visible: panel.shownLogo.length > 0
                     anchors.verticalCenter: parent.verticalCenter
-                    width: UiScale.px(40) // 56.8
-                    height: UiScale.px(26) // 36.92
+                    width: UiScale.px(40)
+                    height: UiScale.px(26)
                     url: panel.shownLogo
                     contain: true
                     decodeWidth: 128
@@ -52,7 +52,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - (logo.visible ? logo.width + parent.spacing : 0)
                     plainText: panel.shownName
-                    size: UiScale.px(16) // 22.72
+                    size: UiScale.px(16)
                     weight: Font.Bold
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
@@ -62,7 +62,7 @@ Item {
 
             Rectangle {
                 width: parent.width
-                height: 3
+                height: UiScale.unscaled(3)
                 radius: height / 2
                 color: AppPalette.white(0.18)
 
@@ -109,7 +109,7 @@ Item {
                     Rectangle {
                         id: dot
                         anchors.verticalCenter: parent.verticalCenter
-                        width: UiScale.px(9) // 12.78
+                        width: UiScale.px(9)
                         height: width
                         radius: width / 2
                         color: AppPalette.guideMarks[guideRow.index]

@@ -11,25 +11,25 @@ TileSurface {
     property string remaining
     property real progress: 0
 
-    width: UiScale.px(236) // 335.12
+    width: UiScale.px(236)
     height: frame.height + UiScale.px(8) + titleText.height
 
     Rectangle {
         id: frame
         objectName: "continueFrame"
         width: root.width
-        height: UiScale.px(132) // 187.44
-        radius: UiScale.px(8) // 11.36
+        height: UiScale.px(132)
+        radius: UiScale.px(8)
         color: AppPalette.surface
-        border.width: 3
+        border.width: UiScale.unscaled(3)
         border.color: root.hovered || root.keyboardFocused ? AppPalette.accent : "transparent"
 
         CoverImage {
             anchors.fill: parent
-            anchors.margins: 3
+            anchors.margins: frame.border.width
             url: root.coverUrl
             decodeWidth: 520
-            radius: frame.radius - 3
+            radius: frame.radius - frame.border.width
         }
         Badge {
             objectName: "continueRemaining"
@@ -37,9 +37,9 @@ TileSurface {
             text: root.remaining
         }
         ProgressStrip {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 3 }
-            height: 5
-            radius: frame.radius - 3
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: frame.border.width }
+            height: UiScale.unscaled(5)
+            radius: frame.radius - frame.border.width
             progress: root.progress
             trackColour: AppPalette.black(0.54)
             fillColour: AppPalette.accent
@@ -48,10 +48,10 @@ TileSurface {
 
     UiText {
         id: titleText
-        anchors { top: frame.bottom; topMargin: UiScale.px(8) } // 11.36
+        anchors { top: frame.bottom; topMargin: UiScale.px(8) }
         width: root.width
         text: root.title
-        size: Typography.size14 // 19.88
+        size: Typography.size14
         weight: Typography.semiBold
         maximumLineCount: 2
         wrapMode: Text.Wrap

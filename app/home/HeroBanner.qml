@@ -12,7 +12,7 @@ Item {
     required property HomeController home
     signal openRequested(int index)
 
-    height: UiScale.px(320) // 454.4
+    height: UiScale.px(320)
     // The page's gradient where the banner ends, so the backdrop melts into it.
     // True while one of the buttons holds the keyboard's focus.
     property bool keyboardOnButtons: false
@@ -72,14 +72,14 @@ Item {
 
             Column {
                 id: info
-                x: UiScale.px(30) // 42.6
+                x: UiScale.px(30)
                 width: 0.56 * root.width - x
                 // Bottom-aligned, so the buttons keep their place whatever the title's height.
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: UiScale.px(44) // 62.48
+                anchors.bottomMargin: UiScale.px(44)
                 spacing: UiScale.px(12)
 
-                readonly property real logoMaxWidth: Math.min(UiScale.px(560), root.width / 2) // 795.2
+                readonly property real logoMaxWidth: Math.min(UiScale.px(560), root.width / 2)
 
                 Item {
                     width: info.width
@@ -103,7 +103,7 @@ Item {
                         visible: !logoPicture.visible
                         width: info.width
                         text: slide.title
-                        size: UiScale.px(30) // 42.6
+                        size: UiScale.px(30)
                         weight: 900
                         font.letterSpacing: -0.5
                         lineHeightFactor: 1.1
@@ -128,7 +128,7 @@ Item {
                     width: info.width
                     visible: slide.plot.length > 0
                     text: slide.plot
-                    size: Typography.size13 // 18.46
+                    size: Typography.size13
                     color: AppPalette.textMuted
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
@@ -170,7 +170,7 @@ Item {
                 id: dot
                 required property int index
                 objectName: "heroDot:" + index
-                width: UiScale.px(7) // 9.94
+                width: UiScale.px(7)
                 height: width
                 radius: width / 2
                 color: index === root.home.heroIndex ? "white" : AppPalette.white(0.35)

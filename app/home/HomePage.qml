@@ -9,12 +9,13 @@ Item {
     id: root
     objectName: "homePage"
 
+    required property ShellContext context
     property bool visibleSection: false
     readonly property alias controller: home
 
     HomeController {
         id: home
-        scope: AppRoot.scope
+        scope: root.context.scope
     }
 
     onVisibleSectionChanged: if (visibleSection) root.showAgain()
@@ -71,7 +72,7 @@ Item {
                 title: "Continue Assistindo"
                 icon: "clock"
                 iconColour: AppPalette.accent
-                railHeight: UiScale.px(160) // 227.2
+                railHeight: UiScale.px(160)
                 model: home.continueCards
                 delegate: ContinueCard {
                     required property int index
@@ -92,7 +93,7 @@ Item {
                 title: "Filmes Adicionados"
                 icon: "movie-on"
                 iconColour: AppPalette.rating
-                railHeight: UiScale.px(157) // 222.94
+                railHeight: UiScale.px(157)
                 model: home.recentMovies
                 delegate: RankedCard {
                     required property int index
@@ -140,6 +141,6 @@ Item {
     function openProvider(key) {
         const stack = Navigation.stackOf(root)
         if (stack)
-            stack.push(Qt.resolvedUrl("ProviderPage.qml"), { providerKey: key, home: home })
+            stack.push(Qt.resolvedUrl("ProviderPage.qml"), { providerKey: key, home: home, context: root.context })
     }
 }

@@ -13,21 +13,21 @@ Column {
     property alias delegate: rail.delegate
     readonly property alias rail: rail
 
-    spacing: UiScale.px(8) // 11.36
+    spacing: UiScale.px(8)
 
     Row {
-        x: UiScale.px(30) // 42.6
+        x: UiScale.px(30)
         spacing: UiScale.px(8)
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             key: root.icon
-            size: UiScale.px(18) // 25.56
+            size: UiScale.px(18)
             colour: root.iconColour
         }
         UiText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
-            size: Typography.size18 // 25.56
+            size: Typography.size18
             weight: Typography.extraBold
         }
     }
@@ -36,7 +36,7 @@ Column {
         id: rail
         width: root.width
         height: root.railHeight
-        spacing: UiScale.px(12) // 17.04
+        spacing: UiScale.px(12)
         leftPadding: UiScale.px(30)
         rightPadding: UiScale.px(30)
     }

@@ -11,6 +11,8 @@ EscapeCloses {
 
     required property string providerKey
     required property HomeController home
+    // Handed on to the titles it opens.
+    required property ShellContext context
     readonly property alias controller: provider
 
     ProviderPageController {
@@ -32,7 +34,7 @@ EscapeCloses {
     Item {
         id: body
         anchors.fill: parent
-        anchors.margins: UiScale.px(8) // 11.36 on each side: 22.72 across
+        anchors.margins: UiScale.px(8)
 
         Column {
             id: side
@@ -45,10 +47,10 @@ EscapeCloses {
                 spacing: UiScale.px(8)
                 FocusTile {
                     objectName: "providerBack"
-                    width: UiScale.px(57.78) // 82.04
+                    width: UiScale.px(57.78)
                     height: UiScale.px(57.78)
-                    radius: 10
-                    borderWidth: 3
+                    radius: UiScale.px(10)
+                    borderWidth: UiScale.unscaled(3)
                     idleFill: AppPalette.black(0.45)
                     activeFill: AppPalette.white(0.12)
                     Accessible.name: "Voltar"
@@ -57,7 +59,7 @@ EscapeCloses {
                         AppIcon {
                             anchors.centerIn: parent
                             key: "arrow-left"
-                            size: UiScale.px(22) // 31.24
+                            size: UiScale.px(22)
                             colour: "white"
                         }
                     }
@@ -65,8 +67,8 @@ EscapeCloses {
                 Rectangle {
                     objectName: "providerTile"
                     width: side.width - UiScale.px(57.78) - parent.spacing
-                    height: UiScale.px(62) // 88.04
-                    radius: UiScale.px(10) // 14.2
+                    height: UiScale.px(62)
+                    radius: UiScale.px(10)
                     color: provider.colour
                     AssetImage {
                         anchors.centerIn: parent
@@ -141,9 +143,9 @@ EscapeCloses {
             id: results
             anchors { left: side.right; leftMargin: UiScale.px(6); right: parent.right; top: parent.top; bottom: parent.bottom }
 
-            readonly property real gap: UiScale.px(6) // 8.52
+            readonly property real gap: UiScale.px(6)
             readonly property real cellWidth: Math.max(1, (width - 5 * gap) / 6)
-            readonly property real cellHeight: cellWidth * 1.5 + UiScale.px(36) + 4 // caption 51.12
+            readonly property real cellHeight: cellWidth * 1.5 + UiScale.px(36) + UiScale.unscaled(4) // the poster and its caption
 
             LoadStateView {
                 objectName: "providerLoadState"
@@ -172,7 +174,7 @@ EscapeCloses {
                 model: provider.grid
                 cellWidth: width / 6 - 0.01
                 cellHeight: results.cellHeight + results.gap
-                bottomMargin: UiScale.px(10) - results.gap // 14.2 below the last row
+                bottomMargin: UiScale.px(10) - results.gap // below the last row
                 boundsBehavior: Flickable.StopAtBounds
                 reuseItems: true
                 T.ScrollBar.vertical: ThemedScrollBar { }

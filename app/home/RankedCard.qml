@@ -9,7 +9,7 @@ TileSurface {
     property string coverUrl
     property string title
 
-    readonly property real numeralHeight: UiScale.px(108) // 153.36
+    readonly property real numeralHeight: UiScale.px(108)
     readonly property real numeralWidth: (rank === 10 ? 300 : 170) * numeralHeight / 260
 
     width: numeralWidth + poster.width - UiScale.px(10) // overlap 14.2
@@ -30,19 +30,19 @@ TileSurface {
     Rectangle {
         id: poster
         x: root.numeralWidth - UiScale.px(10)
-        width: UiScale.px(104) // 147.68
-        height: UiScale.px(156) // 221.52
-        radius: UiScale.px(8) // 11.36
+        width: UiScale.px(104)
+        height: UiScale.px(156)
+        radius: UiScale.px(8)
         color: AppPalette.surface
-        border.width: 3
+        border.width: UiScale.unscaled(3)
         border.color: root.hovered || root.keyboardFocused ? AppPalette.accent : "transparent"
 
         CoverImage {
             anchors.fill: parent
-            anchors.margins: 3
+            anchors.margins: poster.border.width
             url: root.coverUrl
             decodeWidth: 260
-            radius: poster.radius - 3
+            radius: poster.radius - poster.border.width
         }
     }
 }

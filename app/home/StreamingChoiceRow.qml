@@ -10,15 +10,15 @@ Column {
     required property HomeController home
     signal providerChosen(string providerKey)
 
-    spacing: UiScale.px(8) // 11.36
+    spacing: UiScale.px(8)
 
     Row {
-        x: UiScale.px(30) // 42.6
+        x: UiScale.px(30)
         spacing: UiScale.px(8)
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             key: "movie"
-            size: UiScale.px(18) // 25.56
+            size: UiScale.px(18)
             colour: "white"
         }
         UiText {
@@ -49,9 +49,9 @@ Column {
                 objectName: "provider:" + providerKey
                 Accessible.name: label
                 width: tiles.tileWidth
-                height: UiScale.px(61.77) // 87.72
-                radius: 10
-                borderWidth: 3
+                height: UiScale.px(61.77)
+                radius: UiScale.px(10)
+                borderWidth: UiScale.unscaled(3)
                 idleFill: colour
                 activeFill: colour
                 onTapped: root.providerChosen(providerKey)

@@ -25,7 +25,7 @@ Item {
     Column {
         objectName: "previewIdle"
         anchors.centerIn: parent
-        spacing: UiScale.px(10) // 14.2
+        spacing: UiScale.px(10)
         opacity: root.showsChannel ? 0 : 1
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 180 } }
@@ -33,7 +33,7 @@ Item {
         AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             key: "tv"
-            size: UiScale.px(44) // 62.48
+            size: UiScale.px(44)
             opacity: 0.3
         }
         UiText {
@@ -56,7 +56,7 @@ Item {
             objectName: "previewBox"
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: Math.min(width / 1.7777777777777777, parent.height)
-            radius: UiScale.px(12) // 17.04
+            radius: UiScale.px(12)
             color: AppPalette.black(1)
             clip: true
 
@@ -87,14 +87,14 @@ Item {
                 visible: root.preview.loading && !root.preview.failed
                 onVisibleChanged: if (visible) console.info(root.log, "spinner shown")
                 color: AppPalette.black(1)
-                Spinner { anchors.centerIn: parent; size: 46 }
+                Spinner { anchors.centerIn: parent }
             }
 
             // A channel that played and dropped: its last frame stays while it is reopened.
             Badge {
                 objectName: "previewReconnecting"
                 visible: root.preview.reconnecting
-                anchors { left: parent.left; top: parent.top; margins: UiScale.px(10) } // 14.2
+                anchors { left: parent.left; top: parent.top; margins: UiScale.px(10) }
                 text: "Reconectando…"
             }
 
@@ -112,10 +112,10 @@ Item {
                     AppIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
                         key: "alert"
-                        size: UiScale.px(30) // 42.6
+                        size: UiScale.px(30)
                         colour: AppPalette.error
                     }
-                    Item { width: 1; height: UiScale.px(8) } // 11.36
+                    Item { width: 1; height: UiScale.px(8) }
                     UiText {
                         id: unavailableText
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -123,7 +123,7 @@ Item {
                         size: Typography.size14
                         weight: Typography.semiBold
                     }
-                    Item { width: 1; height: UiScale.px(10) } // 14.2
+                    Item { width: 1; height: UiScale.px(10) }
                     ActionButton {
                         objectName: "previewRetryButton"
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -137,7 +137,7 @@ Item {
             SegmentedPill {
                 objectName: "previewQualityPill"
                 visible: !root.preview.failed && root.preview.qualityOptions.count >= 2
-                anchors { left: parent.left; bottom: parent.bottom; margins: UiScale.px(10) } // 14.2
+                anchors { left: parent.left; bottom: parent.bottom; margins: UiScale.px(10) }
                 options: root.preview.qualityOptions
                 current: root.preview.streamId
                 onChosen: (value) => root.preview.chooseQuality(value)
@@ -147,16 +147,16 @@ Item {
                 id: fullScreenButton
                 objectName: "previewFullScreenButton"
                 visible: !root.preview.failed
-                anchors { right: parent.right; bottom: parent.bottom; margins: UiScale.px(10) } // 14.2
-                radius: 8
+                anchors { right: parent.right; bottom: parent.bottom; margins: UiScale.px(10) }
+                radius: UiScale.px(8)
                 idleFill: AppPalette.black(0.55)
                 activeFill: AppPalette.black(0.75)
-                borderWidth: 3
-                inset: UiScale.px(7) // 9.94
+                borderWidth: UiScale.unscaled(3)
+                inset: UiScale.px(7)
                 onTapped: root.preview.openFullScreen()
 
                 Item {
-                    implicitWidth: UiScale.px(15) // 21.3
+                    implicitWidth: UiScale.px(15)
                     implicitHeight: implicitWidth
                     AppIcon {
                         anchors.centerIn: parent

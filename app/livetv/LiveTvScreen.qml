@@ -9,13 +9,14 @@ Item {
     id: root
     objectName: "liveTvScreen"
 
-    property alias scope: live.scope
+    required property ShellContext context
     // True while this is the shell's visible section.
     property bool visibleSection: false
     readonly property alias controller: live
 
     LiveTvController {
         id: live
+        scope: root.context.scope
         active: root.visibleSection
     }
     PinAnswering {
@@ -39,9 +40,9 @@ Item {
             const stack = Navigation.rootStackOf(root)
             if (!stack)
                 return
-            AppRoot.switchFullScreen(true)
-            const page = stack.push(Qt.resolvedUrl("qrc:/Pelmox/player/PlayerScreen.qml"), { request: request },
-                                    T.StackView.Immediate)
+            root.context.switchFullScreen(true)
+            const page = stack.push(Qt.resolvedUrl("qrc:/Pelmox/player/PlayerScreen.qml"),
+                                    { request: request, context: root.context }, T.StackView.Immediate)
             if (page) {
                 page.visibleChanged.connect(function () {
                     if (!page.visible)
@@ -73,7 +74,7 @@ Item {
         id: columns
         visible: live.loaded
         anchors { fill: parent; leftMargin: UiScale.px(8); rightMargin: UiScale.px(8); topMargin: UiScale.px(8); bottomMargin: UiScale.px(8) }
-        readonly property real gap: UiScale.px(6) // 8.52
+        readonly property real gap: UiScale.px(6)
         readonly property real usable: root.width - UiScale.px(16) // W = width − 22.72
 
         // Categories.
@@ -104,7 +105,7 @@ Item {
                 anchors { left: parent.left; right: parent.right; top: search.bottom; topMargin: search.spacingBelow; bottom: parent.bottom }
                 clip: true
                 model: live.categories
-                spacing: UiScale.px(6) // 8.52
+                spacing: UiScale.px(6)
                 boundsBehavior: Flickable.StopAtBounds
                 reuseItems: true
                 T.ScrollBar.vertical: ThemedScrollBar {}
@@ -178,7 +179,7 @@ Item {
                     required property bool favourite
                     required property bool selected
                     width: ListView.view.width
-                    height: UiScale.px(45) // 63.9
+                    height: UiScale.px(45)
 
                     ChannelRow {
                         objectName: "liveChannel_" + channelSlot.index

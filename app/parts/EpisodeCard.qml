@@ -25,31 +25,31 @@ TileSurface {
         color: AppPalette.surface
     }
 
-    FocusRing { shown: root.keyboardFocused; radiusBase: 10 }
+    FocusRing { shown: root.keyboardFocused; radius: UiScale.px(10) }
     Item {
         id: content
         anchors.fill: parent
-        anchors.margins: 3
+        anchors.margins: outline.border.width
         clip: true
 
         CoverImage {
             anchors.fill: parent
             url: root.seriesCover
             decodeWidth: 400
-            radius: UiScale.px(10) - 3
+            radius: outline.radius - outline.border.width
         }
         CoverImage {
             anchors.fill: parent
             visible: root.still.length > 0
             url: root.still
             decodeWidth: 400
-            radius: UiScale.px(10) - 3
+            radius: outline.radius - outline.border.width
         }
 
         Rectangle {
             anchors.left: parent.left
             anchors.top: parent.top
-            anchors.margins: UiScale.px(6) - 3
+            anchors.margins: UiScale.px(6) - outline.border.width
             width: numberLabel.implicitWidth + UiScale.px(8)
             height: numberLabel.implicitHeight + UiScale.px(3)
             radius: UiScale.px(4)
@@ -68,7 +68,7 @@ TileSurface {
             visible: root.duration.length > 0
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.margins: UiScale.px(6) - 3
+            anchors.margins: UiScale.px(6) - outline.border.width
             width: durationLabel.implicitWidth + UiScale.px(8)
             height: durationLabel.implicitHeight + UiScale.px(3)
             radius: UiScale.px(4)
@@ -87,7 +87,7 @@ TileSurface {
             anchors.fill: parent
             visible: root.playing
             color: AppPalette.black(0.45)
-            radius: UiScale.px(10) - 3
+            radius: outline.radius - outline.border.width
 
             Rectangle {
                 anchors.centerIn: parent
@@ -132,7 +132,7 @@ TileSurface {
                 Rectangle {
                     visible: root.progress >= 0
                     width: parent.width
-                    height: 3
+                    height: UiScale.unscaled(3)
                     color: AppPalette.white(0.25)
 
                     Rectangle {
@@ -146,10 +146,11 @@ TileSurface {
     }
 
     Rectangle {
+        id: outline
         anchors.fill: parent
         radius: UiScale.px(10)
         color: AppPalette.transparent
-        border.width: 3
+        border.width: UiScale.unscaled(3)
         border.color: root.hovered ? AppPalette.accent : AppPalette.transparent
     }
 }

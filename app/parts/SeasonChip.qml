@@ -26,8 +26,8 @@ TileSurface {
         anchors.top: label.bottom
         anchors.topMargin: UiScale.px(4)
         width: label.width
-        height: 3
-        radius: 1.5
+        height: UiScale.unscaled(3)
+        radius: height / 2
         color: AppPalette.accent
         opacity: root.chosen ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 150 } }

@@ -20,7 +20,8 @@ class ChannelSwitcher;
 ///
 /// How to open the player: build a request (the factories below cover the usual openers), then push
 /// "qrc:/Pelmox/player/PlayerScreen.qml" on the window's root page stack with the property
-/// `request` set to it. The screen pops itself when it closes, and replaces itself by the next episode.
+/// `request` set to it and `context` to the opener's ShellContext. The screen pops itself when it
+/// closes, and replaces itself by the next episode.
 struct PlayerRequest
 {
     Q_GADGET

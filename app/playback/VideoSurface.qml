@@ -32,17 +32,18 @@ Item {
         visible: root.subtitleText.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24 + root.subtitleLift
-        width: subtitle.paintedWidth + 16
-        height: subtitle.paintedHeight + 4
+        // The subtitles' sizes are stated unscaled.
+        anchors.bottomMargin: UiScale.unscaled(24) + root.subtitleLift
+        width: subtitle.paintedWidth + UiScale.unscaled(16)
+        height: subtitle.paintedHeight + UiScale.unscaled(4)
         color: AppPalette.black(0.67)
 
         UiText {
             id: subtitle
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, root.width - 2 * 16 - 16)
+            width: Math.min(implicitWidth, root.width - 2 * UiScale.unscaled(16) - UiScale.unscaled(16))
             text: root.subtitleText
-            size: 32
+            size: UiScale.unscaled(32)
             weight: Typography.medium
             lineHeightFactor: 1.4
             wrapMode: Text.Wrap

@@ -49,11 +49,7 @@ Item {
                 onTapped: root.controller.chooseSeason(season)
             }
         }
-        Item {
-            visible: seasonRail.visible
-            width: 1
-            height: UiScale.px(12)
-        }
+        Item { visible: seasonRail.visible; width: 1; height: UiScale.px(12) }
 
         Item {
             width: parent.width
@@ -109,7 +105,7 @@ Item {
             anchors.fill: parent
             radius: width / 2
             color: AppPalette.black(closeButton.hovered ? 0.85 : 0.60)
-            border.width: 1
+            border.width: UiScale.unscaled(1)
             border.color: AppPalette.white(1)
         }
         AppIcon {

@@ -28,9 +28,9 @@ Item {
         objectName: "menuPanel"
         anchors.centerIn: parent
         width: UiScale.px(440)
-        height: Math.min(UiScale.px(430), header.height + 1 + list.contentHeight + 2 * UiScale.px(10) + (note.visible ? note.height + UiScale.px(20) : 0))
+        height: Math.min(UiScale.px(430), header.height + line.height + list.contentHeight + 2 * UiScale.px(10) + (note.visible ? note.height + UiScale.px(20) : 0))
         color: AppPalette.withAlpha(AppPalette.background, 0.96)
-        border.width: 1
+        border.width: UiScale.unscaled(1)
         border.color: AppPalette.white(0.10)
         radius: UiScale.px(16)
         clip: true
@@ -63,7 +63,7 @@ Item {
             id: line
             anchors.top: header.bottom
             width: parent.width
-            height: 1
+            height: UiScale.unscaled(1)
             color: AppPalette.white(0.10)
         }
 
@@ -76,7 +76,7 @@ Item {
             anchors.bottom: parent.bottom
             anchors.margins: UiScale.px(10)
             clip: true
-            spacing: 4
+            spacing: UiScale.px(3)
             boundsBehavior: Flickable.StopAtBounds
             model: root.controller.menu
 
@@ -87,8 +87,8 @@ Item {
                 required property int index
 
                 width: ListView.view.width
-                radius: 10
-                borderWidth: 3
+                radius: UiScale.px(10)
+                borderWidth: UiScale.unscaled(3)
                 insetLeft: UiScale.px(14)
                 insetRight: UiScale.px(14)
                 insetTop: UiScale.px(12)

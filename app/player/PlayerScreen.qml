@@ -8,13 +8,15 @@ import Pelmox
 // channels), the error panel, "Pular Intro", the episode panel and the menus. Its rules live in
 // PlayerScreenController; this file draws them and forwards input.
 //
-// Open it by pushing this file on the window's root page stack with `request` set (see PlayerRequest).
+// Open it by pushing this file on the window's root page stack with `request` (see PlayerRequest) and
+// the `context` the opening screen was handed.
 // It pops itself when it closes and replaces itself by the next episode's page. Outside a page stack it
 // emits closeRequested() and replaceRequested(request) instead.
 FocusScope {
     id: root
 
     property var request
+    required property ShellContext context
     readonly property alias controller: screen
     property Item borrowedSurface: null
     property Item borrowedSurfaceParent: null
@@ -30,9 +32,13 @@ FocusScope {
     PlayerScreenController {
         id: screen
         request: root.request
-        scope: AppRoot.scope
-        fullScreen: AppRoot.fullScreen
-        onFullScreenSwitchRequested: (on) => AppRoot.switchFullScreen(on)
+        scope: root.context.scope
+        fullScreen: root.context.fullScreen
+        // Also while the page is destroyed, when the window may be closing with the shell.
+        onFullScreenSwitchRequested: (on) => {
+            if (root.context)
+                root.context.switchFullScreen(on)
+        }
         onCloseRequested: root.leavePage()
         onReplaceRequested: (next) => root.replacePage(next)
     }
@@ -48,7 +54,8 @@ FocusScope {
     function replacePage(next) {
         const stack = Navigation.stackOf(root)
         if (stack && typeof stack.replace === "function")
-            stack.replace(root, Qt.resolvedUrl("PlayerScreen.qml"), { request: next }, StackView.Immediate)
+            stack.replace(root, Qt.resolvedUrl("PlayerScreen.qml"), { request: next, context: root.context },
+                          StackView.Immediate)
         else
             root.replaceRequested(next)
     }
@@ -99,7 +106,7 @@ FocusScope {
             objectName: "playerSurface"
             anchors.fill: parent
             visible: !root.borrowedSurface
-            player: screen.handedOver ? null : screen.player
+            player: screen.handedOver ? null : screen.player as MediaPlayer
             fitMode: screen.fitMode
             forcedAspect: screen.forcedAspect
             subtitleLift: root.subtitleLift
@@ -140,8 +147,11 @@ FocusScope {
             screen.pictureClicked()
         }
         onDoubleClicked: {
+            // Qt 6.4 declares Qt.styleHints as a plain object for the linter.
+            // qmllint disable type
             if (Date.now() - lastClickMs <= Qt.styleHints.mouseDoubleClickInterval + 100)
                 screen.pictureDoubleClicked()
+            // qmllint enable type
         }
         onWheel: (wheel) => screen.wheel(wheel.angleDelta.y)
     }
@@ -301,7 +311,7 @@ FocusScope {
                 height: errorRow.implicitHeight + 2 * UiScale.px(10)
                 radius: UiScale.px(10)
                 color: AppPalette.black(0.70)
-                border.width: 1
+                border.width: UiScale.unscaled(1)
                 border.color: AppPalette.withAlpha(AppPalette.error, 0.45)
 
                 Row {

@@ -18,7 +18,7 @@ TileSurface {
         anchors.fill: parent
         radius: UiScale.px(8)
         color: AppPalette.black(root.hovered ? 0.90 : 0.70)
-        border.width: 1
+        border.width: UiScale.unscaled(1)
         border.color: AppPalette.white(0.30)
         Behavior on color { ColorAnimation { duration: 150 } }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pelmox
 
@@ -89,11 +90,11 @@ ModalDialog {
         id: panel
         objectName: "pinPanel"
         anchors.centerIn: parent
-        width: UiScale.px(330) // 468.6
+        width: UiScale.px(330)
         height: head.height + body.implicitHeight + 2 * UiScale.px(22)
-        radius: UiScale.px(18) // 25.56
+        radius: UiScale.px(18)
         color: AppPalette.pinPanel
-        border.width: 1
+        border.width: UiScale.unscaled(1)
         border.color: AppPalette.white(0.08)
         scale: 0.96 + 0.04 * root.opacity
 
@@ -103,7 +104,7 @@ ModalDialog {
         Item {
             id: head
             width: parent.width
-            height: UiScale.px(96) // 136.32
+            height: UiScale.px(96)
             clip: true
 
             GradientBox {
@@ -117,7 +118,7 @@ ModalDialog {
                 x: parent.width - width * 0.72
                 y: parent.height - height * 0.62
                 key: "lock"
-                size: UiScale.px(120) // 170.4
+                size: UiScale.px(120)
                 colour: AppPalette.white(0.16)
                 rotation: -14
             }
@@ -129,14 +130,14 @@ ModalDialog {
 
                 UiText {
                     text: "Conteúdo restrito".toUpperCase()
-                    size: UiScale.px(11) // 15.62
+                    size: UiScale.px(11)
                     weight: Typography.bold
                     font.letterSpacing: 1.2
                     color: AppPalette.white(0.85)
                 }
                 UiText {
                     text: "Digite o PIN"
-                    size: UiScale.px(23) // 32.66
+                    size: UiScale.px(23)
                     weight: Font.Black
                 }
             }
@@ -158,7 +159,7 @@ ModalDialog {
                     objectName: "pinBoxes"
                     property real shakeValue: 0
                     x: (parent.width - width) / 2
-                       + Math.sin(shakeValue * Math.PI * 6) * (1 - shakeValue) * UiScale.px(8) // 11.36
+                       + Math.sin(shakeValue * Math.PI * 6) * (1 - shakeValue) * UiScale.px(8)
                     spacing: UiScale.px(10)
 
                     NumberAnimation {
@@ -178,12 +179,12 @@ ModalDialog {
                             readonly property bool filled: index < root.entry.length
                             readonly property bool next: index === root.entry.length
                             objectName: "pinBox" + index
-                            width: UiScale.px(42) // 59.64
-                            height: UiScale.px(48) // 68.16
+                            width: UiScale.px(42)
+                            height: UiScale.px(48)
                             radius: UiScale.px(10)
                             color: root.error ? AppPalette.withAlpha(AppPalette.error, 0.10)
                                  : filled ? AppPalette.white(0.07) : AppPalette.white(0.03)
-                            border.width: root.error || (next && !filled) ? 2 : 1
+                            border.width: UiScale.unscaled(root.error || (next && !filled) ? 2 : 1)
                             border.color: root.error ? AppPalette.withAlpha(AppPalette.error, 0.60)
                                         : filled ? AppPalette.white(0.30)
                                         : next ? AppPalette.withAlpha(AppPalette.pinNextBox, 0.70)
@@ -193,7 +194,7 @@ ModalDialog {
 
                             Rectangle {
                                 anchors.centerIn: parent
-                                width: UiScale.px(9) // 12.78
+                                width: UiScale.px(9)
                                 height: width
                                 radius: width / 2
                                 color: root.error ? AppPalette.errorText : AppPalette.white(1)
@@ -210,7 +211,7 @@ ModalDialog {
                 visible: root.error
                 width: parent.width
                 text: "PIN incorreto — tente novamente"
-                size: UiScale.px(12) // 17.04
+                size: UiScale.px(12)
                 color: AppPalette.errorText
                 horizontalAlignment: Text.AlignHCenter
             }

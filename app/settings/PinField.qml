@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Pelmox
@@ -16,14 +17,14 @@ Column {
 
     signal edited(string text)
 
-    spacing: UiScale.px(6) // 8.52
+    spacing: UiScale.px(6)
 
     UiText {
         objectName: "pinFieldLabel"
         text: root.label.toUpperCase()
         font.family: Typography.monospace
         font.letterSpacing: 0.8
-        size: UiScale.px(9) // 12.78
+        size: UiScale.px(9)
         color: AppPalette.textMuted
     }
 
@@ -33,9 +34,9 @@ Column {
         width: root.width
         implicitWidth: UiScale.px(160)
         implicitHeight: Math.max(contentHeight, hintText.implicitHeight) + topPadding + bottomPadding
-        leftPadding: UiScale.px(12) // 17.04
+        leftPadding: UiScale.px(12)
         rightPadding: UiScale.px(12)
-        topPadding: UiScale.px(9) // 12.78
+        topPadding: UiScale.px(9)
         bottomPadding: UiScale.px(9)
 
         echoMode: TextInput.Password
@@ -46,13 +47,13 @@ Column {
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
 
         color: AppPalette.white(1)
-        font.pointSize: UiScale.pt(UiScale.px(12)) // 17.04
+        font.pointSize: UiScale.pt(UiScale.px(12))
         font.letterSpacing: UiScale.px(2)
         selectionColor: AppPalette.withAlpha(AppPalette.accent, 0.4)
         selectedTextColor: AppPalette.white(1)
         verticalAlignment: TextInput.AlignVCenter
         cursorDelegate: Rectangle {
-            width: 2
+            width: UiScale.unscaled(2)
             color: AppPalette.accent
             visible: field.activeFocus && field.cursorVisible
         }
@@ -67,16 +68,16 @@ Column {
             verticalAlignment: Text.AlignVCenter
             visible: field.length === 0 && field.preeditText.length === 0
             text: root.hint
-            size: UiScale.px(12) // 17.04
+            size: UiScale.px(12)
             color: AppPalette.inputHint
             elide: Text.ElideRight
         }
 
         background: Rectangle {
             objectName: "pinFieldFrame"
-            radius: UiScale.px(10) // 14.2
+            radius: UiScale.px(10)
             color: AppPalette.white(0.05)
-            border.width: field.activeFocus ? 2 : 1
+            border.width: UiScale.unscaled(field.activeFocus ? 2 : 1)
             border.color: field.activeFocus ? AppPalette.accent : AppPalette.white(0.10)
         }
     }

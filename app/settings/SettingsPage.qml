@@ -3,10 +3,15 @@ import QtQuick.Templates as T
 import Pelmox
 
 // "Configurações": the section menu on the left, the section's cards on the right.
+//
+// Its sections are loaded by a Loader, which in Qt 6.4 cannot instantiate a bound component, so the
+// components here reach the page's ids through their context, unqualified for the linter.
+// qmllint disable unqualified
 Item {
     id: root
     objectName: "settingsPage"
 
+    required property AppScope scope
     // Whether this is the visible section of the shell.
     property bool visibleSection: false
     readonly property alias controller: controller
@@ -16,7 +21,7 @@ Item {
 
     SettingsController {
         id: controller
-        scope: AppRoot.scope
+        scope: root.scope
         pageVisible: root.visibleSection
         onSectionChanged: content.contentY = 0
     }
@@ -25,12 +30,12 @@ Item {
     Item {
         id: menu
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        width: UiScale.px(218) // 309.56
+        width: UiScale.px(218)
 
         Column {
             id: menuColumn
             anchors { fill: parent; margins: UiScale.px(16) }
-            spacing: UiScale.px(2) // 2.84
+            spacing: UiScale.px(2)
 
             Repeater {
                 model: controller.sections
@@ -48,7 +53,7 @@ Item {
             Item { width: 1; height: UiScale.px(8) }
             Rectangle {
                 width: menuColumn.width
-                height: 1
+                height: UiScale.unscaled(1)
                 color: AppPalette.white(0.08)
             }
             Item { width: 1; height: UiScale.px(8) }
@@ -65,7 +70,7 @@ Item {
     Rectangle {
         id: divider
         anchors { left: menu.right; top: parent.top; bottom: parent.bottom }
-        width: 1
+        width: UiScale.unscaled(1)
         color: AppPalette.white(0.08)
     }
 
@@ -83,7 +88,7 @@ Item {
             x: UiScale.px(32)
             y: UiScale.px(24)
             width: Math.min(content.width - 2 * UiScale.px(32), UiScale.px(760))
-            spacing: UiScale.px(12) // 17.04
+            spacing: UiScale.px(12)
 
             Column {
                 width: parent.width
@@ -92,7 +97,7 @@ Item {
                     objectName: "settingsKicker"
                     text: controller.sectionKicker
                     color: AppPalette.accent
-                    size: UiScale.px(9) // 12.78
+                    size: UiScale.px(9)
                     weight: Typography.bold
                     font.family: Typography.monospace
                     font.letterSpacing: 1.2
@@ -121,7 +126,7 @@ Item {
         SectionCard {
             objectName: "accountCard"
             title: "Dados da conta"
-            spacing: UiScale.px(7) // 9.94
+            spacing: UiScale.px(7)
             Item { width: 1; height: UiScale.px(4) }
             KeyValueRow { width: parent.width; label: "Usuário"; value: controller.username }
             KeyValueRow {
@@ -257,7 +262,7 @@ Item {
     Component {
         id: networkSection
         Column {
-            spacing: UiScale.px(12) // 17.04
+            spacing: UiScale.px(12)
 
             SectionCard {
                 objectName: "speedCard"
@@ -289,9 +294,9 @@ Item {
                         id: speedButton
                         objectName: "speedTestButton"
                         anchors.verticalCenter: parent.verticalCenter
-                        radius: 10
+                        radius: UiScale.px(10)
                         idleFill: AppPalette.white(0.06)
-                        borderWidth: 2
+                        borderWidth: UiScale.unscaled(2)
                         insetLeft: UiScale.px(18)
                         insetRight: UiScale.px(18)
                         insetTop: UiScale.px(10)
@@ -302,7 +307,7 @@ Item {
                             spacing: UiScale.px(8)
                             Spinner {
                                 visible: controller.measuring
-                                size: 16
+                                size: UiScale.px(16)
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             AppIcon {
@@ -410,7 +415,7 @@ Item {
         UiText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: metric.label.toUpperCase()
-            size: UiScale.px(9) // 12.78
+            size: UiScale.px(9)
             font.family: Typography.monospace
             font.letterSpacing: 1.2
             color: AppPalette.textMuted

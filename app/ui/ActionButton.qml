@@ -11,17 +11,17 @@ FocusTile {
     property bool primary: false
     readonly property color contentColour: primary ? AppPalette.onLight : "white"
 
-    radius: 8
-    borderWidth: 3
-    insetLeft: UiScale.px(18) // 25.56
+    radius: UiScale.px(8)
+    borderWidth: UiScale.unscaled(3)
+    insetLeft: UiScale.px(18)
     insetRight: UiScale.px(18)
-    insetTop: UiScale.px(8) // 11.36
+    insetTop: UiScale.px(8)
     insetBottom: UiScale.px(8)
     idleFill: primary ? "white" : AppPalette.black(0.45)
     activeFill: primary ? "white" : AppPalette.white(0.12)
 
     Item {
-        implicitWidth: (iconItem.visible ? iconItem.width + UiScale.px(8) : 0) + text.implicitWidth // gap 11.36
+        implicitWidth: (iconItem.visible ? iconItem.width + UiScale.px(8) : 0) + text.implicitWidth
         implicitHeight: Math.max(iconItem.height, text.implicitHeight)
 
         Row {
@@ -33,7 +33,7 @@ FocusTile {
                 visible: root.icon.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 key: root.icon
-                size: UiScale.px(17) // 24.14
+                size: UiScale.px(17)
                 colour: root.contentColour
             }
             UiText {

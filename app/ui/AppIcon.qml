@@ -7,14 +7,15 @@ Image {
     id: root
 
     property string key
-    property real size: 24
+    property real size: UiScale.px(17)
     property color colour: "white"
 
     readonly property int pixels: Math.max(1, Math.ceil(size * UiScale.canvasScale * Screen.devicePixelRatio))
 
     width: size
     height: size
-    sourceSize: Qt.size(pixels, pixels)
+    sourceSize.width: pixels
+    sourceSize.height: pixels
     source: key.length > 0 ? "image://pelmox-icon/" + key + "/" + argb(colour) : ""
     fillMode: Image.PreserveAspectFit
     smooth: true

@@ -12,7 +12,7 @@ Item {
     property bool above: false
 
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
-    y: above ? -height - UiScale.px(4) : (parent ? parent.height + UiScale.px(4) : 0) // 5.68 away
+    y: above ? -height - UiScale.px(4) : (parent ? parent.height + UiScale.px(4) : 0)
     width: label.implicitWidth + 2 * UiScale.px(7)
     height: label.implicitHeight + 2 * UiScale.px(4)
     z: 1000
@@ -36,9 +36,9 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: UiScale.px(5) // 7.1
+        radius: UiScale.px(5)
         color: AppPalette.black(0.85)
-        border.width: 1
+        border.width: UiScale.unscaled(1)
         border.color: AppPalette.white(0.10)
     }
     UiText {

@@ -6,13 +6,13 @@ import Pelmox
 FocusTile {
     id: root
 
-    radius: 8
-    borderWidth: 3
+    radius: UiScale.px(8)
+    borderWidth: UiScale.unscaled(3)
     idleFill: AppPalette.black(0.45)
     activeFill: AppPalette.white(0.12)
-    insetLeft: UiScale.px(15) // 21.3
+    insetLeft: UiScale.px(15)
     insetRight: UiScale.px(15)
-    insetTop: UiScale.px(7) // 9.94
+    insetTop: UiScale.px(7)
     insetBottom: UiScale.px(7)
 
     onTapped: Navigation.closePage(root)
@@ -24,12 +24,12 @@ FocusTile {
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: UiScale.px(8) // 11.36
+            spacing: UiScale.px(8)
 
             AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 key: "arrow-left"
-                size: UiScale.px(16) // 22.72
+                size: UiScale.px(16)
             }
             UiText {
                 anchors.verticalCenter: parent.verticalCenter

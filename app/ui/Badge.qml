@@ -7,9 +7,9 @@ Rectangle {
 
     property string text
 
-    implicitWidth: label.implicitWidth + 2 * UiScale.px(12) // 17.04
-    implicitHeight: label.implicitHeight + 2 * UiScale.px(6) // 8.52
-    radius: UiScale.px(8) // 11.36
+    implicitWidth: label.implicitWidth + 2 * UiScale.px(12)
+    implicitHeight: label.implicitHeight + 2 * UiScale.px(6)
+    radius: UiScale.px(8)
     color: AppPalette.black(0.70)
 
     UiText {

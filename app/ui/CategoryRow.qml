@@ -11,13 +11,13 @@ FocusTile {
     property bool centred: false
     readonly property var split: Emoji.splitLeadingEmoji(name)
     // The gap a list leaves below each row.
-    readonly property real spacingBelow: UiScale.px(6) // 8.52
+    readonly property real spacingBelow: UiScale.px(6)
 
-    radius: 10
+    radius: UiScale.px(10)
     idleFill: AppPalette.white(0.05)
     activeFill: AppPalette.white(0.09)
-    borderWidth: 2
-    inset: UiScale.px(10) // 14.2
+    borderWidth: UiScale.unscaled(2)
+    inset: UiScale.px(10)
     gradient: selected ? AppPalette.selectedGradient : null
     activeBorderColour: selected ? "white" : AppPalette.accent
 
@@ -28,8 +28,8 @@ FocusTile {
 
         Item {
             id: lead
-            width: root.split.emoji.length > 0 ? UiScale.px(22) // 31.24
-                   : (root.icon.length > 0 ? UiScale.px(14) + UiScale.px(8) : 0) // 19.88 + 11.36
+            width: root.split.emoji.length > 0 ? UiScale.px(22)
+                   : (root.icon.length > 0 ? UiScale.px(14) + UiScale.px(8) : 0)
             anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
 
             UiText {
@@ -46,7 +46,7 @@ FocusTile {
                 visible: root.split.emoji.length === 0 && root.icon.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 key: root.icon
-                size: UiScale.px(14) // 19.88
+                size: UiScale.px(14)
             }
         }
         UiText {

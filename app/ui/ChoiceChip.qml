@@ -11,11 +11,11 @@ FocusTile {
     property bool inUse: false
     readonly property bool marksUse: chosen && inUse
 
-    radius: 10
-    borderWidth: 2
-    insetLeft: UiScale.px(16) // 22.72
+    radius: UiScale.px(10)
+    borderWidth: UiScale.unscaled(2)
+    insetLeft: UiScale.px(16)
     insetRight: UiScale.px(16)
-    insetTop: UiScale.px(9) // 12.78
+    insetTop: UiScale.px(9)
     insetBottom: UiScale.px(9)
     selected: chosen && !inUse
     gradient: chosen && !inUse ? AppPalette.selectedGradient : null

@@ -28,14 +28,14 @@ ModalDialog {
         id: panel
         objectName: "dialogPanel"
         anchors.centerIn: parent
-        width: root.large ? UiScale.px(420) : UiScale.px(300) // 596.4 or 426
+        width: root.large ? UiScale.px(420) : UiScale.px(300)
         height: body.implicitHeight + topPadding + bottomPadding
-        readonly property real topPadding: root.large ? UiScale.px(28) : UiScale.px(20) // 39.76 or 28.4
-        readonly property real bottomPadding: root.large ? UiScale.px(24) : UiScale.px(20) // 34.08 or 28.4
-        readonly property real sidePadding: root.large ? UiScale.px(26) : UiScale.px(20) // 36.92 or 28.4
-        radius: root.large ? UiScale.px(20) : UiScale.px(14) // 28.4 or 19.88
+        readonly property real topPadding: root.large ? UiScale.px(28) : UiScale.px(20)
+        readonly property real bottomPadding: root.large ? UiScale.px(24) : UiScale.px(20)
+        readonly property real sidePadding: root.large ? UiScale.px(26) : UiScale.px(20)
+        radius: root.large ? UiScale.px(20) : UiScale.px(14)
         color: root.large ? AppPalette.dialogPanelLarge : AppPalette.dialogPanel
-        border.width: 1
+        border.width: UiScale.unscaled(1)
         border.color: root.large ? AppPalette.white(0.10) : AppPalette.white(0.08)
         scale: 0.96 + 0.04 * root.opacity
 
@@ -51,61 +51,57 @@ ModalDialog {
             // Head
             Item {
                 width: parent.width
-                height: root.large ? UiScale.px(90) : UiScale.px(42) // 127.8 or 59.64
+                height: root.large ? UiScale.px(90) : UiScale.px(42)
                 AssetImage {
                     visible: root.large
                     anchors.centerIn: parent
-                    width: UiScale.px(132) // 187.44
-                    height: UiScale.px(90) // 127.8
+                    width: UiScale.px(132)
+                    height: UiScale.px(90)
                     path: "logo.png"
                     decodeAtDrawnSize: true
                 }
                 Rectangle {
                     visible: !root.large
                     anchors.centerIn: parent
-                    width: UiScale.px(42) // 59.64
+                    width: UiScale.px(42)
                     height: width
                     radius: width / 2
                     color: AppPalette.withAlpha(AppPalette.accent, 0.15)
-                    border.width: 1
+                    border.width: UiScale.unscaled(1)
                     border.color: AppPalette.withAlpha(AppPalette.accent, 0.30)
                     AppIcon {
                         anchors.centerIn: parent
                         key: root.icon
-                        size: UiScale.px(22) // 31.24
+                        size: UiScale.px(22)
                         colour: AppPalette.accent
                     }
                 }
             }
-            Item { width: 1; height: root.large ? UiScale.px(14) : UiScale.px(12) } // 19.88 or 17.04
+            Item { width: 1; height: root.large ? UiScale.px(14) : UiScale.px(12) }
             UiText {
                 width: parent.width
                 text: root.title
-                size: root.large ? UiScale.px(21) : Typography.size15 // 29.82 or 21.3
+                size: root.large ? UiScale.px(21) : Typography.size15
                 weight: root.large ? Typography.extraBold : Typography.bold
                 font.letterSpacing: root.large ? -0.3 : 0
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
-            Item {
-                visible: root.message.length > 0
-                width: 1
-                height: root.large ? UiScale.px(8) : UiScale.px(4) // 11.36 or 5.68
-            }
+            Item { visible: root.message.length > 0; width: 1; height: root.large ? UiScale.px(8) : UiScale.px(4) }
             UiText {
                 visible: root.message.length > 0
                 width: parent.width
                 text: root.message
-                size: root.large ? Typography.size14 : Typography.size12 // 19.88 or 17.04
+                size: root.large ? Typography.size14 : Typography.size12
                 lineHeightFactor: 1.4
                 color: root.large ? AppPalette.white(0.62) : AppPalette.white(0.70)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
-            Item { width: 1; height: root.large ? UiScale.px(24) : UiScale.px(16) } // 34.08 or 22.72
+            Item { width: 1; height: root.large ? UiScale.px(24) : UiScale.px(16) }
             Row {
                 width: parent.width
-                spacing: root.large ? UiScale.px(10) : UiScale.px(8) // 14.2 or 11.36
+                spacing: root.large ? UiScale.px(10) : UiScale.px(8)
 
                 DialogButton {
                     objectName: root.large ? "yesButton" : "cancelButton"

@@ -58,7 +58,7 @@ Item {
             AppIcon {
                 anchors.centerIn: parent
                 key: "tv"
-                size: 28 // unscaled on purpose
+                size: UiScale.unscaled(28)
                 colour: AppPalette.white(0.75)
             }
         }

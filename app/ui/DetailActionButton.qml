@@ -12,17 +12,17 @@ FocusTile {
     property bool highlighted: false
     readonly property color contentColour: primary ? AppPalette.onLight : "white"
 
-    radius: 8
-    borderWidth: 3
-    insetLeft: UiScale.px(17) // 24.14
+    radius: UiScale.px(8)
+    borderWidth: UiScale.unscaled(3)
+    insetLeft: UiScale.px(17)
     insetRight: UiScale.px(17)
-    insetTop: UiScale.px(9) // 12.78
+    insetTop: UiScale.px(9)
     insetBottom: UiScale.px(9)
     idleFill: primary ? "white" : (highlighted ? AppPalette.withAlpha(AppPalette.accent, 0.25) : AppPalette.black(0.45))
     activeFill: primary ? "white" : AppPalette.white(0.12)
 
     Item {
-        implicitWidth: (iconItem.visible ? iconItem.width + UiScale.px(8) : 0) + text.implicitWidth // gap 11.36
+        implicitWidth: (iconItem.visible ? iconItem.width + UiScale.px(8) : 0) + text.implicitWidth
         implicitHeight: Math.max(iconItem.height, text.implicitHeight)
 
         Row {
@@ -34,7 +34,7 @@ FocusTile {
                 visible: root.icon.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 key: root.icon
-                size: UiScale.px(17) // 24.14
+                size: UiScale.px(17)
                 colour: root.highlighted && !root.primary ? AppPalette.accent : root.contentColour
             }
             UiText {

@@ -7,12 +7,12 @@ Rectangle {
 
     property string url
     // The gap the page leaves to the poster's right.
-    readonly property real spacingRight: UiScale.px(24) // 34.08
+    readonly property real spacingRight: UiScale.px(24)
 
-    implicitWidth: UiScale.px(144) // 204.48
-    implicitHeight: UiScale.px(216) // 306.72
+    implicitWidth: UiScale.px(144)
+    implicitHeight: UiScale.px(216)
     color: AppPalette.surface
-    radius: UiScale.px(12) // 17.04
+    radius: UiScale.px(12)
 
     CoverImage {
         anchors.fill: parent

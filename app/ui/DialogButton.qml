@@ -10,7 +10,7 @@ TileSurface {
     property bool primary: false
 
     implicitWidth: text.implicitWidth + 2 * UiScale.px(16)
-    implicitHeight: text.implicitHeight + 2 * 14.91 // 10.5 × 1.42 above and below
+    implicitHeight: text.implicitHeight + 2 * UiScale.px(10.5)
     cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
     opacity: enabled ? 1 : 0.35
     Behavior on opacity { NumberAnimation { duration: 150 } }
@@ -19,17 +19,17 @@ TileSurface {
         anchors.fill: parent
         visible: root.primary
         colours: AppPalette.primaryGradient
-        radius: UiScale.px(9) // 12.78
+        radius: UiScale.px(9)
     }
     Rectangle {
         anchors.fill: parent
         visible: !root.primary
         radius: UiScale.px(9)
         color: root.hovered ? AppPalette.white(0.10) : AppPalette.white(0.06)
-        border.width: 1
+        border.width: UiScale.unscaled(1)
         border.color: AppPalette.white(0.10)
     }
-    FocusRing { shown: root.keyboardFocused; radiusBase: 9; border.color: root.primary ? "white" : AppPalette.accent }
+    FocusRing { shown: root.keyboardFocused; radius: UiScale.px(9); border.color: root.primary ? "white" : AppPalette.accent }
     UiText {
         id: text
         anchors.centerIn: parent

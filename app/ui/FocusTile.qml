@@ -17,11 +17,10 @@ TileSurface {
     property Gradient gradient: null
     property color idleBorderColour: "transparent"
     property bool selected: false
-    // Corner radius as a base value (drawn × 1.42).
-    property real radius: 10
+    property real radius: UiScale.px(10)
     property color idleFill: "transparent"
     property color activeFill: AppPalette.white(0.10)
-    property int borderWidth: 2
+    property real borderWidth: UiScale.unscaled(2)
     property real inset: 0
     property real insetLeft: inset
     property real insetRight: inset
@@ -38,7 +37,7 @@ TileSurface {
         id: background
         objectName: "tileBackground"
         anchors.fill: parent
-        radius: root.radius * UiScale.factor
+        radius: root.radius
         gradient: root.gradient
         color: root.active ? root.activeFill : root.idleFill
         border.width: root.borderWidth

@@ -30,8 +30,8 @@ Item {
     }
     BackButtonBar {
         id: back
-        x: UiScale.px(24) // 34.08
-        y: UiScale.px(12) // 17.04
-        width: UiScale.px(144) // 204.48
+        x: UiScale.px(24)
+        y: UiScale.px(12)
+        width: UiScale.px(144)
     }
 }

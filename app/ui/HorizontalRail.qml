@@ -47,7 +47,7 @@ Item {
         objectName: "railBack"
         mirrored: true
         shown: root.canScrollBack
-        anchors { left: parent.left; leftMargin: UiScale.px(4); verticalCenter: parent.verticalCenter } // 5.68
+        anchors { left: parent.left; leftMargin: UiScale.px(4); verticalCenter: parent.verticalCenter }
         onTapped: root.scrollBy(-1)
     }
     HoverCircleButton {

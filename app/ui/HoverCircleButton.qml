@@ -10,7 +10,7 @@ TileSurface {
     property bool mirrored: false
     property bool shown: true
 
-    implicitWidth: UiScale.px(16) + 2 * UiScale.px(5) // 22.72 + 7.1 on each side
+    implicitWidth: UiScale.px(16) + 2 * UiScale.px(5)
     implicitHeight: implicitWidth
     enabled: shown
     activeFocusOnTab: false // the keyboard scrolls a rail by moving along it
@@ -20,9 +20,9 @@ TileSurface {
 
     RectangularGlow {
         anchors.fill: box
-        anchors.topMargin: 2
-        anchors.bottomMargin: -2
-        glowRadius: 6
+        anchors.topMargin: UiScale.unscaled(2)
+        anchors.bottomMargin: -UiScale.unscaled(2)
+        glowRadius: UiScale.unscaled(6)
         spread: 0
         cornerRadius: box.radius + glowRadius
         color: AppPalette.black(0.25)
@@ -30,16 +30,16 @@ TileSurface {
     Rectangle {
         id: box
         anchors.fill: parent
-        radius: UiScale.px(5) // 7.1
+        radius: UiScale.px(5)
         color: root.hovered ? AppPalette.black(0.75) : AppPalette.black(0.55)
-        border.width: 1
+        border.width: UiScale.unscaled(1)
         border.color: AppPalette.white(0.55)
         Behavior on color { ColorAnimation { duration: 120 } }
     }
     AppIcon {
         anchors.centerIn: parent
         key: "chevron-right"
-        size: UiScale.px(16) // 22.72
+        size: UiScale.px(16)
         mirror: root.mirrored
     }
 }

@@ -8,11 +8,11 @@ FocusTile {
     property string icon
     property string toolTip
 
-    radius: 10
-    borderWidth: 3
-    insetLeft: UiScale.px(4) // 5.68
+    radius: UiScale.px(10)
+    borderWidth: UiScale.unscaled(3)
+    insetLeft: UiScale.px(4)
     insetRight: UiScale.px(4)
-    insetTop: UiScale.px(7) // 9.94
+    insetTop: UiScale.px(7)
     insetBottom: UiScale.px(7)
     activeFill: "transparent"
 
@@ -24,7 +24,7 @@ FocusTile {
             id: iconItem
             anchors.centerIn: parent
             key: root.icon
-            size: UiScale.px(20) // 28.4
+            size: UiScale.px(20)
         }
     }
 

@@ -10,16 +10,16 @@ Item {
     property color iconColour: AppPalette.textMuted
     property color textColour: "white"
     // The gap a row of chips leaves to the right of each.
-    readonly property real spacingRight: UiScale.px(18) // 25.56
+    readonly property real spacingRight: UiScale.px(18)
 
-    implicitWidth: iconItem.width + UiScale.px(6) + Math.ceil(label.implicitWidth) + 1 // gap 8.52
+    implicitWidth: iconItem.width + UiScale.px(6) + Math.ceil(label.implicitWidth) + UiScale.unscaled(1)
     implicitHeight: Math.max(iconItem.height, label.implicitHeight)
 
     AppIcon {
         id: iconItem
         anchors.verticalCenter: parent.verticalCenter
         key: root.icon
-        size: UiScale.px(14) // 19.88
+        size: UiScale.px(14)
         colour: root.iconColour
     }
     UiText {

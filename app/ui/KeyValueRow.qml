@@ -9,7 +9,7 @@ Item {
     property string value
     property color valueColour: "white"
     // The gap a column leaves below the row.
-    readonly property real spacingBelow: UiScale.px(7) // 9.94
+    readonly property real spacingBelow: UiScale.px(7)
 
     implicitWidth: labelText.implicitWidth + UiScale.px(10) + valueText.implicitWidth
     implicitHeight: Math.max(labelText.implicitHeight, valueText.implicitHeight)
@@ -23,7 +23,7 @@ Item {
     }
     UiText {
         id: valueText
-        anchors { left: labelText.right; leftMargin: UiScale.px(10); right: parent.right; top: parent.top } // 14.2
+        anchors { left: labelText.right; leftMargin: UiScale.px(10); right: parent.right; top: parent.top }
         text: root.value
         size: Typography.size13
         weight: Typography.bold

@@ -9,14 +9,14 @@ Item {
     property string value
     property color valueColour: "white"
     // The gap a column leaves above the row.
-    readonly property real spacingAbove: UiScale.px(8) // 11.36
+    readonly property real spacingAbove: UiScale.px(8)
 
     implicitWidth: UiScale.px(128) + valueText.implicitWidth
     implicitHeight: Math.max(labelText.implicitHeight, valueText.implicitHeight)
 
     UiText {
         id: labelText
-        width: UiScale.px(128) // 181.76
+        width: UiScale.px(128)
         text: root.label
         size: Typography.size12
         elide: Text.ElideRight

@@ -21,7 +21,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(root.width, implicitWidth)
         visible: !root.loading
-        spacing: UiScale.px(12) // 17.04
+        spacing: UiScale.px(12)
 
         UiText {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -33,10 +33,10 @@ Item {
     opacity: 0
     focus: true
 
-    NumberAnimation on opacity { from: 0; to: 1; duration: root.entranceDuration; running: true }
+    NumberAnimation { target: root; property: "opacity"; from: 0; to: 1; duration: root.entranceDuration; running: true }
     Component.onCompleted: {
         focusBefore = Window.activeFocusItem
-        focusBeforeByKeyboard = focusBefore !== null && focusBefore.keyboardFocused === true
+        focusBeforeByKeyboard = (focusBefore as TileSurface)?.keyboardFocused === true
         forceActiveFocus()
     }
     Keys.onPressed: (event) => { event.accepted = true }

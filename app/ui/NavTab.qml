@@ -10,18 +10,18 @@ FocusTile {
     property string label
     property bool current: false
     // The space a tab row leaves on each side of a tab.
-    readonly property real sideMargin: UiScale.px(3) // 4.26
+    readonly property real sideMargin: UiScale.px(3)
 
-    radius: 10
-    borderWidth: 3
-    insetLeft: UiScale.px(9) // 12.78
+    radius: UiScale.px(10)
+    borderWidth: UiScale.unscaled(3)
+    insetLeft: UiScale.px(9)
     insetRight: UiScale.px(9)
-    insetTop: UiScale.px(7) // 9.94
+    insetTop: UiScale.px(7)
     insetBottom: UiScale.px(7)
     activeFill: "transparent"
 
     Item {
-        implicitWidth: iconItem.width + UiScale.px(7) + text.implicitWidth // gap 9.94
+        implicitWidth: iconItem.width + UiScale.px(7) + text.implicitWidth
         implicitHeight: Math.max(iconItem.height, text.implicitHeight)
 
         Row {
@@ -32,7 +32,7 @@ FocusTile {
                 id: iconItem
                 anchors.verticalCenter: parent.verticalCenter
                 key: root.icon
-                size: UiScale.px(18) // 25.56
+                size: UiScale.px(18)
                 colour: root.current ? AppPalette.accent : "white"
             }
             UiText {
@@ -53,8 +53,8 @@ FocusTile {
         anchors.leftMargin: UiScale.px(12) - root.insetLeft - root.borderWidth
         anchors.rightMargin: UiScale.px(12) - root.insetRight - root.borderWidth
         anchors.bottomMargin: -root.insetBottom - root.borderWidth
-        height: 3
-        radius: 2
+        height: UiScale.unscaled(3)
+        radius: height / 2
         color: AppPalette.accent
         // Only the top corners are rounded: a square strip covers the bottom ones.
         Rectangle {

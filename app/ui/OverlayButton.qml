@@ -13,15 +13,15 @@ FocusTile {
     property string toolTip
     readonly property color contentColour: active ? AppPalette.accent : "white"
     // The gap a control row leaves below the button.
-    readonly property real spacingBelow: UiScale.px(6) // 8.52
+    readonly property real spacingBelow: UiScale.px(6)
 
-    radius: 10
-    borderWidth: 2
+    radius: UiScale.px(10)
+    borderWidth: UiScale.unscaled(2)
     idleFill: AppPalette.black(0.62)
     activeFill: AppPalette.black(0.80)
-    insetLeft: large ? UiScale.px(9) : UiScale.px(8) // 12.78 large, else 11.36
+    insetLeft: large ? UiScale.px(9) : UiScale.px(8)
     insetRight: insetLeft
-    insetTop: large ? UiScale.px(9) : UiScale.px(4) // 12.78 large, else 5.68
+    insetTop: large ? UiScale.px(9) : UiScale.px(4)
     insetBottom: insetTop
     implicitWidth: Math.max(47.12, contentRow.implicitWidth + insetLeft + insetRight + 2 * borderWidth)
     implicitHeight: Math.max(47.12, contentRow.implicitHeight + insetTop + insetBottom + 2 * borderWidth)
@@ -30,14 +30,14 @@ FocusTile {
         Row {
             id: contentRow
             anchors.centerIn: parent
-            spacing: iconItem.visible && text.visible ? UiScale.px(5) : 0 // 7.1
+            spacing: iconItem.visible && text.visible ? UiScale.px(5) : 0
 
             AppIcon {
                 id: iconItem
                 visible: root.icon.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 key: root.icon
-                size: root.large ? UiScale.px(24) : UiScale.px(17) // 34.08 or 24.14
+                size: root.large ? UiScale.px(24) : UiScale.px(17)
                 colour: root.contentColour
             }
             UiText {

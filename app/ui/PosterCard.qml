@@ -15,14 +15,14 @@ TileSurface {
     readonly property Component heartBadge: Component {
         AppIcon {
             key: "heart-on"
-            size: UiScale.px(16) // 22.72
+            size: UiScale.px(16)
             colour: AppPalette.accent
         }
     }
     property real progress: -1
     property int decodeWidth: 300
 
-    implicitWidth: UiScale.px(122) // 173.24, the similar-titles rail
+    implicitWidth: UiScale.px(122) // the similar-titles rail
     implicitHeight: frame.height + caption.height
 
     Rectangle {
@@ -30,24 +30,24 @@ TileSurface {
         objectName: "posterFrame"
         width: root.width
         height: width * 1.5
-        radius: UiScale.px(8) // 11.36
+        radius: UiScale.px(8)
         color: AppPalette.surface
-        border.width: 3
+        border.width: UiScale.unscaled(3)
         border.color: root.hovered || root.keyboardFocused ? AppPalette.accent : "transparent"
 
         CoverImage {
             anchors.fill: parent
-            anchors.margins: 3
+            anchors.margins: frame.border.width
             url: root.coverUrl
             decodeWidth: root.decodeWidth
-            radius: frame.radius - 3 // 8.36
+            radius: frame.radius - frame.border.width
         }
         ProgressStrip {
             objectName: "posterProgress"
             visible: root.progress >= 0
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 3 }
-            height: 4
-            radius: frame.radius - 3
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: frame.border.width }
+            height: UiScale.unscaled(4)
+            radius: frame.radius - frame.border.width
             progress: Math.max(0, root.progress)
             trackColour: AppPalette.black(0.54)
             fillColour: AppPalette.accent
@@ -56,7 +56,7 @@ TileSurface {
             objectName: "posterBadge"
             active: root.badge !== null
             sourceComponent: root.badge
-            anchors { top: parent.top; right: parent.right; margins: UiScale.px(5) } // 7.1
+            anchors { top: parent.top; right: parent.right; margins: UiScale.px(5) }
         }
     }
 
@@ -64,11 +64,11 @@ TileSurface {
         id: caption
         anchors.top: frame.bottom
         width: root.width
-        height: Math.max(UiScale.px(36), titleText.implicitHeight + 2 * UiScale.px(5)) // at least 51.12; 7.1 above and below
+        height: Math.max(UiScale.px(36), titleText.implicitHeight + 2 * UiScale.px(5))
 
         UiText {
             id: titleText
-            anchors { left: parent.left; right: parent.right; leftMargin: UiScale.px(4); rightMargin: UiScale.px(4) } // 5.68
+            anchors { left: parent.left; right: parent.right; leftMargin: UiScale.px(4); rightMargin: UiScale.px(4) }
             y: UiScale.px(5)
             text: root.title
             size: Typography.size11

@@ -16,7 +16,7 @@ Item {
     property real rightPadding: 0
 
     readonly property real available: height - topPadding - bottomPadding
-    readonly property real natural: (header ? header.implicitHeight : 0) + UiScale.px(16) // 22.72
+    readonly property real natural: (header ? header.implicitHeight : 0) + UiScale.px(16)
                                     + (footer ? footer.implicitHeight : 0)
     readonly property real fitScale: !scrollable && natural > available && available > 0 ? available / natural : 1
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pelmox
 
@@ -13,12 +14,12 @@ Item {
     property string hint
     readonly property alias inputItem: input
     // The gap a column leaves below the field.
-    readonly property real spacingBelow: UiScale.px(10) // 14.2
+    readonly property real spacingBelow: UiScale.px(10)
 
     signal queryEdited(string query)
 
-    implicitWidth: 300
-    implicitHeight: input.implicitHeight + 2 * UiScale.px(9) + 4 // 12.78 above and below, inside the 2 px border
+    implicitWidth: UiScale.px(211)
+    implicitHeight: input.implicitHeight + 2 * (UiScale.px(9) + frame.border.width)
 
     function clear() {
         input.text = ""
@@ -32,18 +33,19 @@ Item {
     }
 
     Rectangle {
+        id: frame
         anchors.fill: parent
-        radius: UiScale.px(10) // 14.2
+        radius: UiScale.px(10)
         color: input.activeFocus ? AppPalette.white(0.12) : AppPalette.white(0.05)
-        border.width: 2
+        border.width: UiScale.unscaled(2)
         border.color: input.activeFocus ? AppPalette.accent : "transparent"
     }
 
     TextInput {
         id: input
         anchors { left: parent.left; right: clearButton.visible ? clearButton.left : parent.right; verticalCenter: parent.verticalCenter }
-        anchors.leftMargin: UiScale.px(10) + 2 // 14.2 inside the border
-        anchors.rightMargin: clearButton.visible ? 0 : UiScale.px(10) + 2
+        anchors.leftMargin: UiScale.px(10) + frame.border.width
+        anchors.rightMargin: clearButton.visible ? 0 : UiScale.px(10) + frame.border.width
         color: "white"
         font.pointSize: UiScale.pt(Typography.size12)
         selectionColor: AppPalette.withAlpha(AppPalette.accent, 0.4)
@@ -51,7 +53,7 @@ Item {
         clip: true
         selectByMouse: true
         cursorDelegate: Rectangle {
-            width: 2
+            width: UiScale.unscaled(2)
             color: AppPalette.accent
             visible: input.activeFocus && input.cursorVisible
         }
@@ -87,16 +89,16 @@ Item {
         id: clearButton
         objectName: "searchClear"
         visible: input.text.length > 0
-        anchors { right: parent.right; rightMargin: 2; verticalCenter: parent.verticalCenter }
-        width: UiScale.px(28) // 39.76
-        height: Math.max(UiScale.px(20), parent.height - 4) // at least 28.4
+        anchors { right: parent.right; rightMargin: frame.border.width; verticalCenter: parent.verticalCenter }
+        width: UiScale.px(28)
+        height: Math.max(UiScale.px(20), parent.height - 2 * frame.border.width)
         activeFocusOnTab: false // Escape clears from the keyboard
         onTapped: root.clear()
 
         AppIcon {
             anchors.centerIn: parent
             key: "x"
-            size: UiScale.px(14) // 19.88
+            size: UiScale.px(14)
             colour: AppPalette.textMuted
         }
     }

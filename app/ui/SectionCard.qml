@@ -9,21 +9,21 @@ Rectangle {
     default property alias content: body.data
     property alias spacing: body.spacing
     // The gap a column leaves below the card.
-    readonly property real spacingBelow: UiScale.px(12) // 17.04
+    readonly property real spacingBelow: UiScale.px(12)
 
-    implicitWidth: 500
-    implicitHeight: column.implicitHeight + 2 * UiScale.px(16) // 22.72 inside
+    implicitWidth: UiScale.px(352)
+    implicitHeight: column.implicitHeight + 2 * UiScale.px(16)
     color: AppPalette.white(0.04)
-    border.width: 1
+    border.width: UiScale.unscaled(1)
     border.color: AppPalette.white(0.08)
-    radius: UiScale.px(14) // 19.88
+    radius: UiScale.px(14)
 
     Column {
         id: column
         x: UiScale.px(16)
         y: UiScale.px(16)
         width: root.width - 2 * UiScale.px(16)
-        spacing: UiScale.px(4) // 5.68
+        spacing: UiScale.px(4)
 
         UiText {
             width: parent.width

@@ -11,11 +11,11 @@ FocusTile {
     property bool current: false
     readonly property bool hasValue: value.length > 0
     // The gap a list leaves below each entry.
-    readonly property real spacingBelow: UiScale.px(2) // 2.84
+    readonly property real spacingBelow: UiScale.px(2)
 
-    radius: 8
-    borderWidth: 2
-    inset: UiScale.px(8) // 11.36
+    radius: UiScale.px(8)
+    borderWidth: UiScale.unscaled(2)
+    inset: UiScale.px(8)
     idleFill: current ? AppPalette.white(0.05) : "transparent"
     activeFill: current ? AppPalette.white(0.05) : "transparent"
 
@@ -27,22 +27,22 @@ FocusTile {
             id: bar
             visible: root.hasValue
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-            width: 3
-            height: UiScale.px(28) // 39.76
-            radius: 2
+            width: UiScale.unscaled(3)
+            height: UiScale.px(28)
+            radius: width / 2
             color: root.current ? AppPalette.accent : AppPalette.white(0.12)
         }
         AppIcon {
             id: icon
-            x: bar.visible ? bar.width + UiScale.px(12) : 0 // 17.04
+            x: bar.visible ? bar.width + UiScale.px(12) : 0
             anchors.verticalCenter: parent.verticalCenter
             key: root.icon
-            size: UiScale.px(18) // 25.56
+            size: UiScale.px(18)
             colour: root.current ? AppPalette.accent : "white"
         }
         Column {
             id: texts
-            x: icon.x + icon.width + UiScale.px(12) // 17.04
+            x: icon.x + icon.width + UiScale.px(12)
             width: parent.width - x
             anchors.verticalCenter: parent.verticalCenter
 
@@ -59,7 +59,7 @@ FocusTile {
                 width: parent.width
                 visible: root.hasValue
                 text: root.value.toUpperCase()
-                size: UiScale.px(9) // 12.78
+                size: UiScale.px(9)
                 font.family: Typography.monospace
                 font.letterSpacing: 0.8
                 color: AppPalette.white(0.85)

@@ -12,27 +12,27 @@ Item {
     property alias model: rail.model
     property alias delegate: rail.delegate
     property alias spacing: rail.spacing
-    property real railHeight: UiScale.px(157) // 222.94, the ranked rows
+    property real railHeight: UiScale.px(157) // the ranked rows
     property real indent: 0
     readonly property bool empty: rail.list.count === 0
     // The gap the page leaves below the section.
-    readonly property real spacingBelow: UiScale.px(22) // 31.24
+    readonly property real spacingBelow: UiScale.px(22)
 
     visible: !empty
-    implicitWidth: 800
-    implicitHeight: empty ? 0 : heading.height + UiScale.px(8) + rail.height // 11.36 under the heading
+    implicitWidth: UiScale.px(563)
+    implicitHeight: empty ? 0 : heading.height + UiScale.px(8) + rail.height
 
     Row {
         id: heading
-        x: UiScale.px(24) // 34.08
-        spacing: UiScale.px(8) // 11.36
+        x: UiScale.px(24)
+        spacing: UiScale.px(8)
         height: Math.max(headingIcon.height, headingText.implicitHeight)
 
         AppIcon {
             id: headingIcon
             anchors.verticalCenter: parent.verticalCenter
             key: root.icon
-            size: UiScale.px(18) // 25.56
+            size: UiScale.px(18)
             colour: root.iconColour
         }
         UiText {
@@ -47,7 +47,7 @@ Item {
         id: rail
         anchors { left: parent.left; right: parent.right; top: heading.bottom; topMargin: UiScale.px(8) }
         height: root.railHeight
-        leftPadding: UiScale.px(24) + root.indent // 34.08 + indent
+        leftPadding: UiScale.px(24) + root.indent
         rightPadding: UiScale.px(24)
     }
 }

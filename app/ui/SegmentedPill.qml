@@ -15,11 +15,11 @@ Rectangle {
     function labelOf(option) { return typeof option === "object" && option !== null ? option.label : String(option) }
     function valueOf(option) { return typeof option === "object" && option !== null ? option.value : option }
 
-    implicitWidth: row.implicitWidth + 2 * UiScale.px(2.5) + 2 // 3.55 inside the border
-    implicitHeight: row.implicitHeight + 2 * UiScale.px(2.5) + 2
+    implicitWidth: row.implicitWidth + 2 * (UiScale.px(2.5) + border.width)
+    implicitHeight: row.implicitHeight + 2 * (UiScale.px(2.5) + border.width)
     radius: height / 2
     color: AppPalette.black(0.35)
-    border.width: 1
+    border.width: UiScale.unscaled(1)
     border.color: AppPalette.white(0.14)
 
     Row {
@@ -36,8 +36,8 @@ Rectangle {
                 readonly property var option: model.modelData !== undefined ? model.modelData : model
                 readonly property bool isChosen: root.valueOf(option) === root.current
 
-                implicitWidth: segmentLabel.implicitWidth + 2 * UiScale.px(10) // 14.2
-                implicitHeight: segmentLabel.implicitHeight + 2 * UiScale.px(4) // 5.68
+                implicitWidth: segmentLabel.implicitWidth + 2 * UiScale.px(10)
+                implicitHeight: segmentLabel.implicitHeight + 2 * UiScale.px(4)
                 width: implicitWidth
                 height: implicitHeight
                 enabled: !isChosen
@@ -54,7 +54,7 @@ Rectangle {
                     id: segmentLabel
                     anchors.centerIn: parent
                     text: root.labelOf(segment.option)
-                    size: UiScale.px(10.5) // 14.91
+                    size: UiScale.px(10.5)
                     weight: Typography.extraBold
                     color: segment.isChosen ? "black" : "white"
                     Behavior on color { ColorAnimation { duration: 120 } }

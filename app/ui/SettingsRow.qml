@@ -9,11 +9,11 @@ FocusTile {
     property string title
     property string subtitle
 
-    radius: 14
+    radius: UiScale.px(14)
     idleFill: AppPalette.white(0.04)
     activeFill: AppPalette.white(0.07)
-    borderWidth: 2
-    inset: UiScale.px(14) // 19.88
+    borderWidth: UiScale.unscaled(2)
+    inset: UiScale.px(14)
 
     Item {
         implicitWidth: icon.width + chevron.width + 2 * UiScale.px(12) + Math.max(title.implicitWidth, subtitle.implicitWidth)
@@ -23,13 +23,13 @@ FocusTile {
             id: icon
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             key: root.icon
-            size: UiScale.px(18) // 25.56
+            size: UiScale.px(18)
             colour: AppPalette.accent
         }
         Column {
             id: texts
-            anchors { left: icon.right; leftMargin: UiScale.px(12); right: chevron.left; rightMargin: UiScale.px(12); verticalCenter: parent.verticalCenter } // 17.04
-            spacing: UiScale.px(2) // 2.84
+            anchors { left: icon.right; leftMargin: UiScale.px(12); right: chevron.left; rightMargin: UiScale.px(12); verticalCenter: parent.verticalCenter }
+            spacing: UiScale.px(2)
 
             UiText {
                 id: title
@@ -53,7 +53,7 @@ FocusTile {
             id: chevron
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             key: "chevron-right"
-            size: UiScale.px(14) // 19.88
+            size: UiScale.px(14)
             colour: AppPalette.white(0.25)
         }
     }

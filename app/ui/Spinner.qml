@@ -3,16 +3,15 @@ import Pelmox
 
 // The loading ring: an accent quarter arc over a faint circle, turning once every 800 ms while shown
 // (from 300 ms after it first shows).
-// `size` is a base value (46 everywhere: 65.32 canvas pixels).
 Item {
     id: root
 
-    property real size: 46
+    property real size: UiScale.px(46)
     // The arc and the faint circle under it; on an accent fill draw them white.
     property color colour: AppPalette.accent
     property color trackColour: AppPalette.white(0.10)
 
-    implicitWidth: UiScale.px(size)
+    implicitWidth: size
     implicitHeight: implicitWidth
 
     SpinnerRing {

@@ -7,12 +7,12 @@ FocusTile {
 
     property string label
 
-    radius: 10
+    radius: UiScale.px(10)
     idleFill: AppPalette.white(0.04)
-    borderWidth: 2
-    insetLeft: UiScale.px(14) // 19.88
+    borderWidth: UiScale.unscaled(2)
+    insetLeft: UiScale.px(14)
     insetRight: UiScale.px(14)
-    insetTop: UiScale.px(8) // 11.36
+    insetTop: UiScale.px(8)
     insetBottom: UiScale.px(8)
 
     UiText {

@@ -9,7 +9,7 @@ T.ScrollBar {
 
     implicitWidth: orientation === Qt.Vertical ? UiScale.px(6) + 2 * padding : 0
     implicitHeight: orientation === Qt.Horizontal ? UiScale.px(6) + 2 * padding : 0
-    padding: 3
+    padding: UiScale.unscaled(3)
     minimumSize: 0.08
     visible: policy === T.ScrollBar.AlwaysOn || (policy === T.ScrollBar.AsNeeded && size < 1.0)
 

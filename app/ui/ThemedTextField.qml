@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Pelmox
@@ -7,11 +8,11 @@ import Pelmox
 T.TextField {
     id: root
 
-    implicitWidth: 300
+    implicitWidth: UiScale.px(211)
     implicitHeight: Math.max(contentHeight + topPadding + bottomPadding, placeholder.implicitHeight + topPadding + bottomPadding)
-    leftPadding: UiScale.px(12) // 17.04
+    leftPadding: UiScale.px(12)
     rightPadding: UiScale.px(12)
-    topPadding: UiScale.px(10) // 14.2
+    topPadding: UiScale.px(10)
     bottomPadding: UiScale.px(10)
 
     color: "white"
@@ -22,7 +23,7 @@ T.TextField {
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
     cursorDelegate: Rectangle {
-        width: 2
+        width: UiScale.unscaled(2)
         color: AppPalette.accent
         visible: root.activeFocus && root.cursorVisible
     }
@@ -41,9 +42,9 @@ T.TextField {
     }
 
     background: Rectangle {
-        radius: 12
+        radius: UiScale.unscaled(12)
         color: AppPalette.inputFill
-        border.width: root.activeFocus ? 2 : 1
+        border.width: UiScale.unscaled(root.activeFocus ? 2 : 1)
         border.color: root.activeFocus ? AppPalette.accent : AppPalette.white(0.10)
     }
 }

@@ -4,7 +4,10 @@ import QtQuick
 // Font families and the common text sizes (canvas pixels, base × 1.42).
 QtObject {
     // The platform's default family, used for all text unless a role below says otherwise.
+    // Qt 6.4 declares Qt.application without its font for the linter.
+    // qmllint disable type
     readonly property string defaultFamily: Qt.application.font.family
+    // qmllint enable type
     // Small labels and value lines (settings kickers and menu values, speed-test labels, PIN labels).
     readonly property string monospace: "monospace"
     // Emoji in category and channel names.

@@ -33,6 +33,10 @@ public:
 
     /// A base length in logical pixels of the canvas (base × 1.42).
     Q_INVOKABLE qreal px(qreal base) const { return base * Factor; }
+    /// A length the design states in logical pixels of the canvas, not scaled: border, line and progress
+    /// strip widths, the text field's corner radius, the subtitles. Written through here so that a bare
+    /// number in QML is always a mistake.
+    Q_INVOKABLE qreal unscaled(qreal pixels) const { return pixels; }
     /// The point size that draws text `pixels` logical pixels high. Fonts take whole pixel sizes only,
     /// while the kit's sizes are fractional (15.62, 17.04, ...); point sizes are exact.
     Q_INVOKABLE qreal pt(qreal pixels) const;

@@ -22,6 +22,7 @@ list(APPEND APP_QML_SINGLETONS
 )
 list(APPEND APP_QML_FILES
   ui/DesignCanvas.qml
+  ui/ShellContext.qml
   ui/UiText.qml
   ui/AppIcon.qml
   ui/AssetImage.qml

@@ -9,6 +9,13 @@ Rectangle {
     property alias stack: stack
     color: AppPalette.background
 
+    // What the shell hands the player page.
+    readonly property ShellContext context: ShellContext {
+        scope: AppRoot.scope
+        fullScreen: AppRoot.fullScreen
+        onFullScreenSwitchRequested: (on) => AppRoot.switchFullScreen(on)
+    }
+
     DesignCanvas {
         anchors.fill: parent
 
@@ -47,7 +54,7 @@ Rectangle {
     }
 
     function openPlayer(request) {
-        return stack.push(Qt.resolvedUrl("qrc:/Pelmox/player/PlayerScreen.qml"), { request: request },
+        return stack.push(Qt.resolvedUrl("qrc:/Pelmox/player/PlayerScreen.qml"), { request: request, context: root.context },
                           StackView.Immediate)
     }
 }

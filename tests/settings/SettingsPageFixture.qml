@@ -8,6 +8,7 @@ DesignCanvas {
         SettingsPage {
             objectName: "page"
             anchors.fill: parent
+            scope: AppRoot.scope
             visibleSection: true
         }
     }
