@@ -288,7 +288,7 @@ private Q_SLOTS:
         controller.confirmClear(HistoryTileModel::ClearAll);
 
         QCOMPARE(ProgressStore::instance().progressMap().size(), 1);
-        QCOMPARE(controller.justCleared(), std::optional(HistoryTileModel::ClearAll));
+        QVERIFY(controller.justCleared() == HistoryTileModel::ClearAll);
         QCOMPARE(tiles->at(3).title, u"Histórico limpo!"_s);
         QCOMPARE(tiles->at(2).subtitle, u"Nada pra limpar"_s);
 
