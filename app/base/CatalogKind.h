@@ -1,17 +1,27 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
 
+namespace CatalogKinds {
+Q_NAMESPACE
+
 /// The three catalogs of a provider server. The numeric value is the order index that files store
-/// (the "t" member of an item record), so never reorder these.
-enum class CatalogKind : quint8 {
+/// (the "t" member of an item record), so never reorder these. QML names them: CatalogKind.filmes
+/// (int-sized: QML carries enum values as ints).
+enum class CatalogKind {
     canais = 0, ///< live channels
     filmes = 1, ///< movies
     series = 2, ///< series
 };
+Q_ENUM_NS(CatalogKind)
+
+} // namespace CatalogKinds
+
+using CatalogKind = CatalogKinds::CatalogKind;
 
 inline constexpr int catalogKindCount = 3;
 

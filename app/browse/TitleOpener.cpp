@@ -47,12 +47,14 @@ void TitleOpener::setScope(AppScope *scope)
     Q_EMIT scopeChanged();
 }
 
-int TitleOpener::kindOf(const QVariant &item)
+bool TitleOpener::isItem(const QVariant &item)
 {
-    if (!item.canConvert<CatalogItem>())
-        return -1;
-    const CatalogItem value = item.value<CatalogItem>();
-    return value.isNull() ? -1 : int(value.kind());
+    return item.canConvert<CatalogItem>() && !item.value<CatalogItem>().isNull();
+}
+
+CatalogKind TitleOpener::kindOf(const QVariant &item)
+{
+    return isItem(item) ? item.value<CatalogItem>().kind() : CatalogKind::canais;
 }
 
 QVariant TitleOpener::liveRequest(const QVariant &item) const

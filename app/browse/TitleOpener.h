@@ -33,8 +33,10 @@ public:
     void setScope(AppScope *scope);
     bool isBusy() const { return m_busy; }
 
-    /// The kind of an item handed from QML: 0 channel, 1 movie, 2 series; -1 for anything else.
-    Q_INVOKABLE static int kindOf(const QVariant &item);
+    /// Whether `item`, handed from QML, is a catalog item (a null item is not).
+    Q_INVOKABLE static bool isItem(const QVariant &item);
+    /// The kind of a catalog item handed from QML (isItem); canais for anything else.
+    Q_INVOKABLE static CatalogKinds::CatalogKind kindOf(const QVariant &item);
     /// The player request of a live channel (invalid without a scope or for another kind).
     Q_INVOKABLE QVariant liveRequest(const QVariant &item) const;
     /// Fetches ahead what the page of `item` shows first; emits `prepared` when done.

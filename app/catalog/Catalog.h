@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CatalogKind.h"
+#include "catalog/CatalogItem.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -30,62 +31,6 @@ struct Category
 
     bool operator==(const Category &) const = default;
 };
-
-/// One channel, movie or series.
-///
-/// A small handle: an item read from a `Catalog` refers to the catalog's shared storage (the catalog
-/// keeps its strings as UTF-8 in one block) and turns a field into a QString only when asked. An item
-/// can also stand on its own (favourites, merged quality entries); such an item owns its fields.
-/// Copying is cheap; an item keeps the storage it refers to alive. Immutable.
-///
-/// Two items are the same entry when kind and id are equal (operator==).
-class CatalogItem
-{
-public:
-    /// A null item (isNull(); empty texts, kind canais).
-    CatalogItem() = default;
-
-    /// A standalone item. `icon`, `extension` and `rating` are "none" when nullopt.
-    CatalogItem(CatalogKind kind, QString id, QString name, std::optional<QString> icon = std::nullopt,
-                std::optional<QString> extension = std::nullopt, QString categoryId = {}, qint64 added = 0,
-                std::optional<QString> rating = std::nullopt);
-
-    bool isNull() const { return !m_catalog && !m_own; }
-
-    QString id() const;
-    QString name() const;
-    CatalogKind kind() const;
-    /// Poster or logo URL; present only for values that begin with "http".
-    std::optional<QString> icon() const;
-    bool hasIcon() const;
-    /// Container extension of a movie file ("mp4", "mkv"), as the provider sent it.
-    std::optional<QString> extension() const;
-    /// Id of its category; empty when the provider gave none.
-    QString categoryId() const;
-    /// When the provider added or last changed it, seconds since 1970-01-01 UTC; 0 when unknown.
-    qint64 added() const;
-    /// The provider's rating text; none when it was empty or "0".
-    std::optional<QString> rating() const;
-
-    /// "filmes:123": the kind's value name, ":" and the id. Keys favourites and watch progress.
-    QString key() const;
-
-    /// A standalone copy with another display name (merged quality entries keep a cleaned name).
-    CatalogItem withName(const QString &name) const;
-
-    /// Same entry: kind and id equal.
-    bool operator==(const CatalogItem &other) const;
-
-private:
-    friend class Catalog;
-    CatalogItem(std::shared_ptr<const detail::CatalogData> catalog, quint32 row);
-
-    std::shared_ptr<const detail::CatalogData> m_catalog;
-    std::shared_ptr<const detail::OwnedItem> m_own;
-    quint32 m_row = 0;
-};
-
-size_t qHash(const CatalogItem &item, size_t seed = 0) noexcept;
 
 /// One loaded catalog: categories and items, never changed after creation.
 ///
@@ -205,47 +150,3 @@ private:
     std::shared_ptr<const detail::CatalogData> d;
 };
 
-/// Whether a category name marks adult content: any of the ten adult patterns matches somewhere in the
-/// name as the provider sent it (case-insensitive, no normalisation). Thread-safe.
-bool isAdultCategoryName(const QString &name);
-
-/// Assembles a Catalog from UTF-8 field values (the parsers feed it straight from the JSON reader).
-/// Not thread-safe; one builder per worker task.
-class CatalogBuilder
-{
-public:
-    /// Largest input text the parsers accept: every item text is a piece of the input, and the
-    /// builder keeps 32-bit offsets into its text block.
-    static constexpr qsizetype maxInputBytes = qsizetype(2000) * 1000 * 1000;
-
-    explicit CatalogBuilder(CatalogKind kind);
-    ~CatalogBuilder();
-    CatalogBuilder(const CatalogBuilder &) = delete;
-    CatalogBuilder &operator=(const CatalogBuilder &) = delete;
-
-    void reserve(size_t items, size_t textBytes);
-
-    /// Field values as UTF-8 (invalid bytes are replaced when read back). An absent optional is "none".
-    void addItem(CatalogKind kind, std::string_view id, std::string_view name, std::optional<std::string_view> icon,
-                 std::optional<std::string_view> extension, std::string_view categoryId, qint64 added,
-                 std::optional<std::string_view> rating);
-    void addItem(const CatalogItem &item);
-    void addCategory(Category category);
-
-    /// Items per categoryId, counted over the items added so far.
-    qint64 countOfCategory(std::string_view categoryId) const;
-
-    /// Drops everything added so far.
-    void clearItems();
-
-    /// Sorts the items by `added`, newest first (stable, so equal times keep their order).
-    void sortNewestFirst();
-
-    /// Finishes the catalog; the builder is empty afterwards.
-    Catalog build(qint64 loadedAtMs);
-
-private:
-    std::unique_ptr<detail::CatalogData> d;
-    struct Interning;
-    std::unique_ptr<Interning> m_interning;
-};

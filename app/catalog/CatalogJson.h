@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Catalog.h"
+#include "catalog/CatalogBuilder.h"
 
 #include <QByteArray>
 

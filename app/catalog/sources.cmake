@@ -3,6 +3,10 @@
 # CATALOG_DECODER_BASE_SOURCES, which the library gets from base/.
 set(CATALOG_DECODER_SOURCES
   catalog/Catalog.h catalog/Catalog.cpp
+  catalog/CatalogItem.h catalog/CatalogItem.cpp
+  catalog/CatalogBuilder.h catalog/CatalogBuilder.cpp
+  catalog/CatalogData.h
+  catalog/AdultCategoryNames.h catalog/AdultCategoryNames.cpp
   catalog/RawBuffer.h catalog/RawBuffer.cpp
   catalog/CatalogJson.h
   catalog/CatalogJsonText.h catalog/CatalogJsonReading.h
@@ -11,7 +15,7 @@ set(CATALOG_DECODER_SOURCES
   catalog/CatalogCacheWriter.cpp
   catalog/Utf8Repair.cpp
 )
-set(CATALOG_DECODER_BASE_SOURCES base/Logging.h base/Logging.cpp)
+set(CATALOG_DECODER_BASE_SOURCES base/CatalogKind.h base/Logging.h base/Logging.cpp)
 
 list(APPEND APP_SOURCES
   ${CATALOG_DECODER_SOURCES}

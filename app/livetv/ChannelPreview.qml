@@ -69,7 +69,7 @@ Item {
                     objectName: "previewSurface"
                     anchors.fill: parent
                     player: root.preview.player
-                    fitMode: MpvVideoItem.Cover
+                    fitMode: VideoFit.Cover
                     Component.onCompleted: root.preview.surface = surface
                 }
             }

@@ -1,8 +1,11 @@
 #include "playback/MediaPlayer.h"
 
 #include "base/Logging.h"
+#include "playback/FfmpegLogSink.h"
 #include "playback/MpvLibrary.h"
 #include "playback/MpvNode.h"
+#include "playback/MpvOptions.h"
+#include "playback/MpvPlayerEvents.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -19,194 +22,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct BaseOption
-{
-    const char *name;
-    const char *value;
-};
-
-// The order matters where options depend on each other (vo before the rest, caches before sizes).
-constexpr BaseOption baseOptions[] = {
-    {"idle", "yes"},
-    {"pause", "yes"},
-    {"keep-open", "yes"},
-    {"audio-display", "no"},
-    {"network-timeout", "5"},
-    {"scale", "bilinear"},
-    {"dscale", "bilinear"},
-    {"dither", "no"},
-    {"cache", "yes"},
-    {"cache-on-disk", "yes"},
-    {"hr-seek", "yes"},
-    {"hr-seek-framedrop", "no"},
-    {"correct-downscaling", "no"},
-    {"linear-downscaling", "no"},
-    {"sigmoid-upscaling", "no"},
-    {"hdr-compute-peak", "no"},
-    {"subs-fallback", "yes"},
-    {"subs-with-matching-audio", "yes"},
-    {"osc", "no"},
-    {"osd-level", "0"},
-    {"demuxer-max-bytes", "33554432"},
-    {"demuxer-max-back-bytes", "33554432"},
-    // What a stream names inside itself (an HLS playlist's segments and keys) comes from the provider
-    // or from anyone on the path of a plain-http stream: it may open network protocols only, never a
-    // local file, device or pipe. libavformat's own check of segment extensions stays on.
-    {"demuxer-lavf-o", "seg_max_retry=5,strict=experimental,protocol_whitelist=[http,https,tls,tcp,crypto,data]"},
-    {"sub-ass", "no"},
-    {"sub-visibility", "no"},
-    {"secondary-sub-visibility", "no"},
-};
-
-// libavformat reconnects by itself (libmpv asks it to for every http address) without a word to us, at
-// once each time a connection that gave data ends: a server that closes every connection a second
-// after it starts is rejoined every second for ever. Endless live streams leave every reconnect to
-// LiveReconnector, whose back-off and budget hold whatever the server does.
-constexpr char liveReconnectOptions[] = "reconnect=0,reconnect_streamed=0,reconnect_at_eof=0";
-
-// A user's own mpv configuration, scripts or youtube-dl must not change what the program does, and a
-// machine without sound still plays.
-constexpr BaseOption isolationOptions[] = {
-    {"config", "no"},
-    {"load-scripts", "no"},
-    // The built-in Lua scripts start with every instance otherwise, each with a thread of its own.
-    {"load-stats-overlay", "no"},
-    {"load-osd-console", "no"},
-    {"load-auto-profiles", "no"},
-    {"ytdl", "no"},
-    {"terminal", "no"},
-    {"input-default-bindings", "no"},
-    {"audio-fallback-to-null", "yes"},
-};
-
-struct Observed
-{
-    const char *name;
-    mpv_format format;
-};
-
-constexpr Observed observedProperties[] = {
-    {"pause", MPV_FORMAT_FLAG},
-    {"time-pos", MPV_FORMAT_DOUBLE},
-    {"duration", MPV_FORMAT_DOUBLE},
-    {"playlist-playing-pos", MPV_FORMAT_INT64},
-    {"volume", MPV_FORMAT_DOUBLE},
-    {"speed", MPV_FORMAT_DOUBLE},
-    {"core-idle", MPV_FORMAT_FLAG},
-    {"paused-for-cache", MPV_FORMAT_FLAG},
-    {"demuxer-cache-time", MPV_FORMAT_DOUBLE},
-    {"cache-buffering-state", MPV_FORMAT_INT64},
-    {"audio-params", MPV_FORMAT_NODE},
-    {"audio-bitrate", MPV_FORMAT_DOUBLE},
-    {"audio-device", MPV_FORMAT_STRING},
-    {"audio-device-list", MPV_FORMAT_NODE},
-    {"video-params", MPV_FORMAT_NODE},
-    {"track-list", MPV_FORMAT_NODE},
-    {"eof-reached", MPV_FORMAT_FLAG},
-    {"idle-active", MPV_FORMAT_FLAG},
-    {"sub-text", MPV_FORMAT_STRING},
-    {"secondary-sub-text", MPV_FORMAT_STRING},
-};
-
 // Log modules whose error messages mean the media cannot be played.
 bool isFailureModule(const QString &prefix)
 {
     return prefix == u"file" || prefix == u"vd" || prefix == u"ad" || prefix == u"cplayer" || prefix == u"stream";
 }
 
-PlayerTrack trackFromMap(const QVariantMap &map)
-{
-    return PlayerTrack(map.value(u"id"_s).toString(), map.value(u"title"_s).toString(),
-                       map.value(u"lang"_s).toString());
-}
-
-
 } // namespace
-
-/// libavformat logs through the libmpv instance that initialised it first; once that instance is
-/// destroyed, libmpv hands every later libavformat message straight to stderr, unfiltered, addresses
-/// with user names and passwords included. One idle instance that lives as long as the process keeps
-/// that from happening: it is created before any player and never destroyed.
-///
-/// Every libavformat message of every player therefore arrives here, and only here (the "[ffmpeg] tcp:
-/// ..." failures of a stream that dies mid-play among them). The sink takes the error-level ones and
-/// hands them to every player that has media loaded: a message cannot be told apart by player, and
-/// the program plays one stream at a time (the preview is stopped while another page plays, and a
-/// handed-over player is the same one). A player ignores them while an open of its own is still on the
-/// way, as it does its own messages, so the tail of a failure does not end the retry it caused.
-/// Nothing is printed here; the players' error handlers redact what they write.
-class FfmpegLogSink
-{
-public:
-    static void ensure()
-    {
-        if (!s_instance)
-            s_instance = new FfmpegLogSink; // never deleted, see above
-    }
-
-private:
-    FfmpegLogSink()
-    {
-        const auto &mpv = MpvLibrary::api();
-        m_handle = mpv.create();
-        if (!m_handle)
-            return;
-        for (const BaseOption &option : isolationOptions)
-            mpv.set_option_string(m_handle, option.name, option.value);
-        mpv.set_option_string(m_handle, "idle", "yes");
-        mpv.set_option_string(m_handle, "vid", "no");
-        mpv.set_option_string(m_handle, "aid", "no");
-        mpv.set_option_string(m_handle, "vo", "null");
-        mpv.set_option_string(m_handle, "ao", "null");
-        if (mpv.initialize(m_handle) < 0) {
-            mpv.terminate_destroy(m_handle);
-            m_handle = nullptr;
-            return;
-        }
-        mpv.request_log_messages(m_handle, "error");
-        mpv.set_wakeup_callback(m_handle, &FfmpegLogSink::wakeup, this);
-        // Once the application object is gone there is no event loop to drain into; messages stay
-        // queued inside libmpv, which still keeps them off stderr.
-        qAddPostRoutine([] {
-            if (s_instance && s_instance->m_handle)
-                MpvLibrary::api().set_wakeup_callback(s_instance->m_handle, nullptr, nullptr);
-        });
-    }
-
-    static void wakeup(void *context)
-    {
-        // Runs on a libmpv thread: only queue one drain on the thread that made the sink.
-        auto *sink = static_cast<FfmpegLogSink *>(context);
-        if (sink->m_drainScheduled.exchange(true))
-            return;
-        QMetaObject::invokeMethod(&sink->m_context, [sink] { sink->drain(); }, Qt::QueuedConnection);
-    }
-
-    void drain()
-    {
-        m_drainScheduled = false;
-        const auto &mpv = MpvLibrary::api();
-        while (m_handle) {
-            mpv_event *event = mpv.wait_event(m_handle, 0);
-            if (!event || event->event_id == MPV_EVENT_NONE)
-                break;
-            if (event->event_id != MPV_EVENT_LOG_MESSAGE)
-                continue;
-            const auto *message = static_cast<const mpv_event_log_message *>(event->data);
-            QString text = QString::fromUtf8(message->text);
-            while (text.endsWith(u'\n'))
-                text.chop(1);
-            MediaPlayer::deliverSharedLogMessage(QString::fromUtf8(message->prefix),
-                                                 QString::fromUtf8(message->level), text);
-        }
-    }
-
-    mpv_handle *m_handle = nullptr;
-    QObject m_context; ///< lives on the thread that made the sink; drains run there
-    std::atomic_bool m_drainScheduled = false;
-
-    static inline FfmpegLogSink *s_instance = nullptr;
-};
 
 MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
 {
@@ -221,12 +43,12 @@ MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
     }
     std::shared_ptr<mpv_handle> core(handle, [](mpv_handle *h) { MpvLibrary::api().terminate_destroy(h); });
 
-    for (const BaseOption &option : isolationOptions)
+    for (const MpvOptions::Option &option : MpvOptions::isolation)
         mpv.set_option_string(handle, option.name, option.value);
     // No video output until a surface asks for frames.
     mpv.set_option_string(handle, "vid", "no");
     mpv.set_option_string(handle, "vo", "null");
-    for (const BaseOption &option : baseOptions) {
+    for (const MpvOptions::Option &option : MpvOptions::base) {
         // An option this libmpv does not know (subs-fallback came with 0.37) changes nothing here.
         const int error = mpv.set_option_string(handle, option.name, option.value);
         static QSet<QByteArray> reported;
@@ -241,8 +63,8 @@ MediaPlayer *MediaPlayer::createPlayer(LogLevel level, QObject *parent)
         return nullptr;
     }
     mpv.request_log_messages(handle, level == LogLevel::Verbose ? "v" : "error");
-    for (const Observed &property : observedProperties)
-        mpv.observe_property(handle, 0, property.name, property.format);
+    for (const MpvObservedProperty &observed : mpvObservedProperties)
+        mpv.observe_property(handle, quint64(observed.property), observed.name, observed.format);
 
     auto *player = new MediaPlayer(std::move(core), parent);
     // Counted for whoever checks how many players a screen keeps (the live preview keeps one).
@@ -277,7 +99,7 @@ void MediaPlayer::deliverSharedLogMessage(const QString &prefix, const QString &
     // A handler may dispose or delete players: go over a copy and re-check each one.
     const QList<QPointer<MediaPlayer>> players(allPlayers().cbegin(), allPlayers().cend());
     for (const QPointer<MediaPlayer> &player : players) {
-        if (player && player->m_core && player->m_hasMedia)
+        if (player && player->m_core && player->m_mpv.hasMedia)
             player->handleLogMessage(prefix, level, text);
     }
 }
@@ -408,13 +230,13 @@ void MediaPlayer::checkEarlyEnd()
     // never ends and a file ends at its duration, so an end anywhere else is a failure. (A live stream
     // cannot be seeked; the duration libmpv gives it is only what has arrived so far.)
     constexpr double endMargin = 5.0; // seconds; the last frame's time sits a little below the duration
-    if (!m_core || !m_state.eofReached || !m_hasMedia || m_pendingStarts > 0)
+    if (!m_core || !m_mpv.player.eofReached || !m_mpv.hasMedia || m_mpv.pendingStarts > 0)
         return;
-    const double duration = m_state.duration;
+    const double duration = m_mpv.player.duration;
     const bool seekable = propertyText("seekable") == u"yes";
-    if (seekable && duration > 0 && m_state.position >= duration - endMargin)
+    if (seekable && duration > 0 && m_mpv.player.position >= duration - endMargin)
         return;
-    Q_EMIT errorOccurred(u"stream ended early at %1 s of %2 s"_s.arg(m_state.position, 0, 'f', 1)
+    Q_EMIT errorOccurred(u"stream ended early at %1 s of %2 s"_s.arg(m_mpv.player.position, 0, 'f', 1)
                              .arg(duration, 0, 'f', 1));
 }
 
@@ -437,7 +259,7 @@ void MediaPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *change = static_cast<const mpv_event_property *>(event.data);
-        handlePropertyChange(change->name, change->format, change->data);
+        apply(MpvReport::change(MpvProperty(event.reply_userdata), mpvPropertyValue(change->format, change->data)));
         break;
     }
     case MPV_EVENT_LOG_MESSAGE: {
@@ -449,25 +271,14 @@ void MediaPlayer::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_START_FILE:
-        if (m_pendingStarts > 0)
-            --m_pendingStarts;
-        m_hasMedia = true;
-        m_loadingFile = true;
-        updateBuffering();
-        Q_EMIT fileStarted();
+        apply(MpvReport::event(MpvReport::FileStarted));
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        m_loadingFile = false;
-        updateBuffering();
-        Q_EMIT playbackRestarted();
+        apply(MpvReport::event(MpvReport::PlaybackRestarted));
         break;
     case MPV_EVENT_END_FILE:
     case MPV_EVENT_IDLE:
-        // The end of a file being replaced is followed by the start of the next one.
-        if (m_pendingStarts == 0)
-            m_hasMedia = false;
-        m_loadingFile = false;
-        updateBuffering();
+        apply(MpvReport::event(MpvReport::FileEnded));
         break;
     default:
         break;
@@ -486,7 +297,7 @@ void MediaPlayer::handleLogMessage(const QString &prefix, const QString &level, 
         return;
     // Messages that arrive before the newest open reached libmpv describe what it replaces: a retry
     // must not be answered by the tail of the failure that caused it.
-    if (m_pendingStarts > 0)
+    if (m_mpv.pendingStarts > 0)
         return;
     if (refused) {
         // Once per open: the playlist repeats the refusal for every segment.
@@ -498,135 +309,42 @@ void MediaPlayer::handleLogMessage(const QString &prefix, const QString &level, 
     Q_EMIT errorOccurred(text);
 }
 
-void MediaPlayer::handlePropertyChange(const char *name, int format, void *data)
+void MediaPlayer::apply(const MpvReport &report)
 {
-    const bool none = format == MPV_FORMAT_NONE || !data;
-    auto flag = [&] { return !none && format == MPV_FORMAT_FLAG && *static_cast<int *>(data) != 0; };
-    auto number = [&](double fallback) {
-        if (none)
-            return fallback;
-        if (format == MPV_FORMAT_DOUBLE)
-            return *static_cast<double *>(data);
-        if (format == MPV_FORMAT_INT64)
-            return double(*static_cast<int64_t *>(data));
-        return fallback;
-    };
-    auto text = [&] {
-        if (none || format != MPV_FORMAT_STRING)
-            return QString();
-        return QString::fromUtf8(*static_cast<char **>(data));
-    };
-
-    if (std::strcmp(name, "pause") == 0) {
-        const bool playing = !flag();
-        if (none || playing == m_state.playing)
-            return;
-        m_state.playing = playing;
+    MpvStateChange change = applyMpvReport(m_mpv, report);
+    m_mpv = std::move(change.state);
+    const MpvChanges changes = change.changes;
+    if (changes & MpvChange::Playing)
         Q_EMIT playingChanged();
-    } else if (std::strcmp(name, "time-pos") == 0) {
-        // Files whose first packets carry negative timestamps report a
-        // position slightly below zero right after a seek to the start.
-        setPosition(std::max(0.0, number(0)));
-    } else if (std::strcmp(name, "duration") == 0) {
-        const double duration = number(0);
-        if (duration == m_state.duration)
-            return;
-        m_state.duration = duration;
-        Q_EMIT durationChanged();
-    } else if (std::strcmp(name, "paused-for-cache") == 0) {
-        m_pausedForCache = flag();
-        updateBuffering();
-    } else if (std::strcmp(name, "eof-reached") == 0) {
-        const bool eof = flag();
-        if (eof == m_state.eofReached)
-            return;
-        m_state.eofReached = eof;
-        if (eof)
-            m_endCheckPending = true;
-        Q_EMIT eofReachedChanged();
-    } else if (std::strcmp(name, "volume") == 0) {
-        m_state.volume = number(m_state.volume);
-    } else if (std::strcmp(name, "speed") == 0) {
-        m_state.rate = number(m_state.rate);
-    } else if (std::strcmp(name, "sub-text") == 0) {
-        const QString value = text();
-        if (value == m_subText)
-            return;
-        m_subText = value;
-        Q_EMIT subTextChanged();
-    } else if (std::strcmp(name, "secondary-sub-text") == 0) {
-        const QString value = text();
-        if (value == m_secondarySubText)
-            return;
-        m_secondarySubText = value;
-        Q_EMIT secondarySubTextChanged();
-    } else if (std::strcmp(name, "track-list") == 0) {
-        if (none || format != MPV_FORMAT_NODE)
-            return;
-        const QVariantList list = MpvNode::toVariant(*static_cast<mpv_node *>(data)).toList();
-        PlayerTrackLists tracks;
-        PlayerTrack audio;
-        PlayerTrack subtitle;
-        for (const QVariant &entry : list) {
-            const QVariantMap map = entry.toMap();
-            const QString type = map.value(u"type"_s).toString();
-            const PlayerTrack track = trackFromMap(map);
-            const bool selected = map.value(u"selected"_s).toBool();
-            if (type == u"video") {
-                tracks.video.append(track);
-            } else if (type == u"audio") {
-                tracks.audio.append(track);
-                if (selected)
-                    audio = track;
-            } else if (type == u"sub") {
-                tracks.subtitle.append(track);
-                if (selected && subtitle.isNull())
-                    subtitle = track;
-            }
-        }
-        // With a known list, "nothing selected" is itself a choice: no subtitles, no audio.
-        const bool known = !list.isEmpty();
-        if (known && audio.isNull())
-            audio = PlayerTrack::noTrack();
-        if (known && subtitle.isNull())
-            subtitle = PlayerTrack::noTrack();
-        if (!(tracks == m_state.tracks)) {
-            m_state.tracks = tracks;
-            Q_EMIT tracksChanged();
-        }
-        if (!(audio == m_state.audioTrack) || !(subtitle == m_state.subtitleTrack)) {
-            m_state.audioTrack = audio;
-            m_state.subtitleTrack = subtitle;
-            Q_EMIT currentTracksChanged();
-        }
-    }
-}
-
-void MediaPlayer::setPosition(double seconds)
-{
-    // Positions of the file being replaced say nothing about the one being opened.
-    if (m_pendingStarts > 0)
-        return;
-    if (seconds != m_state.position) {
-        m_state.position = seconds;
+    if (changes & MpvChange::Position)
         Q_EMIT positionChanged();
-    }
-    if (m_armedCacheWaits > 0 && seconds > 5.0) {
+    if (changes & MpvChange::Duration)
+        Q_EMIT durationChanged();
+    if (changes & MpvChange::Buffering)
+        Q_EMIT bufferingChanged();
+    if (changes & MpvChange::EofReached)
+        Q_EMIT eofReachedChanged();
+    if (changes & MpvChange::SubText)
+        Q_EMIT subTextChanged();
+    if (changes & MpvChange::SecondarySubText)
+        Q_EMIT secondarySubTextChanged();
+    if (changes & MpvChange::Tracks)
+        Q_EMIT tracksChanged();
+    if (changes & MpvChange::CurrentTracks)
+        Q_EMIT currentTracksChanged();
+    if (changes & MpvChange::FileStarted)
+        Q_EMIT fileStarted();
+    if (changes & MpvChange::PlaybackRestarted)
+        Q_EMIT playbackRestarted();
+    if (changes & MpvChange::EndCheck)
+        m_endCheckPending = true;
+    if ((changes & MpvChange::PositionReported) && m_armedCacheWaits > 0 && m_mpv.player.position > 5.0) {
         const int fired = m_armedCacheWaits;
         m_armedCacheWaits = 0;
         // Past the first seconds a stream may pause to refill its cache again, as libmpv normally does.
         for (int i = 0; i < fired; ++i)
             setProperty("cache-pause", u"yes"_s);
     }
-}
-
-void MediaPlayer::updateBuffering()
-{
-    const bool buffering = m_loadingFile || m_pausedForCache;
-    if (buffering == m_state.buffering)
-        return;
-    m_state.buffering = buffering;
-    Q_EMIT bufferingChanged();
 }
 
 // --- Operations ------------------------------------------------------------------------------------
@@ -672,21 +390,21 @@ bool MediaPlayer::open(const MediaRequest &request)
     // keep libmpv's defaults (a reconnect inside a file that ends early). Not for HLS: its playlist
     // has an end, and the HLS demuxer fetches it again by itself at the pace of its segments.
     const bool endless = request.live && !QUrl(request.url).path().endsWith(u".m3u8");
-    setProperty("stream-lavf-o", endless ? QString::fromLatin1(liveReconnectOptions) : QString());
-    ++m_pendingStarts;
+    setProperty("stream-lavf-o", endless ? QString::fromLatin1(MpvOptions::liveReconnect) : QString());
+    ++m_mpv.pendingStarts;
     m_refusalReported = false;
     QPointer<MediaPlayer> self(this);
     command({u"loadfile"_s, request.url, u"replace"_s}, [self](int error) {
         // A load that libmpv refused never starts: stop waiting for it.
-        if (self && error < 0 && self->m_pendingStarts > 0)
-            --self->m_pendingStarts;
+        if (self && error < 0 && self->m_mpv.pendingStarts > 0)
+            --self->m_mpv.pendingStarts;
     });
     setProperty("pause", false);
-    if (!m_state.buffering) {
-        m_state.buffering = true;
+    if (!m_mpv.player.buffering) {
+        m_mpv.player.buffering = true;
         Q_EMIT bufferingChanged();
     }
-    m_loadingFile = true;
+    m_mpv.loadingFile = true;
     return true;
 }
 
@@ -694,7 +412,7 @@ bool MediaPlayer::playOrPause()
 {
     if (!m_core)
         return false;
-    if (m_state.eofReached) {
+    if (m_mpv.player.eofReached) {
         command({u"seek"_s, 0, u"absolute"_s});
         setProperty("pause", false);
     } else {
@@ -782,12 +500,12 @@ void MediaPlayer::surfaceReady()
     pump();
 }
 
-void MediaPlayer::setVideoFit(Fit fit, double forcedAspect)
+void MediaPlayer::setVideoFit(VideoFit::Mode fit, double forcedAspect)
 {
     if (!m_core)
         return;
-    setProperty("keepaspect", fit != Fit::Fill);
-    setProperty("panscan", fit == Fit::Cover ? 1.0 : 0.0);
+    setProperty("keepaspect", fit != VideoFit::Fill);
+    setProperty("panscan", fit == VideoFit::Cover ? 1.0 : 0.0);
     setProperty("video-aspect-override", forcedAspect > 0 ? QString::number(forcedAspect, 'g', 17) : u"no"_s);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "playback/AbstractMediaPlayer.h"
+#include "playback/MpvPlayerEvents.h"
+#include "playback/VideoFit.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,7 +44,6 @@ class MediaPlayer : public AbstractMediaPlayer
 
 public:
     enum class LogLevel { Error, Verbose };
-    enum class Fit { Contain, Cover, Fill };
 
     /// A new player with the base options, observing its properties and receiving log messages at
     /// `level` ("error" or "v"). Null when libmpv is not loaded or refuses to start.
@@ -53,11 +54,11 @@ public:
     static void startLogSink();
 
     // --- Observed values --------------------------------------------------------------------------
-    bool eofReached() const { return m_state.eofReached; }
-    QString subText() const { return m_subText; }
-    QString secondarySubText() const { return m_secondarySubText; }
+    bool eofReached() const { return m_mpv.player.eofReached; }
+    QString subText() const { return m_mpv.subText; }
+    QString secondarySubText() const { return m_mpv.secondarySubText; }
     /// The latest values of everything the player observes.
-    const PlayerState &currentState() const override { return m_state; }
+    const PlayerState &currentState() const override { return m_mpv.player; }
     bool isDisposed() const override { return !m_core; }
 
     // --- Operations (false when the player was disposed) ------------------------------------------
@@ -84,7 +85,7 @@ public:
     /// The surface's render context exists: held-back operations go out now.
     void surfaceReady();
     /// How the picture is fitted into the surface, and a forced picture ratio (0 = the stream's own).
-    void setVideoFit(Fit fit, double forcedAspect);
+    void setVideoFit(VideoFit::Mode fit, double forcedAspect);
 
     /// Sets any libmpv property, queued like the operations above (tools and benchmarks: for example
     /// "ao" = "null" on a machine whose sound setup would add its own start-up time).
@@ -129,17 +130,14 @@ private:
     void scheduleDrain();
     void drainEvents();
     void handleEvent(const mpv_event &event);
-    void handlePropertyChange(const char *name, int format, void *data);
+    /// Takes in what libmpv reported and emits the signals of what it changed.
+    void apply(const MpvReport &report);
     void handleLogMessage(const QString &prefix, const QString &level, const QString &text);
-    void updateBuffering();
-    void setPosition(double seconds);
     void checkEarlyEnd();
 
     std::shared_ptr<mpv_handle> m_core;
     int m_serial = 0; // the number in the console's created and closed lines
-    PlayerState m_state;
-    QString m_subText;
-    QString m_secondarySubText;
+    MpvPlayerState m_mpv;
 
     std::deque<Operation> m_queue;
     std::optional<Operation> m_inFlight;
@@ -148,15 +146,8 @@ private:
     bool m_surfacePending = false;
     std::atomic_bool m_drainScheduled = false;
 
-    /// Opens asked for whose file libmpv has not started yet: errors and positions reported meanwhile
-    /// belong to what played before.
-    int m_pendingStarts = 0;
-    bool m_loadingFile = false;
-    /// A file is loaded (started and not ended or stopped).
-    bool m_hasMedia = false;
     /// The end was reached during this drain; judged once the drain's other values are in.
     bool m_endCheckPending = false;
-    bool m_pausedForCache = false;
     /// The current open's refusal to open a segment's protocol has been reported.
     bool m_refusalReported = false;
     /// One-shot waits of applyStreamOptions that are armed and not yet fired.

@@ -212,7 +212,7 @@ void MpvVideoItem::setPlayer(MediaPlayer *player)
     Q_EMIT playerChanged();
 }
 
-void MpvVideoItem::setFitMode(FitMode mode)
+void MpvVideoItem::setFitMode(VideoFit::Mode mode)
 {
     if (m_fitMode == mode)
         return;
@@ -234,10 +234,7 @@ void MpvVideoItem::applyFit()
 {
     if (!m_player)
         return;
-    const auto fit = m_fitMode == Cover  ? MediaPlayer::Fit::Cover
-                     : m_fitMode == Fill ? MediaPlayer::Fit::Fill
-                                         : MediaPlayer::Fit::Contain;
-    m_player->setVideoFit(fit, m_forcedAspect);
+    m_player->setVideoFit(m_fitMode, m_forcedAspect);
 }
 
 void MpvVideoItem::onRenderContextCreated(quint64 generation)

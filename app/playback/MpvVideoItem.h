@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/VideoFit.h"
+
 #include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
@@ -23,21 +25,18 @@ class MpvVideoItem : public QQuickFramebufferObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(MediaPlayer *player READ player WRITE setPlayer NOTIFY playerChanged)
-    Q_PROPERTY(FitMode fitMode READ fitMode WRITE setFitMode NOTIFY fitModeChanged)
+    Q_PROPERTY(VideoFit::Mode fitMode READ fitMode WRITE setFitMode NOTIFY fitModeChanged)
     Q_PROPERTY(double forcedAspect READ forcedAspect WRITE setForcedAspect NOTIFY forcedAspectChanged)
     Q_PROPERTY(bool renderReady READ renderReady NOTIFY renderReadyChanged)
 
 public:
-    enum FitMode { Contain, Cover, Fill };
-    Q_ENUM(FitMode)
-
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
     ~MpvVideoItem() override;
 
     MediaPlayer *player() const { return m_player; }
     void setPlayer(MediaPlayer *player);
-    FitMode fitMode() const { return m_fitMode; }
-    void setFitMode(FitMode mode);
+    VideoFit::Mode fitMode() const { return m_fitMode; }
+    void setFitMode(VideoFit::Mode mode);
     /// Width ÷ height forced on the picture; 0 keeps the stream's own.
     double forcedAspect() const { return m_forcedAspect; }
     void setForcedAspect(double aspect);
@@ -64,7 +63,7 @@ private:
     void updateScreenSaver();
 
     QPointer<MediaPlayer> m_player;
-    FitMode m_fitMode = Contain;
+    VideoFit::Mode m_fitMode = VideoFit::Contain;
     double m_forcedAspect = 0;
     bool m_renderReady = false;
     /// Counts player changes, so a late "ready" for a previous player is recognised.

@@ -6,6 +6,10 @@ list(APPEND APP_SOURCES
   playback/PlayerTrack.h playback/PlayerTrack.cpp
   playback/AbstractMediaPlayer.h playback/AbstractMediaPlayer.cpp
   playback/MediaPlayer.h playback/MediaPlayer.cpp
+  playback/MpvOptions.h
+  playback/VideoFit.h
+  playback/MpvPlayerEvents.h playback/MpvPlayerEvents.cpp
+  playback/FfmpegLogSink.h playback/FfmpegLogSink.cpp
   playback/MpvVideoItem.h playback/MpvVideoItem.cpp
   playback/ScreenSaverInhibitor.h playback/ScreenSaverInhibitor.cpp
   playback/StreamAddress.h playback/StreamAddress.cpp

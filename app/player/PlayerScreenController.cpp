@@ -713,9 +713,9 @@ QString PlayerScreenController::speedButtonLabel() const
     return m_rate == 1.0 ? u"Velocidade"_s : PlayerText::speedNumber(m_rate) + u"×"_s;
 }
 
-int PlayerScreenController::fitMode() const
+VideoFit::Mode PlayerScreenController::fitMode() const
 {
-    return int(PlayerText::aspectModes[size_t(m_aspectMode)].fit);
+    return PlayerText::aspectModes[size_t(m_aspectMode)].fit;
 }
 
 double PlayerScreenController::forcedAspect() const

@@ -9,6 +9,7 @@
 #include "player/PlayerMenuModel.h"
 #include "playback/PlayerRequest.h"
 #include "playback/QualityOptionModel.h"
+#include "playback/VideoFit.h"
 #include "parts/SeasonChipModel.h"
 #include "text/TitleDetails.h"
 
@@ -89,7 +90,7 @@ class PlayerScreenController : public QObject
 
     // Picture size.
     Q_PROPERTY(int aspectMode READ aspectMode NOTIFY pictureChanged)
-    Q_PROPERTY(int fitMode READ fitMode NOTIFY pictureChanged)
+    Q_PROPERTY(VideoFit::Mode fitMode READ fitMode NOTIFY pictureChanged)
     Q_PROPERTY(double forcedAspect READ forcedAspect NOTIFY pictureChanged)
 
     // Menus.
@@ -184,7 +185,7 @@ public:
     QString speedButtonLabel() const;
 
     int aspectMode() const { return m_aspectMode; }
-    int fitMode() const;
+    VideoFit::Mode fitMode() const;
     double forcedAspect() const;
 
     PlayerMenuModel::Kind openMenu() const { return m_openMenu; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/VideoFit.h"
+
 #include <QString>
 
 #include <array>
@@ -19,23 +21,20 @@ QString speedLabel(double rate);
 /// The speeds offered, in menu order.
 inline constexpr std::array<double, 6> speeds{0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 
-/// How the picture fits the page in one aspect mode.
-enum class Fit { Contain, Cover, Fill };
-
 struct AspectMode
 {
     const char16_t *name;
-    Fit fit;
+    VideoFit::Mode fit; ///< how the picture fits the page
     double forcedRatio; ///< 0: the stream's own
 };
 
 /// Indexed by aspectMode: "Original", "Preencher", "Esticar", "16:9", "4:3".
 inline constexpr std::array<AspectMode, 5> aspectModes{{
-    {u"Original", Fit::Contain, 0.0},
-    {u"Preencher", Fit::Cover, 0.0},
-    {u"Esticar", Fit::Fill, 0.0},
-    {u"16:9", Fit::Contain, 16.0 / 9.0},
-    {u"4:3", Fit::Contain, 4.0 / 3.0},
+    {u"Original", VideoFit::Contain, 0.0},
+    {u"Preencher", VideoFit::Cover, 0.0},
+    {u"Esticar", VideoFit::Fill, 0.0},
+    {u"16:9", VideoFit::Contain, 16.0 / 9.0},
+    {u"4:3", VideoFit::Contain, 4.0 / 3.0},
 }};
 
 /// What the "Pular Intro" offer depends on.

@@ -2,6 +2,7 @@
 
 #include "base/Config.h"
 #include "base/Logging.h"
+#include "catalog/AdultCategoryNames.h"
 #include "settings/PinPrompt.h"
 #include "storage/PreferencesStore.h"
 

@@ -95,7 +95,7 @@ void SettingsController::setPageVisible(bool visible)
         return;
     m_pageVisible = visible;
     if (visible && m_started) {
-        m_justCleared.clear();
+        m_justCleared.reset();
         readProgress();
     }
     Q_EMIT pageVisibleChanged();
@@ -105,8 +105,8 @@ void SettingsController::setSection(int section)
 {
     if (section < Conta || section > Historico)
         return;
-    if (!m_justCleared.isEmpty()) {
-        m_justCleared.clear();
+    if (m_justCleared) {
+        m_justCleared.reset();
         updateHistory();
     }
     clearPinMessage();
@@ -316,12 +316,13 @@ void SettingsController::readProgress()
     updateHistory();
 }
 
-QList<ProgressEntry> SettingsController::entriesOf(const QString &kind) const
+QList<ProgressEntry> SettingsController::entriesOf(HistoryTileModel::Action kind) const
 {
     QList<ProgressEntry> entries;
     for (const ProgressEntry &entry : m_inProgress) {
         const bool episode = entry.seriesId.has_value();
-        if (kind == u"tudo" || (kind == u"filmes" && !episode) || (kind == u"series" && episode))
+        if (kind == HistoryTileModel::ClearAll || (kind == HistoryTileModel::ClearMovies && !episode)
+            || (kind == HistoryTileModel::ClearSeries && episode))
             entries.append(entry);
     }
     return entries;
@@ -329,13 +330,13 @@ QList<ProgressEntry> SettingsController::entriesOf(const QString &kind) const
 
 void SettingsController::updateHistory()
 {
-    const qsizetype episodes = entriesOf(u"series"_s).size();
+    const qsizetype episodes = entriesOf(HistoryTileModel::ClearSeries).size();
     m_historyTiles->update(m_inProgress.size() - episodes, episodes, m_justCleared);
     m_sections->setValue(Historico, QString::number(m_inProgress.size()) + u" em andamento"_s);
     Q_EMIT historyChanged();
 }
 
-QString SettingsController::clearPrompt(const QString &kind)
+QString SettingsController::clearPrompt(HistoryTileModel::Action kind)
 {
     m_pendingKind = kind;
     m_pendingEntries = entriesOf(kind);
@@ -345,7 +346,7 @@ QString SettingsController::clearPrompt(const QString &kind)
            + u" em andamento? Esta ação não pode ser desfeita."_s;
 }
 
-void SettingsController::confirmClear(const QString &kind)
+void SettingsController::confirmClear(HistoryTileModel::Action kind)
 {
     if (kind != m_pendingKind || m_pendingEntries.isEmpty())
         return;
@@ -353,5 +354,5 @@ void SettingsController::confirmClear(const QString &kind)
     m_pendingEntries.clear();
     m_justCleared = kind;
     readProgress();
-    qCInfo(lcSettings).noquote() << u"history cleared:"_s << kind << u"-"_s << m_inProgress.size() << u"left"_s;
+    qCInfo(lcSettings).noquote() << u"history cleared:"_s << HistoryTileModel::actionName(kind) << u"-"_s << m_inProgress.size() << u"left"_s;
 }

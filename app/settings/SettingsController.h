@@ -52,8 +52,6 @@ class SettingsController : public QObject
     Q_PROPERTY(ChoiceChipModel *serverChoices READ serverChoices CONSTANT)
 
     Q_PROPERTY(HistoryTileModel *historyTiles READ historyTiles CONSTANT)
-    /// "filmes", "series", "tudo", or empty.
-    Q_PROPERTY(QString justCleared READ justCleared NOTIFY historyChanged)
 
 public:
     enum Section { Conta, Reproducao, Adulto, Rede, Historico };
@@ -112,12 +110,13 @@ public:
     Q_INVOKABLE void chooseServer(int index);
 
     HistoryTileModel *historyTiles() const { return m_historyTiles; }
-    QString justCleared() const { return m_justCleared; }
-    /// The confirmation text for clearing "filmes", "series" or "tudo", remembering those entries;
-    /// empty when there is nothing to clear (no dialog then).
-    Q_INVOKABLE QString clearPrompt(const QString &kind);
+    /// The clearing done last on this visit of the section, if any.
+    std::optional<HistoryTileModel::Action> justCleared() const { return m_justCleared; }
+    /// The confirmation text for a clearing of the history, remembering its entries; empty when there
+    /// is nothing to clear (no dialog then).
+    Q_INVOKABLE QString clearPrompt(HistoryTileModel::Action kind);
     /// Removes the entries remembered by clearPrompt for `kind`.
-    Q_INVOKABLE void confirmClear(const QString &kind);
+    Q_INVOKABLE void confirmClear(HistoryTileModel::Action kind);
     /// The progress entries as last read.
     const QList<ProgressEntry> &inProgress() const { return m_inProgress; }
 
@@ -145,7 +144,7 @@ private:
     void updatePinLine();
     void updateNetworkLine();
     void updateHistory();
-    QList<ProgressEntry> entriesOf(const QString &kind) const;
+    QList<ProgressEntry> entriesOf(HistoryTileModel::Action kind) const;
 
     QPointer<AppScope> m_scope;
     bool m_started = false;
@@ -171,7 +170,7 @@ private:
     bool m_switchingServer = false;
 
     QList<ProgressEntry> m_inProgress;
-    QString m_justCleared;
-    QString m_pendingKind;
+    std::optional<HistoryTileModel::Action> m_justCleared;
+    std::optional<HistoryTileModel::Action> m_pendingKind;
     QList<ProgressEntry> m_pendingEntries;
 };

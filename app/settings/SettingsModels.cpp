@@ -73,20 +73,35 @@ void ChoiceChipModel::setChoices(QList<Choice> choices)
 HistoryTileModel::HistoryTileModel(QObject *parent)
     : RowListModel(parent)
     , m_tiles{
-          {u"atualizar"_s, u"refresh"_s, u"Atualizar catálogo"_s, u"Remove dados temporários e recarrega o conteúdo"_s},
-          {u"filmes"_s, u"movie"_s, {}, {}},
-          {u"series"_s, u"series"_s, {}, {}},
-          {u"tudo"_s, u"trash"_s, {}, u"Remove filmes e séries de 'Continuar Assistindo'"_s},
+          {Refresh, u"refresh"_s, u"Atualizar catálogo"_s, u"Remove dados temporários e recarrega o conteúdo"_s},
+          {ClearMovies, u"movie"_s, {}, {}},
+          {ClearSeries, u"series"_s, {}, {}},
+          {ClearAll, u"trash"_s, {}, u"Remove filmes e séries de 'Continuar Assistindo'"_s},
       }
 {
-    update(0, 0, {});
+    update(0, 0, std::nullopt);
+}
+
+QString HistoryTileModel::actionName(Action action)
+{
+    switch (action) {
+    case Refresh:
+        return u"atualizar"_s;
+    case ClearMovies:
+        return u"filmes"_s;
+    case ClearSeries:
+        return u"series"_s;
+    case ClearAll:
+        return u"tudo"_s;
+    }
+    return {};
 }
 
 QVariant HistoryTileModel::rowData(int row, int role) const
 {
     const Tile &t = m_tiles.at(row);
     switch (role) {
-    case ActionRole: return t.action;
+    case ActionRole: return int(t.action);
     case IconRole: return t.icon;
     case TitleRole:
     case Qt::DisplayRole: return t.title;
@@ -100,17 +115,17 @@ QHash<int, QByteArray> HistoryTileModel::roleNames() const
     return {{ActionRole, "action"}, {IconRole, "icon"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}};
 }
 
-void HistoryTileModel::update(qsizetype movies, qsizetype episodes, const QString &justCleared)
+void HistoryTileModel::update(qsizetype movies, qsizetype episodes, std::optional<Action> justCleared)
 {
     auto countLine = [](qsizetype count) {
         return count > 0 ? QString::number(count) + u" em andamento"_s : u"Nada pra limpar"_s;
     };
     QList<Tile> tiles = m_tiles;
-    tiles[1].title = justCleared == u"filmes" ? u"Histórico de filmes limpo!"_s : u"Limpar histórico de filmes"_s;
+    tiles[1].title = justCleared == ClearMovies ? u"Histórico de filmes limpo!"_s : u"Limpar histórico de filmes"_s;
     tiles[1].subtitle = countLine(movies);
-    tiles[2].title = justCleared == u"series" ? u"Histórico de séries limpo!"_s : u"Limpar histórico de séries"_s;
+    tiles[2].title = justCleared == ClearSeries ? u"Histórico de séries limpo!"_s : u"Limpar histórico de séries"_s;
     tiles[2].subtitle = countLine(episodes);
-    tiles[3].title = justCleared == u"tudo" ? u"Histórico limpo!"_s : u"Limpar todo o histórico"_s;
+    tiles[3].title = justCleared == ClearAll ? u"Histórico limpo!"_s : u"Limpar todo o histórico"_s;
     for (qsizetype i = 0; i < tiles.size(); ++i)
         replaceRow(m_tiles, i, tiles.at(i), {TitleRole, SubtitleRole});
 }

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 /// The settings menu: the five sections in menu order with their value lines.
@@ -84,9 +86,15 @@ class HistoryTileModel : public RowListModel
     QML_UNCREATABLE("Made by SettingsController")
 
 public:
+    /// What a tile does when chosen.
+    enum Action { Refresh, ClearMovies, ClearSeries, ClearAll };
+    Q_ENUM(Action)
+    /// "atualizar", "filmes", "series" or "tudo" (the console's name of an action).
+    static QString actionName(Action action);
+
     struct Tile
     {
-        QString action; ///< "atualizar", "filmes", "series" or "tudo"
+        Action action;
         QString icon;
         QString title;
         QString subtitle;
@@ -101,8 +109,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const Tile &at(int row) const { return m_tiles.at(row); }
-    /// Updates the tiles' texts from the counts and the last clearing ("" for none).
-    void update(qsizetype movies, qsizetype episodes, const QString &justCleared);
+    /// Updates the tiles' texts from the counts and the last clearing.
+    void update(qsizetype movies, qsizetype episodes, std::optional<Action> justCleared);
 
 private:
     qsizetype size() const override { return m_tiles.size(); }

@@ -376,7 +376,7 @@ Item {
                 delegate: SettingsRow {
                     id: tile
                     required property int index
-                    required property string action
+                    required property int action
                     required icon
                     required title
                     required subtitle
@@ -392,7 +392,7 @@ Item {
     }
 
     function runHistoryAction(action) {
-        if (action === "atualizar") {
+        if (action === HistoryTileModel.Refresh) {
             root.refreshRequested()
             return
         }

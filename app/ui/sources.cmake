@@ -1,4 +1,5 @@
 list(APPEND APP_SOURCES
+  ui/CatalogKindQml.h
   ui/MemoryImageCache.h ui/MemoryImageCache.cpp
   ui/UiScale.h ui/UiScale.cpp
   ui/SvgPictureCache.h ui/SvgPictureCache.cpp

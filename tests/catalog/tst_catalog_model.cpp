@@ -1,4 +1,5 @@
 #include "catalog/Catalog.h"
+#include "catalog/CatalogBuilder.h"
 #include "catalog/CatalogItemJson.h"
 #include "base/JsonText.h"
 #include "settings/ParentalLock.h"

@@ -630,19 +630,19 @@ private Q_SLOTS:
         QStringList seen;
         for (int i = 0; i < 5; ++i) {
             screen->cycleAspect();
-            seen << u"%1 fit=%2 ratio=%3"_s.arg(screen->labelText()).arg(screen->fitMode()).arg(screen->forcedAspect(), 0, 'f', 4);
+            seen << u"%1 fit=%2 ratio=%3"_s.arg(screen->labelText()).arg(int(screen->fitMode())).arg(screen->forcedAspect(), 0, 'f', 4);
         }
         const auto ratio = [](double r) { return QString::number(r, 'f', 4); };
-        QCOMPARE(seen, (QStringList{u"Preencher fit=%1 ratio=0.0000"_s.arg(int(PlayerText::Fit::Cover)),
-                                    u"Esticar fit=%1 ratio=0.0000"_s.arg(int(PlayerText::Fit::Fill)),
-                                    u"16:9 fit=%1 ratio="_s.arg(int(PlayerText::Fit::Contain)) + ratio(16.0 / 9.0),
-                                    u"4:3 fit=%1 ratio="_s.arg(int(PlayerText::Fit::Contain)) + ratio(4.0 / 3.0),
-                                    u"Original fit=%1 ratio=0.0000"_s.arg(int(PlayerText::Fit::Contain))}));
+        QCOMPARE(seen, (QStringList{u"Preencher fit=%1 ratio=0.0000"_s.arg(int(VideoFit::Cover)),
+                                    u"Esticar fit=%1 ratio=0.0000"_s.arg(int(VideoFit::Fill)),
+                                    u"16:9 fit=%1 ratio="_s.arg(int(VideoFit::Contain)) + ratio(16.0 / 9.0),
+                                    u"4:3 fit=%1 ratio="_s.arg(int(VideoFit::Contain)) + ratio(4.0 / 3.0),
+                                    u"Original fit=%1 ratio=0.0000"_s.arg(int(VideoFit::Contain))}));
         QCOMPARE(screen->aspectMode(), 0);
         screen->setVolumeLevel(50);
         screen->cycleAspect(); // the label place shows the newest of the two
         QCOMPARE(screen->labelText(), u"Preencher"_s);
-        QCOMPARE(screen->fitMode(), 1);
+        QCOMPARE(screen->fitMode(), VideoFit::Cover);
         QTRY_VERIFY(!screen->labelVisible());
     }
 

@@ -282,18 +282,18 @@ private Q_SLOTS:
         QCOMPARE(tiles->at(1).subtitle, u"Nada pra limpar"_s);
         QCOMPARE(tiles->at(2).subtitle, u"2 em andamento"_s);
 
-        QCOMPARE(controller.clearPrompt(u"filmes"_s), QString()); // nothing to clear: no dialog
-        QCOMPARE(controller.clearPrompt(u"tudo"_s), u"Deseja remover 2 em andamento? Esta ação não pode ser desfeita."_s);
+        QCOMPARE(controller.clearPrompt(HistoryTileModel::ClearMovies), QString()); // nothing to clear: no dialog
+        QCOMPARE(controller.clearPrompt(HistoryTileModel::ClearAll), u"Deseja remover 2 em andamento? Esta ação não pode ser desfeita."_s);
         recordMovie(u"9"_s); // arrives while the dialog is open: not part of what was confirmed
-        controller.confirmClear(u"tudo"_s);
+        controller.confirmClear(HistoryTileModel::ClearAll);
 
         QCOMPARE(ProgressStore::instance().progressMap().size(), 1);
-        QCOMPARE(controller.justCleared(), u"tudo"_s);
+        QVERIFY(controller.justCleared() == HistoryTileModel::ClearAll);
         QCOMPARE(tiles->at(3).title, u"Histórico limpo!"_s);
         QCOMPARE(tiles->at(2).subtitle, u"Nada pra limpar"_s);
 
-        controller.clearPrompt(u"filmes"_s);
-        controller.confirmClear(u"filmes"_s);
+        controller.clearPrompt(HistoryTileModel::ClearMovies);
+        controller.confirmClear(HistoryTileModel::ClearMovies);
         QCOMPARE(tiles->at(1).title, u"Histórico de filmes limpo!"_s);
         QCOMPARE(tiles->at(1).subtitle, u"Nada pra limpar"_s);
         QCOMPARE(tiles->at(3).title, u"Limpar todo o histórico"_s);
@@ -304,7 +304,7 @@ private Q_SLOTS:
         controller.setPageVisible(false);
         recordMovie(u"10"_s);
         controller.setPageVisible(true);
-        QCOMPARE(controller.justCleared(), QString());
+        QVERIFY(!controller.justCleared());
         QCOMPARE(tiles->at(1).title, u"Limpar histórico de filmes"_s);
         QCOMPARE(tiles->at(1).subtitle, u"1 em andamento"_s);
     }
