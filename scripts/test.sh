@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. Tests that need a display get a private Xvfb; tests of the
 # secret store start their own D-Bus session and keyring (tests/support/with-keyring.sh).
-# Extra arguments go to ctest (e.g. scripts/test.sh -L unit).
+# Extra arguments go to ctest (e.g. scripts/test.sh -L unit). The whole suite, run as root (CI on a
+# fresh Debian machine), also builds the Debian package, installs, starts and removes it.
+# PELMOX_WERROR=1 (CI) makes compiler warnings errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -10,3 +12,7 @@ source "$root/scripts/test-display.sh"
 
 cd "$root/build"
 ctest --output-on-failure --timeout 600 "$@"
+
+if [[ $# -eq 0 && $(id -u) -eq 0 ]]; then
+  "$root/tests/package/install-package.sh" "$root/build"
+fi
