@@ -55,7 +55,8 @@ std::optional<int> CommandLine::handle(const QStringList &arguments)
         return 0;
     }
     if (parser.isSet(help) || parser.isSet(u"help-all"_s)) {
-        print(stdout, parser.helpText());
+        // With no application object yet, Qt names the program in the usage line by a placeholder.
+        print(stdout, parser.helpText().replace(u"<executable_name>"_s, u"pelmox"_s));
         return 0;
     }
     return std::nullopt;
