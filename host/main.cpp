@@ -1,6 +1,7 @@
 // The window host: creates the application and its hidden window, then hands both to the app library,
 // whose start-up sequence shapes the window, attaches the interface and shows it.
 
+#include "CommandLine.h"
 #include "TitleBarPolicy.h"
 
 #include "core/AppEntry.h"
@@ -39,9 +40,19 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
 
 int main(int argc, char *argv[])
 {
+    {
+        QStringList arguments;
+        arguments.reserve(argc);
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (const std::optional<int> status = CommandLine::handle(arguments))
+            return *status;
+    }
+
     QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
     QCoreApplication::setApplicationName(QString::fromLatin1(applicationId));
     QCoreApplication::setOrganizationName(u"Pelmox"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELMOX_VERSION));
     prepareProcessBeforeApplication();
 
     const QtMessageHandler previousHandler = qInstallMessageHandler(startupMessageHandler);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Pelmox needs (only those missing) and builds it into ./build.
-# Usage: scripts/setup.sh [--no-build]
+# Usage: scripts/setup.sh [--no-build]   (PELMOX_WERROR=1: compiler warnings are errors, as in CI)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -22,6 +22,8 @@ if ((${#missing[@]})); then
 fi
 
 if [[ "${1:-}" != "--no-build" ]]; then
-  cmake -S "$root" -B "$root/build" -G Ninja
+  werror=()
+  if [[ -n "${PELMOX_WERROR:-}" ]]; then werror=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON); fi
+  cmake -S "$root" -B "$root/build" -G Ninja "${werror[@]}"
   cmake --build "$root/build"
 fi

@@ -13,7 +13,7 @@ QtObject {
 
     readonly property string playerUrl: "qrc:/Pelmox/player/PlayerScreen.qml"
     readonly property LoggingCategory log: LoggingCategory {
-        name: "titulos"
+        name: "pelmox.titulos"
     }
 
     // Opens the page of `item` (a catalog item handed out by a model) from `page`, the calling page's
@@ -28,7 +28,7 @@ QtObject {
             opening.jobComponent = Qt.createComponent(Qt.resolvedUrl("TitleOpenJob.qml"))
         const job = opening.jobComponent.createObject(null, { scope: page.context.scope })
         if (!job) {
-            console.warn("[titulos] the title could not be opened:", opening.jobComponent.errorString())
+            console.warn(opening.log, "the title could not be opened:", opening.jobComponent.errorString())
             return
         }
         const kind = job.isItem(item) ? job.kindOf(item) : undefined
@@ -43,7 +43,7 @@ QtObject {
         const host = Dialogs.hostFor(page)
         const veil = host ? opening.veilComponent.createObject(host) : null
         if (host && !veil)
-            console.warn("[titulos] the loading veil could not be shown:", opening.veilComponent.errorString())
+            console.warn(opening.log, "the loading veil could not be shown:", opening.veilComponent.errorString())
         // The sections share the stack's first page, so being on top does not tell that the calling
         // section still shows: one hidden meanwhile (another section chosen, by click or key) gives
         // the opening up, also when it is shown again before the details arrive.

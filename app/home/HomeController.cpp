@@ -1,7 +1,6 @@
 #include "home/HomeController.h"
 
 #include "base/Logging.h"
-#include "home/HomeLogging.h"
 #include "base/Timeouts.h"
 #include "parts/BrowserStart.h"
 #include "parts/DetailFactModel.h"
@@ -23,8 +22,6 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
-
-Q_LOGGING_CATEGORY(lcHome, "inicio")
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "home/ProviderPageController.h"
 
 #include "base/Logging.h"
-#include "home/HomeLogging.h"
 #include "home/HomeController.h"
 #include "settings/ParentalLock.h"
 #include "text/Metadata.h"

@@ -4,7 +4,6 @@
 #include "base/HttpFetch.h"
 #include "base/JsonText.h"
 #include "base/Logging.h"
-#include "home/HomeLogging.h"
 #include "text/TitleSearch.h"
 
 #include <QDebug>

@@ -1,5 +1,4 @@
 list(APPEND APP_SOURCES
-  home/HomeLogging.h
   home/HomeRules.h home/HomeRules.cpp
   home/StreamingProviders.h home/StreamingProviders.cpp
   home/HomeModels.h home/HomeModels.cpp

@@ -10,7 +10,7 @@ Item {
     property AppScope scope
     readonly property bool showsChannel: preview.hasChannel
     // What the picture shows instead of the stream, for whoever reads the console (scripts wait on it).
-    readonly property LoggingCategory log: LoggingCategory { name: "previa" }
+    readonly property LoggingCategory log: LoggingCategory { name: "pelmox.previa" }
 
     // The player page borrows the surface while it is open; once it is closed the surface is drawn
     // here again, whenever the page itself gets destroyed.

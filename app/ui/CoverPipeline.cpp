@@ -255,7 +255,7 @@ QCoro::Task<void> CoverPipeline::run(QString key)
         co_return;
     }
     if (fromFile.kind == FileRead::Undecodable) {
-        QtConcurrent::run(&m_pool, [path] { QFile::remove(path); });
+        (void)QtConcurrent::run(&m_pool, [path] { QFile::remove(path); }); // nothing waits for the removal
         finish(key, CoverResult{{}, u"capa: not a decodable image"_s});
         co_return;
     }

@@ -8,6 +8,9 @@ QtObject {
     // Created on first use: a singleton may not name the module's own types directly.
     property Component confirmComponent: null
     property Component pinComponent: null
+    readonly property LoggingCategory log: LoggingCategory {
+        name: "pelmox.dialogo"
+    }
 
     // The layer dialogs open on: the design canvas's top layer above `context`, else the window's root.
     function hostFor(context) {
@@ -33,7 +36,7 @@ QtObject {
             const dialog = host ? component.createObject(host, properties) : null
             if (!dialog) {
                 if (host)
-                    console.warn("[dialogo] the dialog could not be created:", component.errorString())
+                    console.warn(dialogs.log, "the dialog could not be created:", component.errorString())
                 resolve(fallback)
                 return
             }

@@ -5,6 +5,7 @@
 #include "TempDataHome.h"
 
 #include "account/AppScope.h"
+#include "base/Logging.h"
 #include "library/FavouritesStore.h"
 #include "guide/GuideCache.h"
 #include "livetv/LivePreviewRegistry.h"
@@ -834,7 +835,7 @@ private Q_SLOTS:
             qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
                 QMutexLocker locker(&sinkLock);
                 if (sink)
-                    sink->append(u"[%1] %2"_s.arg(QString::fromUtf8(context.category), text));
+                    sink->append(u"[%1] %2"_s.arg(QString::fromUtf8(consoleCategoryName(context.category)), text));
             });
         auto heard = [&] {
             QMutexLocker locker(&sinkLock);

@@ -318,7 +318,8 @@ private Q_SLOTS:
         QVERIFY(filesRead >= 4);
 
         const QByteArray output = console.release();
-        QVERIFY2(output.contains("[player]"), "the capture saw no player line");
+        // The test log names categories in full: the program's own console shows "[player]".
+        QVERIFY2(output.contains("[pelmox.player]"), "the capture saw no player line");
         const QList<QByteArray> secrets = {
             "s3nha",
             QUrl::toPercentEncoding(password),
