@@ -9,6 +9,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mkdir -p "${1:-.}" && cd "${1:-.}" && pwd)"
 
+# Paths relative to the source tree in ccache's keys: this build tree reuses what
+# scripts/setup.sh's build compiled.
+if command -v ccache >/dev/null && [[ -z "$(ccache -k base_dir 2>/dev/null)" ]]; then
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+fi
 if [[ -n "${PELMOX_PACKAGE_BUILD:-}" ]]; then
   build="$(cd "$PELMOX_PACKAGE_BUILD" && pwd)"
   grep -q '^CMAKE_INSTALL_PREFIX:PATH=/usr$' "$build/CMakeCache.txt" \

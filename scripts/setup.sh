@@ -21,6 +21,11 @@ if ((${#missing[@]})); then
   $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# Paths relative to the source tree in ccache's keys: the package's own build tree (scripts/package.sh)
+# then reuses what this build compiled.
+if command -v ccache >/dev/null && [[ -z "$(ccache -k base_dir 2>/dev/null)" ]]; then
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+fi
 if [[ "${1:-}" != "--no-build" ]]; then
   werror=()
   if [[ -n "${PELMOX_WERROR:-}" ]]; then werror=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON); fi
