@@ -226,7 +226,7 @@ Rectangle {
                     id: browserSection
                     CatalogBrowserScreen {
                         objectName: sectionLoader.index === ShellController.Movies ? "moviesBrowser" : "seriesBrowser"
-                        kind: sectionLoader.index === ShellController.Movies ? CatalogKind.filmes : CatalogKind.series
+                        kind: sectionLoader.index === ShellController.Movies ? 1 : 2
                         visibleSection: sectionLoader.visible
                     }
                 }

@@ -29,7 +29,7 @@ MpvReport change(MpvProperty property, QVariant value = {})
 
 QVariantMap track(const QString &type, const QString &id, bool selected)
 {
-    return {{u"type"_s, type}, {u"id"_s, id}, {u"title"_s, u"t"_s + id}, {u"lang"_s, u"por"_s},
+    return {{u"type"_s, type}, {u"id"_s, id}, {u"title"_s, QString(u"t"_s + id)}, {u"lang"_s, u"por"_s},
             {u"selected"_s, selected}};
 }
 
