@@ -8,7 +8,7 @@ import Pelmox
 Item {
     id: root
 
-    // CatalogKind.filmes or CatalogKind.series.
+    // CatalogKind: 1 movies, 2 series.
     required property int kind
     required property ShellContext context
     property bool visibleSection: false

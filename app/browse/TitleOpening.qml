@@ -31,9 +31,9 @@ QtObject {
             console.warn(opening.log, "the title could not be opened:", opening.jobComponent.errorString())
             return
         }
-        const kind = job.isItem(item) ? job.kindOf(item) : undefined
-        if (kind !== CatalogKind.filmes && kind !== CatalogKind.series) {
-            if (kind === CatalogKind.canais)
+        const kind = job.isItem(item) ? job.kindOf(item) : -1
+        if (kind < 1) {
+            if (kind === 0)
                 opening.playChannel(page, job.liveRequest(item))
             job.destroy()
             return
@@ -76,7 +76,7 @@ QtObject {
         // The user may have moved on meanwhile: only the page still on top opens the title.
         if (!stack || !Navigation.onCurrentPage(page, stack) || !page.visible)
             return
-        const url = Qt.resolvedUrl(kind === CatalogKind.filmes ? "MovieDetailPage.qml" : "SeriesDetailPage.qml")
+        const url = Qt.resolvedUrl(kind === 1 ? "MovieDetailPage.qml" : "SeriesDetailPage.qml")
         let handlers = typeof onClosed === "function" ? [onClosed] : []
         if (replace) {
             const previous = stack.currentItem

@@ -240,7 +240,7 @@ Rectangle {
                     CatalogBrowserScreen {
                         context: root.context
                         objectName: sectionLoader.index === ShellController.Movies ? "moviesBrowser" : "seriesBrowser"
-                        kind: sectionLoader.index === ShellController.Movies ? CatalogKind.filmes : CatalogKind.series
+                        kind: sectionLoader.index === ShellController.Movies ? 1 : 2
                         visibleSection: sectionLoader.visible
                     }
                 }

@@ -96,16 +96,16 @@ EscapeCloses {
                     width: (side.width - parent.spacing) / 2
                     centred: true
                     name: "Filmes (" + provider.movieCount + ")"
-                    selected: provider.kind === CatalogKind.filmes
-                    onTapped: provider.kind = CatalogKind.filmes
+                    selected: provider.kind === 1
+                    onTapped: provider.kind = 1
                 }
                 CategoryRow {
                     objectName: "providerSeries"
                     width: (side.width - parent.spacing) / 2
                     centred: true
                     name: "Séries (" + provider.seriesCount + ")"
-                    selected: provider.kind === CatalogKind.series
-                    onTapped: provider.kind = CatalogKind.series
+                    selected: provider.kind === 2
+                    onTapped: provider.kind = 2
                 }
             }
 

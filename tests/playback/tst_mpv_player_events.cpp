@@ -29,7 +29,7 @@ MpvReport change(MpvProperty property, QVariant value = {})
 
 QVariantMap track(const QString &type, const QString &id, bool selected)
 {
-    return {{u"type"_s, type}, {u"id"_s, id}, {u"title"_s, u"t"_s + id}, {u"lang"_s, u"por"_s},
+    return {{u"type"_s, type}, {u"id"_s, id}, {u"title"_s, QString(u"t"_s + id)}, {u"lang"_s, u"por"_s},
             {u"selected"_s, selected}};
 }
 
@@ -150,9 +150,11 @@ private Q_SLOTS:
         const QVariantList list{track(u"video"_s, u"1"_s, true), track(u"audio"_s, u"1"_s, false),
                                 track(u"audio"_s, u"2"_s, true), track(u"sub"_s, u"1"_s, false)};
         s = base;
-        s.player.tracks.video = {PlayerTrack(u"1"_s, u"t1"_s, u"por"_s)};
-        s.player.tracks.audio = {PlayerTrack(u"1"_s, u"t1"_s, u"por"_s), PlayerTrack(u"2"_s, u"t2"_s, u"por"_s)};
-        s.player.tracks.subtitle = {PlayerTrack(u"1"_s, u"t1"_s, u"por"_s)};
+        // Every list begins with its pseudo tracks.
+        s.player.tracks = PlayerTrackLists();
+        s.player.tracks.video.append(PlayerTrack(u"1"_s, u"t1"_s, u"por"_s));
+        s.player.tracks.audio.append({PlayerTrack(u"1"_s, u"t1"_s, u"por"_s), PlayerTrack(u"2"_s, u"t2"_s, u"por"_s)});
+        s.player.tracks.subtitle.append(PlayerTrack(u"1"_s, u"t1"_s, u"por"_s));
         s.player.audioTrack = PlayerTrack(u"2"_s, u"t2"_s, u"por"_s);
         s.player.subtitleTrack = PlayerTrack::noTrack(); // a known list without a selected subtitle
         QTest::newRow("track list") << base << change(MpvProperty::TrackList, list)
