@@ -35,14 +35,14 @@ TileSurface {
         CoverImage {
             anchors.fill: parent
             url: root.seriesCover
-            decodeWidth: 400
+            decodeWidth: EpisodeNavigator.StillDecodeWidth
             radius: UiScale.px(10) - 3
         }
         CoverImage {
             anchors.fill: parent
             visible: root.still.length > 0
             url: root.still
-            decodeWidth: 400
+            decodeWidth: EpisodeNavigator.StillDecodeWidth
             radius: UiScale.px(10) - 3
         }
 
