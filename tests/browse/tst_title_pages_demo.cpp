@@ -181,8 +181,8 @@ private Q_SLOTS:
         QCOMPARE(page->navigator()->season(), 2);
 
         auto again = openSeries(u"700001"_s);
-        QCOMPARE(again->season(), 2);
-        const QStringList playing = column(again->episodeCards(), EpisodeCardModel::PlayingRole);
+        QCOMPARE(again->navigator()->season(), 2);
+        const QStringList playing = column(again->navigator()->cards(), EpisodeCardModel::PlayingRole);
         QCOMPARE(playing.count(u"true"_s), 1);
     }
 
