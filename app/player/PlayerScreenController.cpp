@@ -73,6 +73,8 @@ void PlayerScreenController::setDependencies(Dependencies dependencies)
     m_deps = std::move(dependencies);
     if (!m_deps.progress)
         m_deps.progress = &ProgressStore::instance();
+    if (!m_deps.seriesInfo)
+        m_deps.seriesInfo = [this](QString seriesId) { return seriesInfoOf(m_scope, std::move(seriesId)); };
     m_navigator.setWarmUp(m_deps.warmUpStills);
 }
 
@@ -234,8 +236,7 @@ QCoro::Task<void> PlayerScreenController::loadSeriesData()
     QPointer<PlayerScreenController> self(this);
     SeriesInfo info;
     try {
-        info = co_await (m_deps.seriesInfo ? m_deps.seriesInfo(m_request.seriesId)
-                                           : seriesInfoOf(m_scope, m_request.seriesId));
+        info = co_await m_deps.seriesInfo(m_request.seriesId);
     } catch (...) {
         // Without the series the episode features stay off.
         co_return;

@@ -58,7 +58,10 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 1);
 
         ProgressMap progress;
-        progress.insert(ProgressStore::episodeKey(u"12"_s), ProgressEntry{.position = 300, .duration = 1200});
+        ProgressEntry entry;
+        entry.position = 300;
+        entry.duration = 1200;
+        progress.insert(ProgressStore::episodeKey(u"12"_s), entry);
         navigator.setProgress(progress, u"12"_s);
         QVERIFY(!navigator.cards()->cards().at(0).playing);
         QVERIFY(navigator.cards()->cards().at(1).playing);

@@ -27,12 +27,14 @@ class TestPlayerOverlay : public QObject
 
     static PlayerOverlay::Page pageOf(FakePage &page)
     {
-        return {.controlsMayHide = [&page] { return page.mayHide; },
-                .closeWhatIsOpen = [&page] { return std::exchange(page.somethingOpen, false); },
-                .clickTogglesPlayback = [&page] { return page.clickToggles; },
-                .togglePlayPause = [&page] { ++page.toggles; },
-                .undoPlayPause = [&page] { ++page.undos; },
-                .fullScreenAction = [&page] { ++page.fullScreenActions; }};
+        PlayerOverlay::Page hooks;
+        hooks.controlsMayHide = [&page] { return page.mayHide; };
+        hooks.closeWhatIsOpen = [&page] { return std::exchange(page.somethingOpen, false); };
+        hooks.clickTogglesPlayback = [&page] { return page.clickToggles; };
+        hooks.togglePlayPause = [&page] { ++page.toggles; };
+        hooks.undoPlayPause = [&page] { ++page.undos; };
+        hooks.fullScreenAction = [&page] { ++page.fullScreenActions; };
+        return hooks;
     }
 
 private Q_SLOTS:
