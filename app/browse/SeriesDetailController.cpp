@@ -3,6 +3,7 @@
 #include "library/FavouritesStore.h"
 #include "playback/PlayerRequest.h"
 #include "text/TitleText.h"
+#include "ui/CoverPipeline.h"
 
 #include "base/Logging.h"
 
@@ -14,8 +15,7 @@ using namespace Qt::StringLiterals;
 SeriesDetailController::SeriesDetailController(QObject *parent)
     : QObject(parent)
     , m_facts(new DetailFactModel(this))
-    , m_seasons(new SeasonChipModel(this))
-    , m_cards(new EpisodeCardModel(this))
+    , m_navigator(new EpisodeNavigator(this))
 {
     connect(&FavouritesStore::instance(), &FavouritesStore::changed, this, &SeriesDetailController::favouriteChanged);
 }
@@ -50,8 +50,7 @@ QString SeriesDetailController::title() const
 
 const QList<Episode> &SeriesDetailController::episodes() const
 {
-    static const QList<Episode> none;
-    return m_episodes ? *m_episodes : none;
+    return m_navigator->episodes();
 }
 
 bool SeriesDetailController::isFavourite() const
@@ -69,7 +68,7 @@ std::optional<Episode> SeriesDetailController::playTarget() const
     if (std::optional<Episode> last = lastWatched())
         return last;
     for (const Episode &episode : episodes()) {
-        if (episode.season == m_season)
+        if (episode.season == m_navigator->season())
             return episode;
     }
     if (!episodes().isEmpty())
@@ -133,37 +132,20 @@ QCoro::Task<void> SeriesDetailController::startTask()
 
 void SeriesDetailController::setInfo(const QList<Episode> &episodes, const TitleDetails &details)
 {
-    m_episodes = episodes;
+    m_episodesKnown = true;
     m_details = details;
-    m_seasons->setEpisodes(episodes);
+    m_navigator->setEpisodes(episodes);
     updateFacts();
     Q_EMIT episodesChanged();
-    setSeason(episodes.isEmpty() ? 0 : episodes.constFirst().season);
+    m_navigator->showSeason(episodes.isEmpty() ? 0 : episodes.constFirst().season);
 }
 
 void SeriesDetailController::updateFacts()
 {
     std::optional<int> seasonCount;
-    if (m_episodes)
-        seasonCount = int(SeasonChipModel::seasonsOf(*m_episodes).size());
+    if (m_episodesKnown)
+        seasonCount = int(SeasonChipModel::seasonsOf(episodes()).size());
     m_facts->setFacts(DetailFactModel::factsOf(CatalogKind::series, m_details, m_item, seasonCount));
-}
-
-void SeriesDetailController::setSeason(int season)
-{
-    const bool changed = season != m_season;
-    m_season = season;
-    m_seasons->setChosen(m_pendingSeason.value_or(m_season));
-    updateCards();
-    Q_EMIT seasonChanged();
-    if (changed)
-        Q_EMIT episodeRailResetRequested();
-}
-
-void SeriesDetailController::updateCards()
-{
-    const std::optional<Episode> last = lastWatched();
-    m_cards->setCards(EpisodeCardModel::cardsOf(episodes(), m_season, last ? last->id : QString(), m_progress));
 }
 
 void SeriesDetailController::loadProgress(bool jumpToLastSeason)
@@ -175,31 +157,19 @@ void SeriesDetailController::loadProgress(bool jumpToLastSeason)
 void SeriesDetailController::showProgress(bool jumpToLastSeason)
 {
     m_progress = ProgressStore::instance().progressMap();
-    updateCards();
+    const std::optional<Episode> last = lastWatched();
+    m_navigator->setProgress(m_progress, last ? last->id : QString());
     Q_EMIT progressChanged();
-    if (!m_episodes)
+    if (!m_episodesKnown)
         return;
-    if (jumpToLastSeason) {
-        if (const std::optional<Episode> last = lastWatched(); last && last->season != m_season)
-            setSeason(last->season);
-    }
-    qCInfo(lcBrowse).noquote() << u"series page: %1, season %2, %3"_s.arg(title()).arg(m_season).arg(playLabel());
+    if (jumpToLastSeason && last && last->season != m_navigator->season())
+        m_navigator->showSeason(last->season);
+    const int season = m_navigator->season();
+    qCInfo(lcBrowse).noquote() << u"series page: %1, season %2, %3"_s.arg(title()).arg(season).arg(playLabel());
     if (!m_otherStillsFetched) {
         m_otherStillsFetched = true;
-        CoverPipeline::instance().warmUp(stillsOf(m_season, true), otherStillsWarmUp, QPointer<QObject>(this));
+        m_navigator->warmUp(m_navigator->stillsBesides(season), otherStillsWarmUp);
     }
-}
-
-QList<CoverRequest> SeriesDetailController::stillsOf(int season, bool others) const
-{
-    QList<CoverRequest> stills;
-    for (const Episode &episode : episodes()) {
-        if ((episode.season == season) == others)
-            continue;
-        if (episode.still && !isPlaceholderImage(*episode.still))
-            stills.append({*episode.still, stillDecodeWidth});
-    }
-    return stills;
 }
 
 void SeriesDetailController::selectSeason(int season)
@@ -209,20 +179,10 @@ void SeriesDetailController::selectSeason(int season)
 
 QCoro::Task<void> SeriesDetailController::selectSeasonTask(int season)
 {
-    if (season == m_season && !m_pendingSeason)
+    if (m_navigator->showsOnly(season))
         co_return;
-    QPointer<SeriesDetailController> self(this);
-    const quint64 generation = ++m_seasonGeneration;
     m_jumpAtNextSave = false;
-    m_pendingSeason = season;
-    m_seasons->setChosen(season);
-    Q_EMIT seasonChanged();
-    co_await CoverPipeline::instance().warmUp(stillsOf(season, false), m_seasonWarmUp, QPointer<QObject>(this));
-    if (!self || generation != m_seasonGeneration)
-        co_return;
-    m_pendingSeason.reset();
-    setSeason(season);
-    Q_EMIT episodeRailResetRequested();
+    co_await m_navigator->chooseSeasonTask(season);
 }
 
 QVariant SeriesDetailController::requestFor(const Episode &episode) const

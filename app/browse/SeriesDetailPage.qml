@@ -29,7 +29,10 @@ EscapeCloses {
         id: series
         scope: root.context.scope
         item: root.item
-        onEpisodeRailResetRequested: episodeRail.list.positionViewAtBeginning()
+    }
+    Connections {
+        target: series.navigator
+        function onRailResetRequested() { episodeRail.list.positionViewAtBeginning() }
     }
     Component.onCompleted: series.start()
 
@@ -140,10 +143,10 @@ EscapeCloses {
                 HorizontalRail {
                     id: seasonRail
                     objectName: "seasonRail"
-                    visible: series.episodesKnown && series.seasons.count > 0
+                    visible: series.episodesKnown && series.navigator.seasons.count > 0
                     width: Math.max(0, parent.width) // never negative while the page is still laid out
                     height: visible ? UiScale.px(46) : 0
-                    model: series.seasons
+                    model: series.navigator.seasons
                     spacing: UiScale.px(6)
                     delegate: TileSurface {
                         id: chip
@@ -183,7 +186,7 @@ EscapeCloses {
                     anchors { top: seasonRail.bottom; topMargin: UiScale.px(12) }
                     width: Math.max(0, parent.width) // never negative while the page is still laid out
                     height: UiScale.px(112.1)
-                    model: series.episodes
+                    model: series.navigator.cards
                     spacing: UiScale.px(10)
                     delegate: EpisodeCard {
                         required property string episodeId

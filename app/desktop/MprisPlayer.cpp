@@ -35,11 +35,12 @@ MprisPlayer::MprisPlayer(PlayerScreenController *screen, QObject *parent)
 {
     if (m_screen) {
         for (auto signal : {&PlayerScreenController::requestChanged, &PlayerScreenController::playbackChanged,
-                            &PlayerScreenController::labelChanged, &PlayerScreenController::navigationChanged,
-                            &PlayerScreenController::rateChanged, &PlayerScreenController::controlsChanged}) {
+                            &PlayerScreenController::navigationChanged, &PlayerScreenController::exitingChanged}) {
             connect(m_screen, signal, this, &MprisPlayer::refresh);
         }
-        connect(m_screen, &PlayerScreenController::positionChanged, this, &MprisPlayer::watchPosition);
+        connect(m_screen->overlay(), &PlayerOverlay::labelChanged, this, &MprisPlayer::refresh);
+        connect(m_screen->menus(), &PlayerMenus::rateChanged, this, &MprisPlayer::refresh);
+        connect(m_screen->seekBar(), &PlayerSeekBar::positionChanged, this, &MprisPlayer::watchPosition);
         m_lastPosition = m_screen->position();
     }
     m_sinceLastPosition.start();
@@ -185,7 +186,8 @@ double MprisPlayer::volume() const
     }
     if (!m_screen)
         return 0;
-    return m_screen->muted() ? 0.0 : m_screen->volume() / 100.0;
+    const PlayerOverlay *overlay = m_screen->overlay();
+    return overlay->muted() ? 0.0 : overlay->volume() / 100.0;
 }
 
 bool MprisPlayer::canGoNext() const
@@ -225,7 +227,7 @@ void MprisPlayer::refresh()
     QVariantMap now{
         {u"PlaybackStatus"_s, playbackStatus()},
         {u"LoopStatus"_s, u"None"_s},
-        {u"Rate"_s, m_screen && !live ? m_screen->rate() : 1.0},
+        {u"Rate"_s, m_screen && !live ? m_screen->menus()->rate() : 1.0},
         {u"Shuffle"_s, false},
         {u"Metadata"_s, metadata()},
         {u"Volume"_s, volume()},
@@ -253,7 +255,7 @@ void MprisPlayer::watchPosition()
     if (!m_screen)
         return;
     const double now = m_screen->position();
-    const double elapsed = m_screen->playing() ? m_sinceLastPosition.elapsed() / 1000.0 * m_screen->rate() : 0.0;
+    const double elapsed = m_screen->playing() ? m_sinceLastPosition.elapsed() / 1000.0 * m_screen->menus()->rate() : 0.0;
     const double expected = m_lastPosition + elapsed;
     m_lastPosition = now;
     m_sinceLastPosition.restart();
@@ -332,7 +334,7 @@ void MprisPlayer::previous()
 void MprisPlayer::seek(qlonglong offsetUs)
 {
     if (canSeek())
-        m_screen->seekBy(double(offsetUs) / microseconds);
+        m_screen->seekBar()->seekBy(double(offsetUs) / microseconds);
 }
 
 void MprisPlayer::setPosition(const QString &trackId, qlonglong positionUs)
@@ -342,7 +344,7 @@ void MprisPlayer::setPosition(const QString &trackId, qlonglong positionUs)
     const double target = double(positionUs) / microseconds;
     if (m_screen->duration() > 0 && target > m_screen->duration())
         return;
-    m_screen->seekBy(target - m_screen->position());
+    m_screen->seekBar()->seekBy(target - m_screen->position());
 }
 
 void MprisPlayer::setVolume(double volume)
@@ -357,5 +359,5 @@ void MprisPlayer::setVolume(double volume)
         return;
     }
     if (m_screen)
-        m_screen->setVolumeLevel(volume * 100.0);
+        m_screen->overlay()->setVolumeLevel(volume * 100.0);
 }

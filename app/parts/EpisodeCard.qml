@@ -35,14 +35,14 @@ TileSurface {
         CoverImage {
             anchors.fill: parent
             url: root.seriesCover
-            decodeWidth: 400
+            decodeWidth: EpisodeNavigator.StillDecodeWidth
             radius: outline.radius - outline.border.width
         }
         CoverImage {
             anchors.fill: parent
             visible: root.still.length > 0
             url: root.still
-            decodeWidth: 400
+            decodeWidth: EpisodeNavigator.StillDecodeWidth
             radius: outline.radius - outline.border.width
         }
 

@@ -37,16 +37,16 @@ Item {
         HorizontalRail {
             id: seasonRail
             objectName: "seasonRail"
-            visible: root.controller.seasons.count > 0
+            visible: root.controller.navigator.seasons.count > 0
             width: parent.width
             height: UiScale.px(46)
             spacing: UiScale.px(6)
-            model: root.controller.seasons
+            model: root.controller.navigator.seasons
             delegate: SeasonChip {
                 required season
                 required chosen
                 height: UiScale.px(46)
-                onTapped: root.controller.chooseSeason(season)
+                onTapped: root.controller.navigator.chooseSeason(season)
             }
         }
         Item { visible: seasonRail.visible; width: 1; height: UiScale.px(12) }
@@ -57,7 +57,7 @@ Item {
 
             Repeater {
                 // Keyed by the season: a new rail, at its start, for every season shown.
-                model: [root.controller.currentSeason]
+                model: [root.controller.navigator.season]
 
                 HorizontalRail {
                     objectName: "episodeRail"
@@ -65,8 +65,8 @@ Item {
                     width: parent.width
                     height: parent.height
                     spacing: UiScale.px(10)
-                    visible: root.controller.episodeCards.count > 0
-                    model: root.controller.episodeCards
+                    visible: root.controller.navigator.cards.count > 0
+                    model: root.controller.navigator.cards
                     delegate: EpisodeCard {
                         required still
                         required number
@@ -83,7 +83,7 @@ Item {
             }
 
             UiText {
-                visible: root.controller.episodeCards.count === 0
+                visible: root.controller.navigator.cards.count === 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Nenhum episódio nesta temporada"
                 size: Typography.size15

@@ -9,12 +9,12 @@ Item {
 
     required property PlayerScreenController controller
 
-    visible: root.controller.openMenu !== PlayerMenuModel.None
+    visible: root.controller.menus.openMenu !== PlayerMenuModel.None
 
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: root.controller.closeMenu()
+        onClicked: root.controller.menus.close()
         onWheel: (wheel) => { wheel.accepted = true }
     }
 
@@ -53,7 +53,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: UiScale.px(22)
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.controller.menu.title
+                text: root.controller.menus.model.title
                 size: UiScale.px(16)
                 weight: Typography.bold
                 font.letterSpacing: 0.5
@@ -78,7 +78,7 @@ Item {
             clip: true
             spacing: UiScale.px(3)
             boundsBehavior: Flickable.StopAtBounds
-            model: root.controller.menu
+            model: root.controller.menus.model
 
             delegate: FocusTile {
                 id: entryTile
@@ -95,7 +95,7 @@ Item {
                 insetBottom: UiScale.px(12)
                 idleFill: marked ? AppPalette.withAlpha(AppPalette.accent, 0.20) : AppPalette.transparent
                 activeFill: marked ? AppPalette.withAlpha(AppPalette.accent, 0.20) : AppPalette.white(0.08)
-                onTapped: root.controller.chooseMenuEntry(index)
+                onTapped: root.controller.menus.choose(index)
 
                 Item {
                     implicitHeight: Math.max(label.implicitHeight, check.height)
@@ -129,7 +129,7 @@ Item {
         UiText {
             id: note
             objectName: "menuNote"
-            visible: root.controller.menu.unavailable
+            visible: root.controller.menus.model.unavailable
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: line.bottom
             anchors.topMargin: UiScale.px(20)

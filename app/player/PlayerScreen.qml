@@ -82,9 +82,9 @@ FocusScope {
     }
 
     // The page's keys go ahead of the window's shortcuts (the shell's F11 among them).
-    Keys.onShortcutOverride: (event) => event.accepted = screen.handlesKey(event.key, event.modifiers)
+    Keys.onShortcutOverride: (event) => event.accepted = screen.overlay.handlesKey(event.key, event.modifiers)
     Keys.onPressed: (event) => {
-        if (screen.handleKey(event.key, event.modifiers))
+        if (screen.overlay.handleKey(event.key, event.modifiers))
             event.accepted = true
     }
     // The player's keys work on the page itself: Tab does not hand them to a button, where the arrows
@@ -107,8 +107,8 @@ FocusScope {
             anchors.fill: parent
             visible: !root.borrowedSurface
             player: screen.handedOver ? null : screen.player as MediaPlayer
-            fitMode: screen.fitMode
-            forcedAspect: screen.forcedAspect
+            fitMode: screen.overlay.fitMode
+            forcedAspect: screen.overlay.forcedAspect
             subtitleLift: root.subtitleLift
         }
     }
@@ -116,13 +116,13 @@ FocusScope {
         target: root.borrowedSurface
         when: root.borrowedSurface !== null
         property: "fitMode"
-        value: screen.fitMode
+        value: screen.overlay.fitMode
     }
     Binding {
         target: root.borrowedSurface
         when: root.borrowedSurface !== null
         property: "forcedAspect"
-        value: screen.forcedAspect
+        value: screen.overlay.forcedAspect
     }
     Binding {
         target: root.borrowedSurface
@@ -138,32 +138,32 @@ FocusScope {
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
-        cursorShape: screen.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
+        cursorShape: screen.overlay.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
         // A click acts at once; the double click that may follow takes its play/pause back. A double
         // click whose first click opened this page (a channel's row, a title's button) is not one here.
         property double lastClickMs: 0
         onClicked: {
             lastClickMs = Date.now()
-            screen.pictureClicked()
+            screen.overlay.pictureClicked()
         }
         onDoubleClicked: {
             // Qt 6.4 declares Qt.styleHints as a plain object for the linter.
             // qmllint disable type
             if (Date.now() - lastClickMs <= Qt.styleHints.mouseDoubleClickInterval + 100)
-                screen.pictureDoubleClicked()
+                screen.overlay.pictureDoubleClicked()
             // qmllint enable type
         }
-        onWheel: (wheel) => screen.wheel(wheel.angleDelta.y)
+        onWheel: (wheel) => screen.overlay.wheel(wheel.angleDelta.y)
     }
     HoverHandler {
         id: hover
         property point last
-        cursorShape: screen.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
+        cursorShape: screen.overlay.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
         onPointChanged: {
             const p = point.position
             if (p.x !== last.x || p.y !== last.y) {
                 last = p
-                screen.pointerMoved()
+                screen.overlay.pointerMoved()
             }
         }
     }
@@ -195,7 +195,7 @@ FocusScope {
     // A live stream that played and dropped keeps its last frame while it is reopened.
     Badge {
         objectName: "reconnectingBadge"
-        visible: screen.reconnecting
+        visible: screen.live.reconnecting
         anchors { left: parent.left; top: parent.top; margins: UiScale.px(20) }
         z: 3
         text: "Reconectando…"
@@ -204,7 +204,7 @@ FocusScope {
     // 4. The label at the top centre.
     Rectangle {
         objectName: "transientLabel"
-        visible: screen.labelVisible
+        visible: screen.overlay.labelVisible
         anchors.horizontalCenter: parent.horizontalCenter
         y: UiScale.px(20)
         z: 3
@@ -216,7 +216,7 @@ FocusScope {
         UiText {
             id: labelText
             anchors.centerIn: parent
-            text: screen.labelText
+            text: screen.overlay.labelText
             size: Typography.size15
             weight: Typography.bold
         }
@@ -229,7 +229,7 @@ FocusScope {
         visible: !screen.isLive
         width: parent.width
         height: UiScale.px(80)
-        y: screen.controlsVisible ? 0 : -height
+        y: screen.overlay.controlsVisible ? 0 : -height
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
         Rectangle {
@@ -269,7 +269,7 @@ FocusScope {
     Item {
         id: bottomBar
         objectName: "bottomBar"
-        readonly property bool hidden: (!screen.controlsVisible && !screen.hasError) || screen.episodesOpen
+        readonly property bool hidden: (!screen.overlay.controlsVisible && !screen.hasError) || screen.episodesOpen
         width: parent.width
         height: bottomContent.implicitHeight + UiScale.px(16) + UiScale.px(60)
         y: parent.height - height + (hidden ? Math.max(UiScale.px(220), height) : 0)
@@ -378,13 +378,13 @@ FocusScope {
                 SegmentedPill {
                     id: quality
                     objectName: "qualityPill"
-                    visible: screen.qualityOptions.count >= 2
+                    visible: screen.live.qualityOptions.count >= 2
                     anchors.right: liveBack.left
                     anchors.rightMargin: UiScale.px(12)
                     anchors.verticalCenter: parent.verticalCenter
-                    options: screen.qualityOptions
-                    current: screen.selectedVariantId
-                    onChosen: (value) => screen.chooseVariant(value)
+                    options: screen.live.qualityOptions
+                    current: screen.live.selectedVariantId
+                    onChosen: (value) => screen.live.chooseVariant(value)
                 }
                 OverlayButton {
                     id: liveBack
@@ -405,9 +405,9 @@ FocusScope {
 
             // Movies and episodes: the time line and the buttons.
             PlayerTimeLine {
-                visible: !screen.isLive && screen.showTimeLine
+                visible: !screen.isLive && screen.seekBar.showTimeLine
                 width: parent.width
-                controller: screen
+                seekBar: screen.seekBar
             }
             Item {
                 id: buttonRow
@@ -426,20 +426,20 @@ FocusScope {
                         icon: "captions"
                         label: "Legendas"
                         active: screen.subtitlesActive
-                        onTapped: screen.showMenu(PlayerMenuModel.Subtitles)
+                        onTapped: screen.menus.show(PlayerMenuModel.Subtitles)
                     }
                     OverlayButton {
                         objectName: "audioButton"
                         icon: "audio-lines"
                         label: "Áudio"
-                        onTapped: screen.showMenu(PlayerMenuModel.Audio)
+                        onTapped: screen.menus.show(PlayerMenuModel.Audio)
                     }
                     OverlayButton {
                         objectName: "speedButton"
-                        icon: screen.rate === 1.0 ? "gauge" : ""
-                        label: screen.speedButtonLabel
-                        active: screen.rate !== 1.0
-                        onTapped: screen.showMenu(PlayerMenuModel.Speed)
+                        icon: screen.menus.rate === 1.0 ? "gauge" : ""
+                        label: screen.menus.speedButtonLabel
+                        active: screen.menus.rate !== 1.0
+                        onTapped: screen.menus.show(PlayerMenuModel.Speed)
                     }
                 }
                 Row {
@@ -451,7 +451,7 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         icon: "skip-back"
                         toolTip: "Voltar 10s"
-                        onTapped: screen.seekBy(-10)
+                        onTapped: screen.seekBar.seekBy(-10)
                     }
                     OverlayButton {
                         objectName: "playPauseButton"
@@ -464,7 +464,7 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         icon: "skip-forward"
                         toolTip: "Avançar 10s"
-                        onTapped: screen.seekBy(10)
+                        onTapped: screen.seekBar.seekBy(10)
                     }
                 }
                 Row {
@@ -491,8 +491,8 @@ FocusScope {
                         objectName: "aspectButton"
                         icon: "aspect"
                         toolTip: "Tamanho da imagem"
-                        active: screen.aspectMode !== 0
-                        onTapped: screen.cycleAspect()
+                        active: screen.overlay.aspectMode !== 0
+                        onTapped: screen.overlay.cycleAspect()
                     }
                     OverlayButton {
                         objectName: "fullScreenButton"
@@ -508,13 +508,13 @@ FocusScope {
     // 7. Skip intro, the episode panel and the menus.
     SkipIntroButton {
         objectName: "skipIntroButton"
-        visible: screen.skipIntroOffered && opacity > 0
-        shown: screen.controlsVisible
+        visible: screen.seekBar.skipIntroOffered && opacity > 0
+        shown: screen.overlay.controlsVisible
         anchors.right: parent.right
         anchors.rightMargin: UiScale.px(24)
         anchors.bottom: parent.bottom
         anchors.bottomMargin: UiScale.px(128)
-        onTapped: screen.skipIntro()
+        onTapped: screen.seekBar.skipIntro()
     }
 
     EpisodePanel {

@@ -1,17 +1,10 @@
 #include "player/PlayerScreenController.h"
 
-#include "base/Timeouts.h"
-#include "playback/ChannelSwitcher.h"
+#include "playback/LiveReconnector.h"
 #include "playback/MediaPlayer.h"
 #include "player/PlayerScreenRegistry.h"
-#include "player/PlayerText.h"
-#include "settings/SkipIntroSetting.h"
 #include "text/TitleDetails.h"
-#include "text/TitleText.h"
-#include "ui/CoverPipeline.h"
 
-#include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -19,12 +12,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto defaultHideDelay = 4500ms;
-constexpr auto defaultLabelDelay = 1200ms;
 constexpr auto defaultProgressInterval = 15s;
 constexpr auto openEpisodesStillLimit = 1500ms;
-constexpr auto chooseSeasonStillLimit = 2500ms;
-constexpr int stillDecodeWidth = 400;
 
 QCoro::Task<SeriesInfo> seriesInfoOf(QPointer<AppScope> scope, QString seriesId)
 {
@@ -34,50 +23,21 @@ QCoro::Task<SeriesInfo> seriesInfoOf(QPointer<AppScope> scope, QString seriesId)
     co_return co_await std::move(asking);
 }
 
-PlayerScreenController::Dependencies defaultDependencies(PlayerScreenController *controller)
-{
-    PlayerScreenController::Dependencies deps;
-    deps.credentials = [controller]() -> std::optional<ServerCredentials> {
-        if (AppScope *scope = controller->scope())
-            return scope->credentials();
-        return std::nullopt;
-    };
-    deps.seriesInfo = [controller](QString seriesId) {
-        return seriesInfoOf(controller->scope(), std::move(seriesId));
-    };
-    deps.warmUpStills = [](QStringList stills, std::chrono::milliseconds limit,
-                           QPointer<QObject> context) -> QCoro::Task<void> {
-        QList<CoverRequest> pairs;
-        for (const QString &still : stills)
-            pairs.append(CoverRequest{still, stillDecodeWidth});
-        co_await CoverPipeline::instance().warmUp(pairs, limit, context);
-    };
-    deps.progress = &ProgressStore::instance();
-    deps.createPlayer = [](QObject *parent) -> AbstractMediaPlayer * {
-        return MediaPlayer::createPlayer(MediaPlayer::LogLevel::Error, parent);
-    };
-    return deps;
-}
-
 } // namespace
 
 PlayerScreenController::PlayerScreenController(QObject *parent)
-    : QObject(parent), m_deps(defaultDependencies(this))
+    : QObject(parent)
 {
-    m_hideTimer.setSingleShot(true);
-    m_hideTimer.setInterval(defaultHideDelay);
-    m_labelTimer.setSingleShot(true);
-    m_labelTimer.setInterval(defaultLabelDelay);
+    setDependencies({});
+    m_overlay.setPage(overlayPage());
     m_progressTimer.setInterval(defaultProgressInterval);
-    connect(&m_hideTimer, &QTimer::timeout, this, &PlayerScreenController::onHideTimeout);
-    connect(&m_labelTimer, &QTimer::timeout, this, [this] {
-        m_volumeLabelVisible = false;
-        m_transientLabel.clear();
-        Q_EMIT labelChanged();
+    connect(&m_live, &PlayerLiveChannel::availabilityChanged, this, &PlayerScreenController::navigationChanged);
+    connect(&m_live, &PlayerLiveChannel::switched, this, &PlayerScreenController::adoptChannel);
+    connect(&m_live, &PlayerLiveChannel::failed, this, [this](const QString &message) {
+        if (!m_exiting)
+            setPlaybackError(message);
     });
     connect(&m_progressTimer, &QTimer::timeout, this, &PlayerScreenController::saveProgress);
-    connect(&SkipIntroSetting::instance(), &SkipIntroSetting::secondsChanged, this,
-            &PlayerScreenController::updateSkipIntroOffered);
 }
 
 PlayerScreenController::~PlayerScreenController()
@@ -92,14 +52,14 @@ void PlayerScreenController::release()
     m_released = true;
     PlayerScreenRegistry::instance().remove(this);
     m_progressTimer.stop();
-    m_hideTimer.stop();
-    m_labelTimer.stop();
+    m_overlay.stop();
     saveProgress();
     if (m_deps.progress)
         m_deps.progress->flush(); // the periodic saves are coalesced; the last one is written now
     for (const auto &connection : std::as_const(m_subscriptions))
         disconnect(connection);
     m_subscriptions.clear();
+    m_live.detach();
     if (m_player && !m_handedOver) {
         m_player->dispose();
         delete m_player.data();
@@ -110,25 +70,18 @@ void PlayerScreenController::release()
 
 void PlayerScreenController::setDependencies(Dependencies dependencies)
 {
-    const Dependencies defaults = defaultDependencies(this);
     m_deps = std::move(dependencies);
-    if (!m_deps.credentials)
-        m_deps.credentials = defaults.credentials;
-    if (!m_deps.seriesInfo)
-        m_deps.seriesInfo = defaults.seriesInfo;
-    if (!m_deps.warmUpStills)
-        m_deps.warmUpStills = defaults.warmUpStills;
     if (!m_deps.progress)
-        m_deps.progress = defaults.progress;
-    if (!m_deps.createPlayer)
-        m_deps.createPlayer = defaults.createPlayer;
+        m_deps.progress = &ProgressStore::instance();
+    if (!m_deps.seriesInfo)
+        m_deps.seriesInfo = [this](QString seriesId) { return seriesInfoOf(m_scope, std::move(seriesId)); };
+    m_navigator.setWarmUp(m_deps.warmUpStills);
 }
 
 void PlayerScreenController::setTimerIntervals(std::chrono::milliseconds hide, std::chrono::milliseconds label,
                                                std::chrono::milliseconds progress)
 {
-    m_hideTimer.setInterval(hide);
-    m_labelTimer.setInterval(label);
+    m_overlay.setTimerIntervals(hide, label);
     m_progressTimer.setInterval(progress);
 }
 
@@ -137,19 +90,11 @@ void PlayerScreenController::setRequest(const PlayerRequest &request)
     if (m_started)
         return; // a page plays one request; the episode switch makes a new page
     m_request = request;
-    m_aspectMode = request.isLive ? 1 : 0;
-    m_selectedVariantId = request.channelId();
-    m_qualityOptions.setOptions(
-        QualityOptionModel::optionsOf(request.qualityVariants, bool(request.onQualityChosen)));
+    m_overlay.setAspectMode(request.isLive ? 1 : 0);
+    m_live.setChannel(request);
+    m_seekBar.setLive(request.isLive);
     Q_EMIT requestChanged();
-    Q_EMIT pictureChanged();
-    Q_EMIT selectedVariantIdChanged();
     Q_EMIT navigationChanged();
-    updateSkipIntroOffered();
-    if (m_request.channelSwitcher) {
-        connect(m_request.channelSwitcher, &ChannelSwitcher::availabilityChanged, this,
-                &PlayerScreenController::navigationChanged, Qt::UniqueConnection);
-    }
 }
 
 void PlayerScreenController::setScope(AppScope *scope)
@@ -178,8 +123,12 @@ void PlayerScreenController::start()
         m_player = m_request.handedPlayer.data();
         m_handedOver = true;
     } else {
-        m_player = m_deps.createPlayer(this);
+        m_player = m_deps.createPlayer ? m_deps.createPlayer(this)
+                                       : MediaPlayer::createPlayer(MediaPlayer::LogLevel::Error, this);
     }
+    m_overlay.setPlayer(m_player);
+    m_menus.setPlayer(m_player);
+    m_seekBar.setPlayer(m_player);
     // The page's surface binds to the player now, so its settings go ahead of the opening below.
     Q_EMIT playerChanged();
     Q_EMIT navigationChanged();
@@ -193,27 +142,21 @@ void PlayerScreenController::start()
             m_audioTrack = state.audioTrack;
             m_subtitleTrack = state.subtitleTrack;
             Q_EMIT playbackChanged();
-            updateMenu();
-            followSharedFailure();
+            m_menus.setTracks(m_tracks, m_audioTrack, m_subtitleTrack);
         } else {
             m_player->disableHardwareDecoding();
             m_player->applyStreamOptions();
             std::optional<double> start;
             if (m_request.startSeconds >= 1)
                 start = m_request.startSeconds;
-            if (m_request.isLive) {
-                m_player->open(MediaRequest::forLive(m_request.url));
-                LiveReconnector::of(m_player)->watch(m_request.url);
-            } else {
-                m_player->open(MediaRequest::withBrowserAgent(m_request.url, start));
-            }
+            openStream(start);
         }
     } else {
         setPlaybackError(u"libmpv is unavailable"_s);
     }
     if (!m_request.progressKey.isEmpty())
         m_progressTimer.start();
-    restartHideTimer();
+    m_overlay.restartHideTimer();
     if (m_player)
         PlayerScreenRegistry::instance().add(this);
     if (!m_request.isLive && !m_request.seriesId.isEmpty())
@@ -223,48 +166,46 @@ void PlayerScreenController::start()
 void PlayerScreenController::subscribe()
 {
     AbstractMediaPlayer *player = m_player;
-    if (m_request.isLive) {
-        m_reconnector = LiveReconnector::of(player);
-        m_subscriptions << connect(m_reconnector, &LiveReconnector::reconnectingChanged, this,
-                                   &PlayerScreenController::errorChanged);
-        m_subscriptions << connect(m_reconnector, &LiveReconnector::gaveUpWith, this, [this](const QString &message) {
-            if (!m_exiting)
-                setPlaybackError(message);
-        });
-    }
     m_subscriptions << connect(player, &AbstractMediaPlayer::errorOccurred, this,
                                &PlayerScreenController::onPlayerError);
     m_subscriptions << connect(player, &AbstractMediaPlayer::playingChanged, this, [this] {
         m_playing = m_player->playing();
         if (m_playing)
-            restartHideTimer();
+            m_overlay.restartHideTimer();
         Q_EMIT playbackChanged();
     });
     m_subscriptions << connect(player, &AbstractMediaPlayer::bufferingChanged, this, [this] {
         m_buffering = m_player->buffering();
         Q_EMIT playbackChanged();
     });
-    m_subscriptions << connect(player, &AbstractMediaPlayer::positionChanged, this, [this] {
-        m_position = m_player->position();
-        Q_EMIT positionChanged();
-        updateSkipIntroOffered();
-    });
+    m_subscriptions << connect(player, &AbstractMediaPlayer::positionChanged, this,
+                               [this] { m_seekBar.setPosition(m_player->position()); });
     m_subscriptions << connect(player, &AbstractMediaPlayer::durationChanged, this, [this] {
-        m_duration = m_player->duration();
+        m_seekBar.setDuration(m_player->duration());
         Q_EMIT playbackChanged();
-        Q_EMIT positionChanged();
-        updateSkipIntroOffered();
     });
     m_subscriptions << connect(player, &AbstractMediaPlayer::tracksChanged, this, [this] {
         m_tracks = m_player->tracks();
-        updateMenu();
+        m_menus.setTracks(m_tracks, m_audioTrack, m_subtitleTrack);
     });
     m_subscriptions << connect(player, &AbstractMediaPlayer::currentTracksChanged, this, [this] {
         m_audioTrack = m_player->audioTrack();
         m_subtitleTrack = m_player->subtitleTrack();
         Q_EMIT playbackChanged();
-        updateMenu();
+        m_menus.setTracks(m_tracks, m_audioTrack, m_subtitleTrack);
     });
+    if (m_request.isLive)
+        m_live.attach(player, m_handedOver);
+}
+
+void PlayerScreenController::openStream(std::optional<double> start)
+{
+    if (m_request.isLive) {
+        m_player->open(MediaRequest::forLive(m_request.url));
+        LiveReconnector::of(m_player)->watch(m_request.url);
+    } else {
+        m_player->open(MediaRequest::withBrowserAgent(m_request.url, start));
+    }
 }
 
 void PlayerScreenController::onPlayerError(const QString &message)
@@ -273,35 +214,11 @@ void PlayerScreenController::onPlayerError(const QString &message)
     if (!m_player || m_exiting)
         return;
     // A live stream that had played is brought back (or given up on) by the reconnector.
-    if (m_reconnector && m_reconnector->handlesErrors())
+    if (m_live.handlesErrors())
         return;
     if (retryFullScreen(*m_player, m_flags, m_request.isLive, m_request.url))
         return;
     setPlaybackError(message);
-}
-
-void PlayerScreenController::followSharedFailure()
-{
-    // A channel the list's preview gave up on opens here with its error and "Tentar de novo", not as
-    // a black page; one that fails while the page is open shows it too.
-    if (!sharesListPlayer())
-        return;
-    const auto follow = [this] {
-        if (!m_exiting && m_request.channelSwitcher && m_request.channelSwitcher->channelFailed())
-            setPlaybackError(u"the channel is unavailable on the shared player"_s);
-    };
-    m_subscriptions << connect(m_request.channelSwitcher, &ChannelSwitcher::channelFailedChanged, this, follow);
-    follow();
-}
-
-bool PlayerScreenController::sharesListPlayer() const
-{
-    return m_request.isLive && m_request.channelSwitcher && m_handedOver && m_player;
-}
-
-bool PlayerScreenController::reconnecting() const
-{
-    return m_reconnector && m_reconnector->reconnecting() && m_playbackError.isEmpty();
 }
 
 void PlayerScreenController::setPlaybackError(const QString &message)
@@ -309,8 +226,9 @@ void PlayerScreenController::setPlaybackError(const QString &message)
     if (m_playbackError == message)
         return;
     m_playbackError = message;
+    m_live.setErrorShown(!message.isEmpty());
+    m_seekBar.setSkipIntroBlocked(m_episodesOpen, hasError());
     Q_EMIT errorChanged();
-    updateSkipIntroOffered();
 }
 
 QCoro::Task<void> PlayerScreenController::loadSeriesData()
@@ -325,44 +243,56 @@ QCoro::Task<void> PlayerScreenController::loadSeriesData()
     }
     if (!self)
         co_return;
-    m_episodes = info.episodes;
+    m_navigator.setEpisodes(info.episodes);
     Q_EMIT navigationChanged();
+    int season = info.episodes.isEmpty() ? 0 : info.episodes.constFirst().season;
     if (const std::optional<Episode> current = currentEpisode())
-        m_currentSeason = current->season;
-    else
-        m_currentSeason = m_episodes.isEmpty() ? 0 : m_episodes.constFirst().season;
-    updateEpisodeModels();
+        season = current->season;
+    m_navigator.setProgress({}, currentEpisodeId());
+    m_navigator.showSeason(season);
     Q_EMIT episodesChanged();
 }
 
 // --- Controls --------------------------------------------------------------------------------------
 
-void PlayerScreenController::restartHideTimer()
+PlayerOverlay::Page PlayerScreenController::overlayPage()
 {
-    m_hideTimer.start();
+    return {
+        .controlsMayHide = [this] { return controlsMayHide(); },
+        .closeWhatIsOpen = [this] { return closeWhatIsOpen(); },
+        .clickTogglesPlayback = [this] { return !m_request.isLive; },
+        .togglePlayPause = [this] { togglePlayPause(); },
+        .undoPlayPause =
+            [this] {
+                if (m_player)
+                    m_player->playOrPause();
+            },
+        .fullScreenAction = [this] { fullScreenAction(); },
+        .back = [this] { backAction(); },
+        .seekBy = [this](double seconds) { m_seekBar.seekBy(seconds); },
+        .canZap = [this](int step) { return m_live.canSwitch(step); },
+        .zap = [this](int step) { m_live.switchChannel(step); },
+    };
 }
 
-void PlayerScreenController::onHideTimeout()
+bool PlayerScreenController::controlsMayHide() const
 {
     // Buffering counts as not playing: a stream waiting for data keeps its controls.
-    if (!m_playing || m_buffering || m_openMenu != PlayerMenuModel::Kind::None || m_episodesOpen
-        || m_dragFraction)
-        return;
-    setControlsVisible(false);
+    return m_playing && !m_buffering && !m_menus.isOpen() && !m_episodesOpen
+        && !m_seekBar.dragging();
 }
 
-void PlayerScreenController::setControlsVisible(bool visible)
+bool PlayerScreenController::closeWhatIsOpen()
 {
-    if (m_controlsVisible == visible)
-        return;
-    m_controlsVisible = visible;
-    Q_EMIT controlsChanged();
-}
-
-void PlayerScreenController::showControls()
-{
-    setControlsVisible(true);
-    restartHideTimer();
+    if (m_episodesOpen) {
+        setEpisodesOpen(false);
+        return true;
+    }
+    if (m_menus.isOpen()) {
+        m_menus.close();
+        return true;
+    }
+    return false;
 }
 
 void PlayerScreenController::setExiting()
@@ -370,7 +300,8 @@ void PlayerScreenController::setExiting()
     if (m_exiting)
         return;
     m_exiting = true;
-    Q_EMIT controlsChanged();
+    m_live.setLeaving();
+    Q_EMIT exitingChanged();
     Q_EMIT navigationChanged();
 }
 
@@ -403,13 +334,10 @@ void PlayerScreenController::switchFullScreen(bool on)
 
 void PlayerScreenController::backAction()
 {
-    if (m_episodesOpen) {
-        setEpisodesOpen(false);
-        restartHideTimer();
-        return;
-    }
-    if (m_openMenu != PlayerMenuModel::Kind::None) {
-        closeMenu();
+    const bool panelWasOpen = m_episodesOpen;
+    if (closeWhatIsOpen()) {
+        if (panelWasOpen)
+            m_overlay.restartHideTimer();
         return;
     }
     if (fullScreen() && !m_request.fromLiveScreen) {
@@ -434,216 +362,11 @@ void PlayerScreenController::toggleFullScreen()
     switchFullScreen(!fullScreen());
 }
 
-bool PlayerScreenController::handlesKey(int key, int modifiers) const
-{
-    const int held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    // "+" needs Shift on many layouts; Shift still counts as held for every other key.
-    if (key == Qt::Key_Plus && (held & ~int(Qt::ShiftModifier)) == 0)
-        return true;
-    if (held)
-        return false;
-    switch (key) {
-    case Qt::Key_Escape:
-    case Qt::Key_Backspace:
-    case Qt::Key_Space:
-    case Qt::Key_F11:
-    case Qt::Key_F:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_M:
-    case Qt::Key_Minus:
-    case Qt::Key_9:
-    case Qt::Key_0:
-        return true;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return canSwitchChannel(1) || canSwitchChannel(-1);
-    default:
-        return false;
-    }
-}
-
-bool PlayerScreenController::handleKey(int key, int modifiers)
-{
-    if (!handlesKey(key, modifiers))
-        return false;
-    switch (key) {
-    case Qt::Key_Escape:
-    case Qt::Key_Backspace:
-        backAction();
-        return true;
-    case Qt::Key_Space:
-        togglePlayPause();
-        return true;
-    case Qt::Key_F11:
-    case Qt::Key_F:
-        fullScreenAction();
-        return true;
-    case Qt::Key_Left:
-        seekBy(-10);
-        return true;
-    case Qt::Key_Right:
-        seekBy(10);
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_PageUp:
-        // A live page opened from a channel list zaps, like the list itself: up is the channel above.
-        if (canSwitchChannel(-1))
-            switchChannel(-1);
-        else if (key == Qt::Key_Up)
-            setVolumeLevel(m_volume + 5);
-        return true;
-    case Qt::Key_Down:
-    case Qt::Key_PageDown:
-        if (canSwitchChannel(1))
-            switchChannel(1);
-        else if (key == Qt::Key_Down)
-            setVolumeLevel(m_volume - 5);
-        return true;
-    case Qt::Key_M:
-        toggleMute();
-        return true;
-    // The volume on every page, also where Up and Down zap.
-    case Qt::Key_Plus:
-    case Qt::Key_0:
-        setVolumeLevel(m_volume + 5);
-        return true;
-    case Qt::Key_Minus:
-    case Qt::Key_9:
-        setVolumeLevel(m_volume - 5);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void PlayerScreenController::wheel(double verticalDelta)
-{
-    setVolumeLevel(m_volume + (verticalDelta > 0 ? 5 : -5));
-}
-
-void PlayerScreenController::pictureClicked()
-{
-    m_clickToggledPlayback = false;
-    if (m_episodesOpen) {
-        setEpisodesOpen(false);
-    } else if (m_openMenu != PlayerMenuModel::Kind::None) {
-        closeMenu();
-    } else if (m_request.isLive) {
-        showControls();
-    } else {
-        togglePlayPause();
-        m_clickToggledPlayback = true;
-    }
-}
-
-void PlayerScreenController::pictureDoubleClicked()
-{
-    if (m_clickToggledPlayback && m_player)
-        m_player->playOrPause();
-    m_clickToggledPlayback = false;
-    fullScreenAction();
-}
-
 void PlayerScreenController::togglePlayPause()
 {
     if (m_player)
         m_player->playOrPause();
-    showControls();
-}
-
-void PlayerScreenController::seekBy(double seconds)
-{
-    const double target = std::max(0.0, m_position + seconds);
-    if (m_player)
-        m_player->seek(qint64(std::llround(target * 1000)));
-    showControls();
-}
-
-void PlayerScreenController::setVolumeLevel(double level)
-{
-    m_volume = int(std::lround(std::clamp(level, 0.0, 100.0)));
-    m_muted = false;
-    if (m_player)
-        m_player->setVolume(m_volume);
-    showVolumeLabel();
-}
-
-void PlayerScreenController::toggleMute()
-{
-    m_muted = !m_muted;
-    if (m_player)
-        m_player->setVolume(m_muted ? 0 : m_volume);
-    showVolumeLabel();
-}
-
-void PlayerScreenController::showVolumeLabel()
-{
-    m_labelTimer.stop();
-    m_transientLabel.clear();
-    m_volumeLabelVisible = true;
-    m_labelTimer.start();
-    Q_EMIT labelChanged();
-}
-
-QString PlayerScreenController::labelText() const
-{
-    if (!m_transientLabel.isEmpty())
-        return m_transientLabel;
-    if (m_muted)
-        return u"Sem som"_s;
-    return u"Volume %1%"_s.arg(m_volume);
-}
-
-// --- Time line -------------------------------------------------------------------------------------
-
-QString PlayerScreenController::positionText() const
-{
-    if (m_dragFraction)
-        return PlayerText::formatTime(m_duration * *m_dragFraction);
-    return PlayerText::formatTime(m_position);
-}
-
-QString PlayerScreenController::durationText() const
-{
-    return PlayerText::formatTime(m_duration);
-}
-
-double PlayerScreenController::sliderValue() const
-{
-    if (m_dragFraction)
-        return *m_dragFraction;
-    if (m_duration <= 0)
-        return 0;
-    return std::clamp(m_position / m_duration, 0.0, 1.0);
-}
-
-void PlayerScreenController::dragTo(double fraction)
-{
-    m_dragFraction = std::clamp(fraction, 0.0, 1.0);
-    Q_EMIT positionChanged();
-}
-
-void PlayerScreenController::endDrag()
-{
-    if (!m_dragFraction)
-        return;
-    const double target = m_duration * *m_dragFraction;
-    m_dragFraction.reset();
-    if (m_player)
-        m_player->seek(qint64(std::llround(target * 1000)));
-    restartHideTimer();
-    Q_EMIT positionChanged();
-}
-
-void PlayerScreenController::seekToFraction(double fraction)
-{
-    const double target = m_duration * std::clamp(fraction, 0.0, 1.0);
-    if (m_player)
-        m_player->seek(qint64(std::llround(target * 1000)));
-    restartHideTimer();
+    m_overlay.showControls();
 }
 
 // --- Progress --------------------------------------------------------------------------------------
@@ -680,25 +403,16 @@ void PlayerScreenController::retry()
     setPlaybackError({});
     m_buffering = true;
     Q_EMIT playbackChanged();
-    // The list's preview starts its channel again from the beginning, and drops its own "unavailable".
-    const bool retriedByList = sharesListPlayer() && m_request.channelSwitcher->retryChannel();
-    if (retriedByList) {
-        showControls();
-        return;
-    }
-    if (m_request.isLive) {
-        m_player->open(MediaRequest::forLive(m_request.url));
-        LiveReconnector::of(m_player)->watch(m_request.url);
-    } else {
+    if (!m_live.retryThroughList()) {
         std::optional<double> start;
-        if (reached > 0)
+        if (!m_request.isLive && reached > 0)
             start = reached;
-        m_player->open(MediaRequest::withBrowserAgent(m_request.url, start));
+        openStream(start);
     }
-    showControls();
+    m_overlay.showControls();
 }
 
-// --- Titles, picture, speed ------------------------------------------------------------------------
+// --- Titles ------------------------------------------------------------------------------------------
 
 QString PlayerScreenController::titleLine() const
 {
@@ -706,133 +420,6 @@ QString PlayerScreenController::titleLine() const
         return m_request.title;
     const QString firstPart = m_request.subtitle.section(u"·"_s, 0, 0).trimmed();
     return m_request.title + u" · "_s + firstPart;
-}
-
-QString PlayerScreenController::speedButtonLabel() const
-{
-    return m_rate == 1.0 ? u"Velocidade"_s : PlayerText::speedNumber(m_rate) + u"×"_s;
-}
-
-VideoFit::Mode PlayerScreenController::fitMode() const
-{
-    return PlayerText::aspectModes[size_t(m_aspectMode)].fit;
-}
-
-double PlayerScreenController::forcedAspect() const
-{
-    return PlayerText::aspectModes[size_t(m_aspectMode)].forcedRatio;
-}
-
-void PlayerScreenController::cycleAspect()
-{
-    m_aspectMode = (m_aspectMode + 1) % int(PlayerText::aspectModes.size());
-    m_labelTimer.stop();
-    m_volumeLabelVisible = false;
-    m_transientLabel = QString::fromUtf16(PlayerText::aspectModes[size_t(m_aspectMode)].name);
-    m_labelTimer.start();
-    Q_EMIT pictureChanged();
-    Q_EMIT labelChanged();
-}
-
-void PlayerScreenController::chooseVariant(const QString &channelId)
-{
-    for (const QualityVariant &variant : std::as_const(m_request.qualityVariants)) {
-        if (variant.item.id() != channelId)
-            continue;
-        if (m_selectedVariantId != channelId) {
-            m_selectedVariantId = channelId;
-            Q_EMIT selectedVariantIdChanged();
-        }
-        if (m_request.onQualityChosen)
-            m_request.onQualityChosen(variant);
-        return;
-    }
-}
-
-// --- Menus -----------------------------------------------------------------------------------------
-
-void PlayerScreenController::setOpenMenu(PlayerMenuModel::Kind menu)
-{
-    if (m_openMenu == menu)
-        return;
-    m_openMenu = menu;
-    updateMenu();
-    Q_EMIT openMenuChanged();
-}
-
-void PlayerScreenController::updateMenu()
-{
-    m_menu.update(m_openMenu, {m_tracks, m_audioTrack, m_subtitleTrack, m_rate});
-}
-
-void PlayerScreenController::showMenu(PlayerMenuModel::Kind menu)
-{
-    setOpenMenu(menu);
-    m_hideTimer.stop();
-}
-
-void PlayerScreenController::closeMenu()
-{
-    setOpenMenu(PlayerMenuModel::Kind::None);
-}
-
-void PlayerScreenController::chooseMenuEntry(int index)
-{
-    const std::optional<PlayerMenuEntry> entry = m_menu.entryAt(index);
-    if (!entry)
-        return;
-    switch (m_openMenu) {
-    case PlayerMenuModel::Kind::Subtitles:
-        if (m_player)
-            m_player->setSubtitleTrack(entry->track);
-        break;
-    case PlayerMenuModel::Kind::Audio:
-        if (m_player)
-            m_player->setAudioTrack(entry->track);
-        break;
-    case PlayerMenuModel::Kind::Speed:
-        if (m_player)
-            m_player->setRate(entry->speed);
-        if (m_rate != entry->speed) {
-            m_rate = entry->speed;
-            Q_EMIT rateChanged();
-        }
-        break;
-    case PlayerMenuModel::Kind::None:
-        return;
-    }
-    closeMenu();
-    restartHideTimer();
-}
-
-// --- Skip intro ------------------------------------------------------------------------------------
-
-bool PlayerScreenController::skipIntroOffered() const
-{
-    return PlayerText::skipIntroOffered({.live = m_request.isLive,
-                                         .skipSeconds = SkipIntroSetting::instance().seconds(),
-                                         .used = m_skipIntroUsed,
-                                         .duration = m_duration,
-                                         .position = m_position,
-                                         .episodesOpen = m_episodesOpen,
-                                         .playbackError = !m_playbackError.isEmpty()});
-}
-
-void PlayerScreenController::updateSkipIntroOffered()
-{
-    // The position moves several times a second; the button only cares when the offer flips.
-    const bool offered = skipIntroOffered();
-    if (offered == m_skipIntroOffered)
-        return;
-    m_skipIntroOffered = offered;
-    Q_EMIT skipIntroOfferedChanged();
-}
-
-void PlayerScreenController::skipIntro()
-{
-    seekBy(SkipIntroSetting::instance().seconds());
-    m_skipIntroUsed = true;
-    updateSkipIntroOffered();
 }
 
 // --- Episodes --------------------------------------------------------------------------------------
@@ -847,38 +434,17 @@ QString PlayerScreenController::currentEpisodeId() const
 
 std::optional<Episode> PlayerScreenController::currentEpisode() const
 {
-    const QString id = currentEpisodeId();
-    if (id.isEmpty())
-        return std::nullopt;
-    for (const Episode &episode : m_episodes) {
-        if (episode.id == id)
-            return episode;
-    }
-    return std::nullopt;
+    return m_navigator.episodeAt(currentEpisodeId());
 }
 
 std::optional<Episode> PlayerScreenController::nextEpisode() const
 {
-    const QString id = currentEpisodeId();
-    if (id.isEmpty())
-        return std::nullopt;
-    for (qsizetype i = 0; i + 1 < m_episodes.size(); ++i) {
-        if (m_episodes.at(i).id == id)
-            return m_episodes.at(i + 1);
-    }
-    return std::nullopt;
+    return m_navigator.episodeAt(currentEpisodeId(), 1);
 }
 
 std::optional<Episode> PlayerScreenController::previousEpisode() const
 {
-    const QString id = currentEpisodeId();
-    if (id.isEmpty())
-        return std::nullopt;
-    for (qsizetype i = 1; i < m_episodes.size(); ++i) {
-        if (m_episodes.at(i).id == id)
-            return m_episodes.at(i - 1);
-    }
-    return std::nullopt;
+    return m_navigator.episodeAt(currentEpisodeId(), -1);
 }
 
 void PlayerScreenController::playNextEpisode()
@@ -889,7 +455,9 @@ void PlayerScreenController::playNextEpisode()
 
 std::optional<ServerCredentials> PlayerScreenController::credentials() const
 {
-    return m_deps.credentials ? m_deps.credentials() : std::nullopt;
+    if (m_deps.credentials)
+        return m_deps.credentials();
+    return m_scope ? std::optional(m_scope->credentials()) : std::nullopt;
 }
 
 void PlayerScreenController::switchEpisode(const Episode &episode)
@@ -910,26 +478,8 @@ void PlayerScreenController::setEpisodesOpen(bool open)
     if (m_episodesOpen == open)
         return;
     m_episodesOpen = open;
+    m_seekBar.setSkipIntroBlocked(m_episodesOpen, hasError());
     Q_EMIT episodesOpenChanged();
-    updateSkipIntroOffered();
-}
-
-void PlayerScreenController::updateEpisodeModels()
-{
-    m_seasons.setEpisodes(m_episodes);
-    m_seasons.setChosen(chosenSeason());
-    m_episodeCards.setCards(
-        EpisodeCardModel::cardsOf(m_episodes, m_currentSeason, currentEpisodeId(), m_progressEntries));
-}
-
-QStringList PlayerScreenController::stillsOfSeason(int season) const
-{
-    QStringList stills;
-    for (const Episode &episode : m_episodes) {
-        if (episode.season == season && episode.still && !isPlaceholderImage(*episode.still))
-            stills.append(*episode.still);
-    }
-    return stills;
 }
 
 void PlayerScreenController::openEpisodes()
@@ -943,84 +493,48 @@ QCoro::Task<void> PlayerScreenController::openEpisodesTask()
     saveProgress();
     ProgressMap map = m_deps.progress ? m_deps.progress->progressMap() : ProgressMap();
     const std::optional<Episode> current = currentEpisode();
-    const int season = current ? current->season : m_currentSeason;
-    co_await m_deps.warmUpStills(stillsOfSeason(season), openEpisodesStillLimit, QPointer<QObject>(this));
+    const int season = current ? current->season : m_navigator.season();
+    co_await m_navigator.warmUp(m_navigator.stillsOf(season), openEpisodesStillLimit);
     if (!self)
         co_return;
-    m_progressEntries = std::move(map);
-    m_currentSeason = season;
-    updateEpisodeModels();
-    Q_EMIT episodesChanged();
-    setOpenMenu(PlayerMenuModel::Kind::None);
-    m_hideTimer.stop();
+    m_navigator.setProgress(map, currentEpisodeId());
+    m_navigator.showSeason(season);
+    m_menus.close();
+    m_overlay.holdControls();
     setEpisodesOpen(true);
-}
-
-void PlayerScreenController::chooseSeason(int season)
-{
-    chooseSeasonTask(season);
-}
-
-QCoro::Task<void> PlayerScreenController::chooseSeasonTask(int season)
-{
-    QPointer<PlayerScreenController> self(this);
-    m_shownSeason = season;
-    m_seasons.setChosen(season);
-    Q_EMIT episodesChanged();
-    co_await m_deps.warmUpStills(stillsOfSeason(season), chooseSeasonStillLimit, QPointer<QObject>(this));
-    // A later choice overtakes this one.
-    if (!self || m_shownSeason != season)
-        co_return;
-    m_currentSeason = season;
-    m_shownSeason.reset();
-    updateEpisodeModels();
-    Q_EMIT episodesChanged();
 }
 
 void PlayerScreenController::chooseEpisodeCard(int index)
 {
-    if (index < 0 || index >= m_episodeCards.cards().size())
+    const std::optional<Episode> episode = m_navigator.episodeOfCard(index);
+    if (!episode)
         return;
-    const QString id = m_episodeCards.cards().at(index).id;
-    if (id == currentEpisodeId()) {
+    if (episode->id == currentEpisodeId())
         backAction();
-        return;
-    }
-    for (const Episode &episode : std::as_const(m_episodes)) {
-        if (episode.id == id) {
-            switchEpisode(episode);
-            return;
-        }
-    }
+    else
+        switchEpisode(*episode);
 }
 
 // --- Next and previous -----------------------------------------------------------------------------
 
-bool PlayerScreenController::canSwitchChannel(int delta) const
-{
-    // The switcher starts the new channel on the list's own player, which this page shows only when
-    // it was handed over.
-    return sharesListPlayer() && !m_exiting && m_request.channelSwitcher->canSwitch(delta);
-}
-
 bool PlayerScreenController::canGoNext() const
 {
     if (m_request.isLive)
-        return canSwitchChannel(1);
+        return m_live.canSwitch(1);
     return !m_exiting && nextEpisode().has_value();
 }
 
 bool PlayerScreenController::canGoPrevious() const
 {
     if (m_request.isLive)
-        return canSwitchChannel(-1);
+        return m_live.canSwitch(-1);
     return !m_exiting && previousEpisode().has_value();
 }
 
 void PlayerScreenController::goNext()
 {
     if (m_request.isLive)
-        switchChannel(1);
+        m_live.switchChannel(1);
     else if (!m_exiting)
         playNextEpisode();
 }
@@ -1028,19 +542,11 @@ void PlayerScreenController::goNext()
 void PlayerScreenController::goPrevious()
 {
     if (m_request.isLive) {
-        switchChannel(-1);
+        m_live.switchChannel(-1);
     } else if (!m_exiting) {
         if (const std::optional<Episode> previous = previousEpisode())
             switchEpisode(*previous);
     }
-}
-
-void PlayerScreenController::switchChannel(int delta)
-{
-    if (delta == 0 || !canSwitchChannel(delta))
-        return;
-    if (const std::optional<PlayerRequest> channel = m_request.channelSwitcher->switchChannel(delta))
-        adoptChannel(*channel);
 }
 
 void PlayerScreenController::adoptChannel(const PlayerRequest &channel)
@@ -1053,16 +559,12 @@ void PlayerScreenController::adoptChannel(const PlayerRequest &channel)
     m_request.qualityVariants = channel.qualityVariants;
     m_request.onQualityChosen = channel.onQualityChosen;
     m_flags = LiveRecoveryFlags();
-    m_selectedVariantId = m_request.channelId();
-    m_qualityOptions.setOptions(
-        QualityOptionModel::optionsOf(m_request.qualityVariants, bool(m_request.onQualityChosen)));
     setPlaybackError({});
     // The list's player says whether it waits for data: the new stream opens (and says so) once the
     // keys settle, and a zap back to the channel still playing opens nothing.
     m_buffering = m_player ? m_player->buffering() : true;
     Q_EMIT requestChanged();
-    Q_EMIT selectedVariantIdChanged();
     Q_EMIT playbackChanged();
     Q_EMIT navigationChanged();
-    showControls();
+    m_overlay.showControls();
 }

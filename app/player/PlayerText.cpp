@@ -1,6 +1,7 @@
 #include "player/PlayerText.h"
 
 #include <QLocale>
+#include <qnamespace.h>
 
 #include <cmath>
 
@@ -38,6 +39,46 @@ bool skipIntroOffered(const SkipIntroState &state)
     const auto wholeSeconds = qint64(state.position);
     return !state.live && state.skipSeconds > 0 && !state.used && state.duration > 60 && wholeSeconds >= 15
            && wholeSeconds <= 600 && !state.episodesOpen && !state.playbackError;
+}
+
+KeyAction keyActionOf(int key, int modifiers)
+{
+    const int held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Plus && (held & ~int(Qt::ShiftModifier)) == 0)
+        return KeyAction::VolumeUp;
+    if (held)
+        return KeyAction::None;
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_Backspace:
+        return KeyAction::Back;
+    case Qt::Key_Space:
+        return KeyAction::PlayPause;
+    case Qt::Key_F11:
+    case Qt::Key_F:
+        return KeyAction::FullScreen;
+    case Qt::Key_Left:
+        return KeyAction::SeekBack;
+    case Qt::Key_Right:
+        return KeyAction::SeekForward;
+    case Qt::Key_Up:
+        return KeyAction::Up;
+    case Qt::Key_Down:
+        return KeyAction::Down;
+    case Qt::Key_PageUp:
+        return KeyAction::ZapUp;
+    case Qt::Key_PageDown:
+        return KeyAction::ZapDown;
+    case Qt::Key_M:
+        return KeyAction::Mute;
+    case Qt::Key_0:
+        return KeyAction::VolumeUp;
+    case Qt::Key_Minus:
+    case Qt::Key_9:
+        return KeyAction::VolumeDown;
+    default:
+        return KeyAction::None;
+    }
 }
 
 } // namespace PlayerText

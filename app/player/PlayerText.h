@@ -53,4 +53,25 @@ struct SkipIntroState
 /// seconds), once per page, while the episode panel is closed and nothing failed.
 bool skipIntroOffered(const SkipIntroState &state);
 
+/// What a key does on the player page.
+enum class KeyAction {
+    None,
+    Back,        ///< Escape, Backspace
+    PlayPause,   ///< Space
+    FullScreen,  ///< F11, F
+    SeekBack,    ///< Left: 10 s back
+    SeekForward, ///< Right: 10 s on
+    Up,          ///< the channel above where the page zaps, else the volume up
+    Down,        ///< the channel below where the page zaps, else the volume down
+    ZapUp,       ///< Page Up: only where the page zaps
+    ZapDown,     ///< Page Down
+    Mute,        ///< M
+    VolumeUp,    ///< +, 0 (also where Up and Down zap)
+    VolumeDown,  ///< -, 9
+};
+
+/// The action of `key` with `modifiers` held: Ctrl, Alt, Meta or Shift make it none, except Shift
+/// on "+" (which needs it on many layouts); the keypad counts as no modifier.
+KeyAction keyActionOf(int key, int modifiers);
+
 } // namespace PlayerText

@@ -7,7 +7,7 @@ import Pelmox
 Item {
     id: root
 
-    required property PlayerScreenController controller
+    required property PlayerSeekBar seekBar
     readonly property real trackMargin: UiScale.px(10)
 
     implicitHeight: UiScale.px(28)
@@ -18,7 +18,7 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         width: UiScale.px(60)
-        text: root.controller.positionText
+        text: root.seekBar.positionText
         size: Typography.size13
         weight: Typography.semiBold
     }
@@ -46,7 +46,7 @@ Item {
             color: AppPalette.white(0.25)
 
             Rectangle {
-                width: parent.width * root.controller.sliderValue
+                width: parent.width * root.seekBar.sliderValue
                 height: parent.height
                 radius: parent.radius
                 color: AppPalette.accent
@@ -55,11 +55,11 @@ Item {
 
         Rectangle {
             id: knob
-            property real diameter: root.controller.dragging ? UiScale.px(20) : UiScale.px(14)
+            property real diameter: root.seekBar.dragging ? UiScale.px(20) : UiScale.px(14)
             width: diameter
             height: diameter
             radius: diameter / 2
-            x: root.trackMargin + slider.trackLength * root.controller.sliderValue - diameter / 2
+            x: root.trackMargin + slider.trackLength * root.seekBar.sliderValue - diameter / 2
             anchors.verticalCenter: parent.verticalCenter
             color: AppPalette.white(1)
             Behavior on diameter { NumberAnimation { duration: 120 } }
@@ -75,15 +75,15 @@ Item {
                 if (!pressed)
                     return
                 moved = true
-                root.controller.dragTo(slider.fractionAt(mouse.x))
+                root.seekBar.dragTo(slider.fractionAt(mouse.x))
             }
             onReleased: (mouse) => {
                 if (moved)
-                    root.controller.endDrag()
+                    root.seekBar.endDrag()
                 else
-                    root.controller.seekToFraction(slider.fractionAt(mouse.x))
+                    root.seekBar.seekToFraction(slider.fractionAt(mouse.x))
             }
-            onCanceled: root.controller.endDrag()
+            onCanceled: root.seekBar.endDrag()
         }
     }
 
@@ -94,7 +94,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: UiScale.px(60)
         horizontalAlignment: Text.AlignRight
-        text: root.controller.durationText
+        text: root.seekBar.durationText
         size: Typography.size13
         weight: Typography.semiBold
     }

@@ -147,17 +147,17 @@ private Q_SLOTS:
     void seriesOpensOnTheSeasonWatchedLast()
     {
         auto page = openSeries(u"700001"_s);
-        QAbstractItemModelTester seasons(page->seasons(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester cards(page->episodeCards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester seasons(page->navigator()->seasons(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester cards(page->navigator()->cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(page->error().isEmpty());
-        QCOMPARE(column(page->seasons(), SeasonChipModel::SeasonRole), (QStringList{u"1"_s, u"2"_s, u"10"_s}));
-        QCOMPARE(page->season(), 1);
+        QCOMPARE(column(page->navigator()->seasons(), SeasonChipModel::SeasonRole), (QStringList{u"1"_s, u"2"_s, u"10"_s}));
+        QCOMPARE(page->navigator()->season(), 1);
         QVERIFY(page->facts()->facts().contains(DetailFact{u"list"_s, u"3 temporadas"_s}));
         QCOMPARE(page->playLabel(), u"Assistir"_s);
         // Stills that are null, "null" or not an address show the series cover.
-        const QStringList stills = column(page->episodeCards(), EpisodeCardModel::StillRole);
+        const QStringList stills = column(page->navigator()->cards(), EpisodeCardModel::StillRole);
         QCOMPARE(stills.mid(1, 3), (QStringList{QString(), QString(), QString()}));
-        QVERIFY(column(page->episodeCards(), EpisodeCardModel::NumberRole).contains(u"E02"_s));
+        QVERIFY(column(page->navigator()->cards(), EpisodeCardModel::NumberRole).contains(u"E02"_s));
 
         // An episode of season 2 watched: the next opening starts there and "Continuar" plays it.
         Episode second;
@@ -171,18 +171,18 @@ private Q_SLOTS:
         ProgressStore::instance().recordProgress(ProgressStore::episodeKey(second.id), page->title(), u"http://x"_s, 600,
                                                  2400, std::nullopt, page->item().id(), u"T2"_s);
         // The open page follows every progress change (bars), without jumping.
-        QCOMPARE(page->season(), 1);
+        QCOMPARE(page->navigator()->season(), 1);
         QCOMPARE(page->playLabel(), u"Continuar T2 E%1"_s.arg(second.episodeNumber));
         const PlayerRequest request = page->playTargetRequest().value<PlayerRequest>();
         QCOMPARE(request.progressKey, ProgressStore::episodeKey(second.id));
         QCOMPARE(request.startSeconds, 600);
         QCOMPARE(request.subtitle, u"T2 E%1"_s.arg(second.episodeNumber));
         page->loadProgress(true); // as after the player closes
-        QCOMPARE(page->season(), 2);
+        QCOMPARE(page->navigator()->season(), 2);
 
         auto again = openSeries(u"700001"_s);
-        QCOMPARE(again->season(), 2);
-        const QStringList playing = column(again->episodeCards(), EpisodeCardModel::PlayingRole);
+        QCOMPARE(again->navigator()->season(), 2);
+        const QStringList playing = column(again->navigator()->cards(), EpisodeCardModel::PlayingRole);
         QCOMPARE(playing.count(u"true"_s), 1);
     }
 
@@ -207,41 +207,41 @@ private Q_SLOTS:
         };
         QVERIFY(!episodeOf(10).id.isEmpty());
         save(episodeOf(2));
-        QCOMPARE(page->season(), 1);
+        QCOMPARE(page->navigator()->season(), 1);
 
         // The player of an episode of season 10 closes: the page hears it before the player's page,
         // taken down, saves the last position, so the close shows the season of the older entry.
         page->loadProgress(true);
-        QCOMPARE(page->season(), 2);
+        QCOMPARE(page->navigator()->season(), 2);
         save(episodeOf(10));
-        QCOMPARE(page->season(), 10);
+        QCOMPARE(page->navigator()->season(), 10);
 
         // Only that save moves the page; later ones follow the bars without jumping.
         awaitTask(page->selectSeasonTask(1));
         save(episodeOf(2));
-        QCOMPARE(page->season(), 1);
+        QCOMPARE(page->navigator()->season(), 1);
 
         // A season chosen between the close and the save stays.
         page->loadProgress(true);
-        QCOMPARE(page->season(), 2);
+        QCOMPARE(page->navigator()->season(), 2);
         awaitTask(page->selectSeasonTask(1));
         save(episodeOf(10));
-        QCOMPARE(page->season(), 1);
+        QCOMPARE(page->navigator()->season(), 1);
     }
 
     void laterSeasonChoiceOvertakes()
     {
         auto page = openSeries(u"700001"_s);
         QList<int> shown;
-        connect(page.get(), &SeriesDetailController::seasonChanged, this, [&] { shown << page->season(); });
+        connect(page->navigator(), &EpisodeNavigator::seasonChanged, this, [&] { shown << page->navigator()->season(); });
         page->selectSeason(2);
-        QCOMPARE(page->pendingSeason(), 2);
+        QCOMPARE(page->navigator()->pendingSeason(), 2);
         page->selectSeason(10);
-        QCOMPARE(page->pendingSeason(), 10);
-        QTRY_COMPARE(page->season(), 10);
-        QCOMPARE(page->pendingSeason(), 0);
+        QCOMPARE(page->navigator()->pendingSeason(), 10);
+        QTRY_COMPARE(page->navigator()->season(), 10);
+        QCOMPARE(page->navigator()->pendingSeason(), 0);
         QVERIFY(!shown.contains(2));
-        QCOMPARE(column(page->seasons(), SeasonChipModel::ChosenRole), (QStringList{u"false"_s, u"false"_s, u"true"_s}));
+        QCOMPARE(column(page->navigator()->seasons(), SeasonChipModel::ChosenRole), (QStringList{u"false"_s, u"false"_s, u"true"_s}));
     }
 
     void failedEpisodeList()
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(page->error(), u"Falha ao carregar episódios."_s);
         QVERIFY(!page->episodesKnown());
         QCOMPARE(page->playLabel(), QString());
-        QCOMPARE(page->seasons()->rowCount(), 0);
+        QCOMPARE(page->navigator()->seasons()->rowCount(), 0);
         QCOMPARE(page->facts()->facts().first().text, u"Série"_s);
     }
 };

@@ -54,7 +54,7 @@ inline std::unique_ptr<PlayerScreenController> makePlayerPage(const PlayerReques
     PlayerScreenController::Dependencies deps;
     deps.credentials = []() -> std::optional<ServerCredentials> { return std::nullopt; };
     deps.seriesInfo = [](QString) -> QCoro::Task<SeriesInfo> { co_return SeriesInfo(); };
-    deps.warmUpStills = [](QStringList, std::chrono::milliseconds, QPointer<QObject>) -> QCoro::Task<void> {
+    deps.warmUpStills = [](QList<CoverRequest>, std::chrono::milliseconds, QPointer<QObject>) -> QCoro::Task<void> {
         co_return;
     };
     deps.createPlayer = [own](QObject *parent) -> AbstractMediaPlayer * {

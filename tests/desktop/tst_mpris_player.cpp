@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(player->seeks.constLast(), 130'000);
         QCOMPARE(seeked.size(), 1);
         QCOMPARE(seeked.constLast().constFirst().toLongLong(), 130'000'000LL);
-        page->seekBy(-10);
+        page->seekBar()->seekBy(-10);
         QCOMPARE(seeked.size(), 2);
         player->reportPosition(120.2); // playing on: no jump
         QCOMPARE(seeked.size(), 2);
@@ -132,11 +132,11 @@ private Q_SLOTS:
         QCOMPARE(player->seeks.size(), 3);
 
         mpris.setVolume(0.4);
-        QCOMPARE(page->volume(), 40);
+        QCOMPARE(page->overlay()->volume(), 40);
         QCOMPARE(mpris.properties().value(u"Volume"_s).toDouble(), 0.4);
         mpris.setVolume(7.0); // clamped
-        QCOMPARE(page->volume(), 100);
-        page->toggleMute();
+        QCOMPARE(page->overlay()->volume(), 100);
+        page->overlay()->toggleMute();
         QCOMPARE(mpris.volume(), 0.0);
 
         QSignalSpy closed(page.get(), &PlayerScreenController::closeRequested);

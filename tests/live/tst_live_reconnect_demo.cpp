@@ -165,11 +165,11 @@ private Q_SLOTS:
         QVERIFY(page.handedOver());
 
         QTRY_VERIFY_WITH_TIMEOUT(preview->reconnecting(), 15000);
-        QVERIFY(page.reconnecting());
+        QVERIFY(page.live()->reconnecting());
         QVERIFY(!page.hasError());
         QTRY_VERIFY_WITH_TIMEOUT(preview->failed(), 20000);
         QVERIFY(page.hasError());
-        QVERIFY(!page.reconnecting());
+        QVERIFY(!page.live()->reconnecting());
         QCOMPARE(page.errorText(), u"Canal indisponível no momento."_s);
         QVERIFY2(reconnect->attempts() >= 3, qPrintable(QString::number(reconnect->attempts())));
         page.release();

@@ -373,7 +373,7 @@ private Q_SLOTS:
         QVERIFY(page.handedOver());
         // Up on the first channel goes round to the last one; the list's selection and preview follow
         // (the preview once the keys settle).
-        page.handleKey(Qt::Key_Up, Qt::NoModifier);
+        page.overlay()->handleKey(Qt::Key_Up, Qt::NoModifier);
         const CatalogItem last = live->channels()->at(count - 1);
         QCOMPARE(live->currentRow(), count - 1);
         live->settleZap();
@@ -383,8 +383,8 @@ private Q_SLOTS:
         QCOMPARE(player->opened.size(), 2);
         QVERIFY(player->opened.constLast().url.endsWith(u"/"_s + last.id() + u".ts"_s));
         // Down twice: round the end to the second channel.
-        page.handleKey(Qt::Key_Down, Qt::NoModifier);
-        page.handleKey(Qt::Key_PageDown, Qt::NoModifier);
+        page.overlay()->handleKey(Qt::Key_Down, Qt::NoModifier);
+        page.overlay()->handleKey(Qt::Key_PageDown, Qt::NoModifier);
         QCOMPARE(live->currentRow(), 1);
         live->settleZap();
         QCOMPARE(live->preview()->previewedChannel(), live->channels()->at(1));
@@ -430,7 +430,7 @@ private Q_SLOTS:
         // no stream opens and the last channel is not rewritten on the way.
         for (int row = 1; row <= 5; ++row) {
             if (row < 5)
-                page.handleKey(Qt::Key_Down, Qt::NoModifier);
+                page.overlay()->handleKey(Qt::Key_Down, Qt::NoModifier);
             else
                 page.goNext();
             const CatalogItem shown = live->channels()->at(row);
@@ -451,7 +451,7 @@ private Q_SLOTS:
         QCOMPARE(page.request().channelId(), settled.id());
 
         // Settling by hand (a quality chosen, "Tentar de novo") opens at once, and only once.
-        page.handleKey(Qt::Key_Up, Qt::NoModifier);
+        page.overlay()->handleKey(Qt::Key_Up, Qt::NoModifier);
         QCOMPARE(player->opened.size(), 2);
         const CatalogItem above = live->channels()->at(4);
         live->settleZap();

@@ -91,7 +91,7 @@ PlayerTrackLists demoTracks()
 QStringList menuLabels(PlayerScreenController &screen)
 {
     QStringList labels;
-    for (const PlayerMenuEntry &entry : screen.menu()->entries())
+    for (const PlayerMenuEntry &entry : screen.menus()->model()->entries())
         labels << entry.label;
     return labels;
 }
@@ -180,7 +180,7 @@ class TestPlayerScreenController : public QObject
             };
         }
         // Stills "load" for 100 ms, so overlapping season choices can be told apart.
-        deps.warmUpStills = [](QStringList, std::chrono::milliseconds, QPointer<QObject>) -> QCoro::Task<void> {
+        deps.warmUpStills = [](QList<CoverRequest>, std::chrono::milliseconds, QPointer<QObject>) -> QCoro::Task<void> {
             QTimer timer;
             timer.start(100ms);
             co_await timer;
@@ -223,13 +223,13 @@ private Q_SLOTS:
         QFETCH(int, startSeconds);
         QFETCH(std::optional<double>, openedAt);
         auto screen = makeScreen(movieRequest(startSeconds));
-        QCOMPARE(screen->aspectMode(), 0);
+        QCOMPARE(screen->overlay()->aspectMode(), 0);
         QCOMPARE(screen->playing(), false);
         QCOMPARE(screen->buffering(), true);
-        QCOMPARE(screen->volume(), 100);
-        QCOMPARE(screen->controlsVisible(), true);
-        QCOMPARE(screen->rate(), 1.0);
-        QCOMPARE(screen->speedButtonLabel(), u"Velocidade"_s);
+        QCOMPARE(screen->overlay()->volume(), 100);
+        QCOMPARE(screen->overlay()->controlsVisible(), true);
+        QCOMPARE(screen->menus()->rate(), 1.0);
+        QCOMPARE(screen->menus()->speedButtonLabel(), u"Velocidade"_s);
         QCOMPARE(screen->errorText(), u"Não foi possível reproduzir agora."_s);
         QCOMPARE(screen->tracks().subtitle, PlayerTrack::pseudoTracks());
         screen->start();
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(m_player->opened.at(0).headers.at(0).first, QByteArray("User-Agent"));
         QCOMPARE(m_player->streamOptionsApplied, 1);
         QCOMPARE(m_player->hardwareDecodingDisabled, 1);
-        QVERIFY(screen->hideTimerActive());
+        QVERIFY(screen->overlay()->hideTimerActive());
     }
 
     void mirrorsThePlayer()
@@ -248,13 +248,13 @@ private Q_SLOTS:
         auto screen = makeScreen(movieRequest());
         screen->start();
         QSignalSpy playback(screen.get(), &PlayerScreenController::playbackChanged);
-        QSignalSpy position(screen.get(), &PlayerScreenController::positionChanged);
-        QSignalSpy controls(screen.get(), &PlayerScreenController::controlsChanged);
+        QSignalSpy position(screen->seekBar(), &PlayerSeekBar::positionChanged);
+        QSignalSpy controls(screen->overlay(), &PlayerOverlay::controlsChanged);
         m_player->reportPlayingSmoothly(3725, 7200);
         QVERIFY(screen->playing());
         QVERIFY(!screen->buffering());
-        QCOMPARE(screen->positionText(), u"1:02:05"_s);
-        QCOMPARE(screen->durationText(), u"2:00:00"_s);
+        QCOMPARE(screen->seekBar()->positionText(), u"1:02:05"_s);
+        QCOMPARE(screen->seekBar()->durationText(), u"2:00:00"_s);
         QVERIFY(playback.count() >= 3);
         QVERIFY(position.count() >= 2);
         QCOMPARE(controls.count(), 0); // a group of its own: the bars do not redraw for the time line
@@ -270,28 +270,28 @@ private Q_SLOTS:
         auto screen = makeScreen(movieRequest());
         screen->setTimerIntervals(4500ms, 50ms, 15s);
         screen->start();
-        screen->setVolumeLevel(150);
-        QCOMPARE(screen->volume(), 100);
-        screen->wheel(-120);
-        QCOMPARE(screen->volume(), 95);
-        screen->wheel(0); // zero counts as down
-        QCOMPARE(screen->volume(), 90);
-        screen->wheel(120);
-        QCOMPARE(screen->volume(), 95);
-        QCOMPARE(screen->labelText(), u"Volume 95%"_s);
-        QVERIFY(screen->labelVisible());
+        screen->overlay()->setVolumeLevel(150);
+        QCOMPARE(screen->overlay()->volume(), 100);
+        screen->overlay()->wheel(-120);
+        QCOMPARE(screen->overlay()->volume(), 95);
+        screen->overlay()->wheel(0); // zero counts as down
+        QCOMPARE(screen->overlay()->volume(), 90);
+        screen->overlay()->wheel(120);
+        QCOMPARE(screen->overlay()->volume(), 95);
+        QCOMPARE(screen->overlay()->labelText(), u"Volume 95%"_s);
+        QVERIFY(screen->overlay()->labelVisible());
 
-        screen->toggleMute();
-        QCOMPARE(screen->labelText(), u"Sem som"_s);
-        screen->toggleMute();
-        screen->toggleMute();
-        QVERIFY(screen->handleKey(Qt::Key_Up, Qt::NoModifier)); // a change while muted unmutes
-        QVERIFY(!screen->muted());
+        screen->overlay()->toggleMute();
+        QCOMPARE(screen->overlay()->labelText(), u"Sem som"_s);
+        screen->overlay()->toggleMute();
+        screen->overlay()->toggleMute();
+        QVERIFY(screen->overlay()->handleKey(Qt::Key_Up, Qt::NoModifier)); // a change while muted unmutes
+        QVERIFY(!screen->overlay()->muted());
         QCOMPARE(m_player->volumes, (QList<double>{100, 95, 90, 95, 0, 95, 0, 100}));
         for (int i = 0; i < 30; ++i)
-            screen->handleKey(Qt::Key_Down, Qt::NoModifier);
-        QCOMPARE(screen->volume(), 0);
-        QTRY_VERIFY(!screen->labelVisible());
+            screen->overlay()->handleKey(Qt::Key_Down, Qt::NoModifier);
+        QCOMPARE(screen->overlay()->volume(), 0);
+        QTRY_VERIFY(!screen->overlay()->labelVisible());
     }
 
     void keys_data()
@@ -317,10 +317,10 @@ private Q_SLOTS:
         auto screen = makeScreen(movieRequest());
         screen->start();
         m_player->reportPosition(4);
-        QCOMPARE(screen->handlesKey(key, modifiers), handled);
-        QCOMPARE(screen->handleKey(key, modifiers), handled);
+        QCOMPARE(screen->overlay()->handlesKey(key, modifiers), handled);
+        QCOMPARE(screen->overlay()->handleKey(key, modifiers), handled);
         QCOMPARE(m_player->seeks, seeks);
-        QCOMPARE(screen->muted(), false);
+        QCOMPARE(screen->overlay()->muted(), false);
     }
 
     void volumeKeysOnEveryPage_data()
@@ -360,13 +360,13 @@ private Q_SLOTS:
         }
         auto screen = makeScreen(request);
         screen->start();
-        screen->setVolumeLevel(50);
-        QCOMPARE(screen->handlesKey(key, modifiers), volume >= 0);
-        QCOMPARE(screen->handleKey(key, modifiers), volume >= 0);
-        QCOMPARE(screen->volume(), volume >= 0 ? volume : 50);
+        screen->overlay()->setVolumeLevel(50);
+        QCOMPARE(screen->overlay()->handlesKey(key, modifiers), volume >= 0);
+        QCOMPARE(screen->overlay()->handleKey(key, modifiers), volume >= 0);
+        QCOMPARE(screen->overlay()->volume(), volume >= 0 ? volume : 50);
         QCOMPARE(switcher.row, 0); // never a zap
         if (volume >= 0)
-            QCOMPARE(screen->labelText(), u"Volume %1%"_s.arg(volume));
+            QCOMPARE(screen->overlay()->labelText(), u"Volume %1%"_s.arg(volume));
     }
 
     void timeLineDrag()
@@ -374,17 +374,17 @@ private Q_SLOTS:
         auto screen = makeScreen(movieRequest());
         screen->start();
         m_player->reportPlayingSmoothly(30, 600);
-        QCOMPARE(screen->sliderValue(), 0.05);
-        screen->dragTo(1.7);
-        QVERIFY(screen->dragging());
-        QCOMPARE(screen->sliderValue(), 1.0);
-        screen->dragTo(0.5);
-        QCOMPARE(screen->positionText(), u"05:00"_s);
+        QCOMPARE(screen->seekBar()->sliderValue(), 0.05);
+        screen->seekBar()->dragTo(1.7);
+        QVERIFY(screen->seekBar()->dragging());
+        QCOMPARE(screen->seekBar()->sliderValue(), 1.0);
+        screen->seekBar()->dragTo(0.5);
+        QCOMPARE(screen->seekBar()->positionText(), u"05:00"_s);
         QVERIFY(m_player->seeks.isEmpty()); // nothing moves until the knob is let go
-        screen->endDrag();
-        QVERIFY(!screen->dragging());
+        screen->seekBar()->endDrag();
+        QVERIFY(!screen->seekBar()->dragging());
         QCOMPARE(m_player->seeks, QList<qint64>{300'000});
-        screen->seekToFraction(0.25);
+        screen->seekBar()->seekToFraction(0.25);
         QCOMPARE(m_player->seeks.last(), 150'000);
     }
 
@@ -447,21 +447,21 @@ private Q_SLOTS:
         m_player->reportPlayingSmoothly(10, 600);
         if (!playingBefore)
             m_player->reportPlaying(false);
-        screen->pictureClicked();
+        screen->overlay()->pictureClicked();
         QCOMPARE(screen->playing(), !playingBefore);
-        screen->pictureDoubleClicked();
+        screen->overlay()->pictureDoubleClicked();
         QCOMPARE(screen->playing(), playingBefore);
         QVERIFY(m_fullScreen);
-        screen->pictureClicked();
-        screen->pictureDoubleClicked();
+        screen->overlay()->pictureClicked();
+        screen->overlay()->pictureDoubleClicked();
         QCOMPARE(screen->playing(), playingBefore);
         QVERIFY(!m_fullScreen);
 
         // A double click after a click that only closed a menu leaves playback alone.
-        screen->showMenu(Kind::Speed);
-        screen->pictureClicked();
-        QCOMPARE(screen->openMenu(), Kind::None);
-        screen->pictureDoubleClicked();
+        screen->menus()->show(Kind::Speed);
+        screen->overlay()->pictureClicked();
+        QCOMPARE(screen->menus()->openMenu(), Kind::None);
+        screen->overlay()->pictureDoubleClicked();
         QCOMPARE(screen->playing(), playingBefore);
         QVERIFY(m_fullScreen);
     }
@@ -490,7 +490,7 @@ private Q_SLOTS:
     void liveFallsBackToM3u8ThenShowsTheError()
     {
         auto screen = makeScreen(liveRequest());
-        QCOMPARE(screen->aspectMode(), 1);
+        QCOMPARE(screen->overlay()->aspectMode(), 1);
         QCOMPARE(screen->errorText(), u"Canal indisponível no momento."_s);
         screen->start();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^erro: "_s));
@@ -515,29 +515,29 @@ private Q_SLOTS:
         screen->setTimerIntervals(50ms, 1200ms, 15s);
         screen->start();
         QTest::qWait(100);
-        QVERIFY(screen->controlsVisible()); // still buffering
+        QVERIFY(screen->overlay()->controlsVisible()); // still buffering
         m_player->reportPlayingSmoothly(10, 600);
-        QTRY_VERIFY(!screen->controlsVisible());
-        screen->pointerMoved();
-        QVERIFY(screen->controlsVisible());
+        QTRY_VERIFY(!screen->overlay()->controlsVisible());
+        screen->overlay()->pointerMoved();
+        QVERIFY(screen->overlay()->controlsVisible());
 
-        screen->showMenu(Kind::Speed);
-        QVERIFY(!screen->hideTimerActive());
-        screen->showControls();
+        screen->menus()->show(Kind::Speed);
+        QVERIFY(!screen->overlay()->hideTimerActive());
+        screen->overlay()->showControls();
         QTest::qWait(100);
-        QVERIFY(screen->controlsVisible()); // a menu is open
-        screen->closeMenu();
-        screen->dragTo(0.5);
-        screen->showControls();
+        QVERIFY(screen->overlay()->controlsVisible()); // a menu is open
+        screen->menus()->close();
+        screen->seekBar()->dragTo(0.5);
+        screen->overlay()->showControls();
         QTest::qWait(100);
-        QVERIFY(screen->controlsVisible()); // a drag is on
-        screen->endDrag();
-        QTRY_VERIFY(!screen->controlsVisible());
+        QVERIFY(screen->overlay()->controlsVisible()); // a drag is on
+        screen->seekBar()->endDrag();
+        QTRY_VERIFY(!screen->overlay()->controlsVisible());
 
-        screen->pictureClicked(); // pauses and shows
+        screen->overlay()->pictureClicked(); // pauses and shows
         QVERIFY(!screen->playing());
         QTest::qWait(100);
-        QVERIFY(screen->controlsVisible());
+        QVERIFY(screen->overlay()->controlsVisible());
     }
 
     void liveKeepsItsControls()
@@ -546,12 +546,12 @@ private Q_SLOTS:
         screen->setTimerIntervals(50ms, 1200ms, 15s);
         screen->start();
         m_player->reportPlayingSmoothly(0, 0);
-        QTRY_VERIFY(!screen->controlsVisible());
+        QTRY_VERIFY(!screen->overlay()->controlsVisible());
         m_player->reportBuffering(true);
-        screen->pictureClicked(); // shows, never pauses a channel
+        screen->overlay()->pictureClicked(); // shows, never pauses a channel
         QVERIFY(screen->playing());
         QTest::qWait(100);
-        QVERIFY(screen->controlsVisible());
+        QVERIFY(screen->overlay()->controlsVisible());
     }
 
     void clicksCloseWhatIsOpenFirst()
@@ -562,64 +562,64 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->showEpisodesButton());
         screen->openEpisodes();
         QTRY_VERIFY(screen->episodesOpen());
-        screen->pictureClicked();
+        screen->overlay()->pictureClicked();
         QVERIFY(!screen->episodesOpen());
         QVERIFY(screen->playing());
-        screen->showMenu(Kind::Audio);
-        screen->pictureClicked();
-        QCOMPARE(screen->openMenu(), Kind::None);
+        screen->menus()->show(Kind::Audio);
+        screen->overlay()->pictureClicked();
+        QCOMPARE(screen->menus()->openMenu(), Kind::None);
         QVERIFY(screen->playing());
-        screen->pictureClicked();
+        screen->overlay()->pictureClicked();
         QVERIFY(!screen->playing());
     }
 
     void menusTracksAndSpeed()
     {
         auto screen = makeScreen(movieRequest());
-        QAbstractItemModelTester menuTester(screen->menu(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester menuTester(screen->menus()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         screen->start();
-        QSignalSpy opened(screen.get(), &PlayerScreenController::openMenuChanged);
-        screen->showMenu(Kind::Subtitles);
+        QSignalSpy opened(screen->menus(), &PlayerMenus::openMenuChanged);
+        screen->menus()->show(Kind::Subtitles);
         QCOMPARE(opened.count(), 1);
-        QVERIFY(screen->menu()->unavailable()); // no track list yet
-        QCOMPARE(screen->menu()->rowCount(), 0);
+        QVERIFY(screen->menus()->model()->unavailable()); // no track list yet
+        QCOMPARE(screen->menus()->model()->rowCount(), 0);
 
         // The list follows the tracks as they arrive.
         m_player->reportTracks(demoTracks());
         m_player->reportCurrentTracks(demoTracks().audio.at(2), PlayerTrack::noTrack());
-        QVERIFY(!screen->menu()->unavailable());
+        QVERIFY(!screen->menus()->model()->unavailable());
         QCOMPARE(menuLabels(*screen), (QStringList{u"Desligadas"_s, u"Português · por"_s, u"English · eng"_s}));
-        QCOMPARE(screen->menu()->entries().at(0).marked, true);
+        QCOMPARE(screen->menus()->model()->entries().at(0).marked, true);
 
-        screen->chooseMenuEntry(2);
-        QCOMPARE(screen->openMenu(), Kind::None);
+        screen->menus()->choose(2);
+        QCOMPARE(screen->menus()->openMenu(), Kind::None);
         QCOMPARE(m_player->subtitleTrack().id, u"4"_s);
         QVERIFY(screen->subtitlesActive());
-        screen->showMenu(Kind::Subtitles);
-        QVERIFY(screen->menu()->entries().at(2).marked);
-        screen->chooseMenuEntry(0); // "Desligadas"
+        screen->menus()->show(Kind::Subtitles);
+        QVERIFY(screen->menus()->model()->entries().at(2).marked);
+        screen->menus()->choose(0); // "Desligadas"
         QCOMPARE(m_player->subtitleTrack().id, u"no"_s);
         QVERIFY(!screen->subtitlesActive());
 
-        screen->showMenu(Kind::Audio);
-        QCOMPARE(screen->menu()->title(), u"Áudio"_s);
+        screen->menus()->show(Kind::Audio);
+        QCOMPARE(screen->menus()->model()->title(), u"Áudio"_s);
         QCOMPARE(menuLabels(*screen), (QStringList{u"por"_s, u"eng"_s}));
-        screen->chooseMenuEntry(7); // no such entry: the menu stays
-        QCOMPARE(screen->openMenu(), Kind::Audio);
-        screen->chooseMenuEntry(1);
+        screen->menus()->choose(7); // no such entry: the menu stays
+        QCOMPARE(screen->menus()->openMenu(), Kind::Audio);
+        screen->menus()->choose(1);
         QCOMPARE(m_player->audioTrack().id, u"2"_s);
 
-        screen->showMenu(Kind::Speed);
-        QCOMPARE(screen->menu()->rowCount(), 6);
-        screen->chooseMenuEntry(3);
-        QCOMPARE(screen->rate(), 1.25);
+        screen->menus()->show(Kind::Speed);
+        QCOMPARE(screen->menus()->model()->rowCount(), 6);
+        screen->menus()->choose(3);
+        QCOMPARE(screen->menus()->rate(), 1.25);
         QCOMPARE(m_player->currentState().rate, 1.25);
-        QCOMPARE(screen->speedButtonLabel(), u"1.25×"_s);
-        screen->showMenu(Kind::Speed);
-        QVERIFY(screen->menu()->entries().at(3).marked);
-        screen->chooseMenuEntry(2);
-        QCOMPARE(screen->speedButtonLabel(), u"Velocidade"_s);
-        QVERIFY(screen->hideTimerActive());
+        QCOMPARE(screen->menus()->speedButtonLabel(), u"1.25×"_s);
+        screen->menus()->show(Kind::Speed);
+        QVERIFY(screen->menus()->model()->entries().at(3).marked);
+        screen->menus()->choose(2);
+        QCOMPARE(screen->menus()->speedButtonLabel(), u"Velocidade"_s);
+        QVERIFY(screen->overlay()->hideTimerActive());
     }
 
     void aspectCycle()
@@ -629,8 +629,8 @@ private Q_SLOTS:
         // What the picture gets at each step: the label, how it fits, and the forced ratio (0: none).
         QStringList seen;
         for (int i = 0; i < 5; ++i) {
-            screen->cycleAspect();
-            seen << u"%1 fit=%2 ratio=%3"_s.arg(screen->labelText()).arg(int(screen->fitMode())).arg(screen->forcedAspect(), 0, 'f', 4);
+            screen->overlay()->cycleAspect();
+            seen << u"%1 fit=%2 ratio=%3"_s.arg(screen->overlay()->labelText()).arg(int(screen->overlay()->fitMode())).arg(screen->overlay()->forcedAspect(), 0, 'f', 4);
         }
         const auto ratio = [](double r) { return QString::number(r, 'f', 4); };
         QCOMPARE(seen, (QStringList{u"Preencher fit=%1 ratio=0.0000"_s.arg(int(VideoFit::Cover)),
@@ -638,60 +638,60 @@ private Q_SLOTS:
                                     u"16:9 fit=%1 ratio="_s.arg(int(VideoFit::Contain)) + ratio(16.0 / 9.0),
                                     u"4:3 fit=%1 ratio="_s.arg(int(VideoFit::Contain)) + ratio(4.0 / 3.0),
                                     u"Original fit=%1 ratio=0.0000"_s.arg(int(VideoFit::Contain))}));
-        QCOMPARE(screen->aspectMode(), 0);
-        screen->setVolumeLevel(50);
-        screen->cycleAspect(); // the label place shows the newest of the two
-        QCOMPARE(screen->labelText(), u"Preencher"_s);
-        QCOMPARE(screen->fitMode(), VideoFit::Cover);
-        QTRY_VERIFY(!screen->labelVisible());
+        QCOMPARE(screen->overlay()->aspectMode(), 0);
+        screen->overlay()->setVolumeLevel(50);
+        screen->overlay()->cycleAspect(); // the label place shows the newest of the two
+        QCOMPARE(screen->overlay()->labelText(), u"Preencher"_s);
+        QCOMPARE(screen->overlay()->fitMode(), VideoFit::Cover);
+        QTRY_VERIFY(!screen->overlay()->labelVisible());
     }
 
     void skipIntro()
     {
         auto screen = makeScreen(movieRequest());
         screen->start();
-        QSignalSpy offers(screen.get(), &PlayerScreenController::skipIntroOfferedChanged);
+        QSignalSpy offers(screen->seekBar(), &PlayerSeekBar::skipIntroOfferedChanged);
         m_player->reportPlayingSmoothly(14.2, 1000);
-        QVERIFY(!screen->skipIntroOffered());
+        QVERIFY(!screen->seekBar()->skipIntroOffered());
         m_player->reportPosition(15);
-        QVERIFY(screen->skipIntroOffered());
+        QVERIFY(screen->seekBar()->skipIntroOffered());
         m_player->reportPosition(16);
         QCOMPARE(offers.count(), 1); // only when the offer flips
 
         SkipIntroSetting::instance().apply(0);
-        QVERIFY(!screen->skipIntroOffered());
+        QVERIFY(!screen->seekBar()->skipIntroOffered());
         QCOMPARE(offers.count(), 2);
         SkipIntroSetting::instance().apply(45);
-        QVERIFY(screen->skipIntroOffered());
-        screen->skipIntro();
+        QVERIFY(screen->seekBar()->skipIntroOffered());
+        screen->seekBar()->skipIntro();
         QCOMPARE(m_player->seeks.last(), 61'000);
-        QVERIFY(!screen->skipIntroOffered()); // once per page
-        QVERIFY(screen->controlsVisible());
+        QVERIFY(!screen->seekBar()->skipIntroOffered()); // once per page
+        QVERIFY(screen->overlay()->controlsVisible());
     }
 
     void episodesAndNextEpisode()
     {
         ProgressStore::instance().recordProgress(u"episodio:21"_s, u"Série"_s, u"x"_s, 70, 1000, std::nullopt, u"7"_s);
         auto screen = makeScreen(episodeRequest(u"12"_s), {.withSeries = true});
-        QAbstractItemModelTester seasonsTester(screen->seasons(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester cardsTester(screen->episodeCards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester seasonsTester(screen->navigator()->seasons(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester cardsTester(screen->navigator()->cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(screen->titleLine(), u"Série Demo · T1 E2"_s);
         setFullScreen(true);
         screen->start();
         QTRY_VERIFY(screen->showEpisodesButton());
-        QCOMPARE(screen->currentSeason(), 1);
+        QCOMPARE(screen->navigator()->season(), 1);
         QVERIFY(screen->hasNextEpisode());
         QCOMPARE(screen->nextEpisode()->id, u"21"_s); // last of season 1 leads to the first of season 2
 
-        screen->showMenu(Kind::Audio);
+        screen->menus()->show(Kind::Audio);
         m_player->reportPlayingSmoothly(100, 1000);
         screen->openEpisodes();
         QTRY_VERIFY(screen->episodesOpen());
-        QCOMPARE(screen->openMenu(), Kind::None);
-        QVERIFY(!screen->skipIntroOffered());
-        const SeasonChipModel *seasons = screen->seasons();
+        QCOMPARE(screen->menus()->openMenu(), Kind::None);
+        QVERIFY(!screen->seekBar()->skipIntroOffered());
+        const SeasonChipModel *seasons = screen->navigator()->seasons();
         QCOMPARE(seasons->chips(), (QList<SeasonChip>{{1, true}, {2, false}, {3, false}}));
-        const EpisodeCardModel *cards = screen->episodeCards();
+        const EpisodeCardModel *cards = screen->navigator()->cards();
         QCOMPARE(cards->rowCount(), 2);
         QCOMPARE(cards->cards().at(1).number, u"E02"_s);
         QVERIFY(cards->cards().at(1).playing);
@@ -699,30 +699,30 @@ private Q_SLOTS:
         QCOMPARE(cards->cards().at(0).progress, -1.0);
 
         // Season 3 chosen while season 2 is still loading wins.
-        screen->chooseSeason(2);
-        QCOMPARE(screen->chosenSeason(), 2);
+        screen->navigator()->chooseSeason(2);
+        QCOMPARE(screen->navigator()->chosenSeason(), 2);
         QVERIFY(seasons->chips().at(1).chosen); // the chip shows at once
-        QCOMPARE(screen->currentSeason(), 1);
+        QCOMPARE(screen->navigator()->season(), 1);
         QTest::qWait(30);
-        screen->chooseSeason(3);
-        QTRY_COMPARE(screen->currentSeason(), 3);
+        screen->navigator()->chooseSeason(3);
+        QTRY_COMPARE(screen->navigator()->season(), 3);
         QTest::qWait(150);
-        QCOMPARE(screen->currentSeason(), 3);
+        QCOMPARE(screen->navigator()->season(), 3);
         QCOMPARE(cards->cards().at(0).id, u"31"_s);
-        screen->chooseSeason(2);
-        QTRY_COMPARE(screen->currentSeason(), 2);
+        screen->navigator()->chooseSeason(2);
+        QTRY_COMPARE(screen->navigator()->season(), 2);
         QCOMPARE(cards->cards().at(0).progress, 0.07);
 
         // Escape closes the panel first, then (no menu) leaves full screen, then closes the page.
         QSignalSpy closed(screen.get(), &PlayerScreenController::closeRequested);
-        screen->handleKey(Qt::Key_Escape, Qt::NoModifier);
+        screen->overlay()->handleKey(Qt::Key_Escape, Qt::NoModifier);
         QVERIFY(!screen->episodesOpen());
         QVERIFY(screen->fullScreen());
-        screen->showMenu(Kind::Speed);
-        screen->handleKey(Qt::Key_Backspace, Qt::NoModifier);
-        QCOMPARE(screen->openMenu(), Kind::None);
+        screen->menus()->show(Kind::Speed);
+        screen->overlay()->handleKey(Qt::Key_Backspace, Qt::NoModifier);
+        QCOMPARE(screen->menus()->openMenu(), Kind::None);
         QVERIFY(screen->fullScreen());
-        screen->handleKey(Qt::Key_Escape, Qt::NoModifier);
+        screen->overlay()->handleKey(Qt::Key_Escape, Qt::NoModifier);
         QVERIFY(!screen->fullScreen());
         QCOMPARE(closed.count(), 0);
 
@@ -789,7 +789,7 @@ private Q_SLOTS:
         QTest::qWait(10);
         QCOMPARE(screen->showEpisodesButton(), episodesButton);
         QCOMPARE(screen->hasNextEpisode(), next);
-        QCOMPARE(screen->currentSeason(), season);
+        QCOMPARE(screen->navigator()->season(), season);
     }
 
     void liveQualityChoice()
@@ -804,20 +804,20 @@ private Q_SLOTS:
         request.onQualityChosen = [&chosen](const QualityVariant &variant) { chosen << variant.item.id(); };
 
         auto screen = makeScreen(request);
-        QCOMPARE(screen->selectedVariantId(), u"1001"_s);
-        QCOMPARE(screen->qualityOptions()->options(),
+        QCOMPARE(screen->live()->selectedVariantId(), u"1001"_s);
+        QCOMPARE(screen->live()->qualityOptions()->options(),
                  (QList<QualityOption>{{u"FHD"_s, u"1002"_s}, {u"HD"_s, u"1001"_s}}));
-        screen->chooseVariant(u"1002"_s);
-        QCOMPARE(screen->selectedVariantId(), u"1002"_s);
-        screen->chooseVariant(u"999"_s); // not one of the choices
-        QCOMPARE(screen->selectedVariantId(), u"1002"_s);
+        screen->live()->chooseVariant(u"1002"_s);
+        QCOMPARE(screen->live()->selectedVariantId(), u"1002"_s);
+        screen->live()->chooseVariant(u"999"_s); // not one of the choices
+        QCOMPARE(screen->live()->selectedVariantId(), u"1002"_s);
         QCOMPARE(chosen, QStringList{u"1002"_s});
 
         request.onQualityChosen = nullptr; // no action to take the choice: none shown
-        QCOMPARE(makeScreen(request)->qualityOptions()->rowCount(), 0);
+        QCOMPARE(makeScreen(request)->live()->qualityOptions()->rowCount(), 0);
         request.onQualityChosen = [](const QualityVariant &) {};
         request.qualityVariants.removeLast(); // one variant: nothing to choose
-        QCOMPARE(makeScreen(request)->qualityOptions()->rowCount(), 0);
+        QCOMPARE(makeScreen(request)->live()->qualityOptions()->rowCount(), 0);
     }
 
     void handedOverPlayerFromTheLiveScreen()
@@ -841,10 +841,10 @@ private Q_SLOTS:
         QCOMPARE(screen->tracks(), demoTracks());
 
         QSignalSpy closed(screen.get(), &PlayerScreenController::closeRequested);
-        screen->handleKey(Qt::Key_Escape, Qt::NoModifier); // the live screen is the way out of full screen
+        screen->overlay()->handleKey(Qt::Key_Escape, Qt::NoModifier); // the live screen is the way out of full screen
         QCOMPARE(closed.count(), 1);
         QVERIFY(!screen->fullScreen());
-        screen->handleKey(Qt::Key_F11, Qt::NoModifier);
+        screen->overlay()->handleKey(Qt::Key_F11, Qt::NoModifier);
         QCOMPARE(closed.count(), 1); // closing twice does nothing
         screen.reset();
         QVERIFY(!preview.isDisposed()); // the preview plays on
@@ -899,8 +899,8 @@ private Q_SLOTS:
         QVERIFY(screen->hasError());
 
         QSignalSpy requestChanged(screen.get(), &PlayerScreenController::requestChanged);
-        QVERIFY(screen->handlesKey(key, Qt::NoModifier));
-        QVERIFY(screen->handleKey(key, Qt::NoModifier));
+        QVERIFY(screen->overlay()->handlesKey(key, Qt::NoModifier));
+        QVERIFY(screen->overlay()->handleKey(key, Qt::NoModifier));
         QCOMPARE(switcher.row, row);
         QCOMPARE(screen->request().title, u"Canal %1"_s.arg(row));
         QCOMPARE(screen->request().channelId(), QString::number(2000 + row));
@@ -910,8 +910,8 @@ private Q_SLOTS:
         QCOMPARE(requestChanged.count(), 1);
         QVERIFY(!screen->hasError());
         QVERIFY(!screen->recoveryFlags().m3u8Tried);
-        QVERIFY(screen->controlsVisible()); // the name and the guide show
-        QCOMPARE(screen->volume(), 100);    // no volume change on a zapping page
+        QVERIFY(screen->overlay()->controlsVisible()); // the name and the guide show
+        QCOMPARE(screen->overlay()->volume(), 100);    // no volume change on a zapping page
         QCOMPARE(preview.opened.size(), 2); // the ".m3u8" retry, then the zap
 
         // Media keys take the same way.
@@ -925,9 +925,9 @@ private Q_SLOTS:
         switcher.setNames({u"Único"_s});
         QCOMPARE(navigation.count(), 1);
         QVERIFY(!screen->canGoNext());
-        QVERIFY(!screen->handlesKey(Qt::Key_PageDown, Qt::NoModifier));
-        screen->handleKey(Qt::Key_Down, Qt::NoModifier);
-        QCOMPARE(screen->volume(), 95);
+        QVERIFY(!screen->overlay()->handlesKey(Qt::Key_PageDown, Qt::NoModifier));
+        screen->overlay()->handleKey(Qt::Key_Down, Qt::NoModifier);
+        QCOMPARE(screen->overlay()->volume(), 95);
     }
 
     void noZappingWithoutTheListsPlayer()
@@ -936,11 +936,11 @@ private Q_SLOTS:
         auto screen = makeScreen(liveRequest());
         screen->start();
         QVERIFY(!screen->canGoNext() && !screen->canGoPrevious());
-        QVERIFY(!screen->handlesKey(Qt::Key_PageUp, Qt::NoModifier));
-        screen->handleKey(Qt::Key_Up, Qt::NoModifier);
-        screen->handleKey(Qt::Key_Down, Qt::NoModifier);
-        screen->handleKey(Qt::Key_Down, Qt::NoModifier);
-        QCOMPARE(screen->volume(), 90);
+        QVERIFY(!screen->overlay()->handlesKey(Qt::Key_PageUp, Qt::NoModifier));
+        screen->overlay()->handleKey(Qt::Key_Up, Qt::NoModifier);
+        screen->overlay()->handleKey(Qt::Key_Down, Qt::NoModifier);
+        screen->overlay()->handleKey(Qt::Key_Down, Qt::NoModifier);
+        QCOMPARE(screen->overlay()->volume(), 90);
 
         // A switcher whose player went away: the page plays its own player and does not zap.
         FakeMediaPlayer gone;
@@ -953,7 +953,7 @@ private Q_SLOTS:
         auto own = makeScreen(request);
         own->start();
         QVERIFY(!own->canGoNext());
-        own->switchChannel(1);
+        own->live()->switchChannel(1);
         QCOMPARE(switcher.row, 0);
     }
 
@@ -1004,11 +1004,11 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^erro: "_s));
             m_player->reportError(drop);
         }
-        QTRY_VERIFY(screen->reconnecting());
+        QTRY_VERIFY(screen->live()->reconnecting());
         QVERIFY(!screen->hasError());
         // What the dropped stream had buffered still plays on for a moment: that is not a comeback.
         m_player->reportPosition(2.5);
-        QVERIFY(screen->reconnecting());
+        QVERIFY(screen->live()->reconnecting());
         QTRY_COMPARE(m_player->opened.size(), 2);
         QCOMPARE(m_player->opened.constLast().url, liveRequest().url); // the same channel, not ".m3u8"
         QVERIFY(m_player->opened.constLast().live);
@@ -1018,9 +1018,9 @@ private Q_SLOTS:
         // the reopen may already have come before the buffered tail above was reported.)
         m_player->reportPosition(0);
         m_player->reportBuffering(false);
-        QVERIFY(screen->reconnecting());
+        QVERIFY(screen->live()->reconnecting());
         m_player->reportPosition(0.4);
-        QVERIFY(!screen->reconnecting());
+        QVERIFY(!screen->live()->reconnecting());
         // Back on the picture, but not yet for good: that takes sustained play.
         QCOMPARE(reconnect->attempts(), 1);
 
@@ -1028,7 +1028,7 @@ private Q_SLOTS:
         m_player->reportPlaying(false);
         runAnHourLater(reconnect);
         QCOMPARE(m_player->opened.size(), 2);
-        QVERIFY(!screen->reconnecting());
+        QVERIFY(!screen->live()->reconnecting());
     }
 
     void liveStreamThatStaysDownEndsInTheErrorPanel()
@@ -1051,10 +1051,10 @@ private Q_SLOTS:
         });
         QSignalSpy gaveUp(reconnect, &LiveReconnector::gaveUpWith);
         m_player->reportError(u"tcp: Connection reset by peer"_s);
-        QVERIFY(screen->reconnecting());
+        QVERIFY(screen->live()->reconnecting());
         QTRY_VERIFY_WITH_TIMEOUT(screen->hasError(), 5000);
         QCOMPARE(gaveUp.size(), 1);
-        QVERIFY(!screen->reconnecting());
+        QVERIFY(!screen->live()->reconnecting());
         QCOMPARE(screen->errorText(), u"Canal indisponível no momento."_s);
         // 40, 80, 160, 160 … ms: back-off doubling up to its cap.
         QVERIFY2(openedAt.size() >= 4, qPrintable(QString::number(openedAt.size())));
@@ -1112,12 +1112,12 @@ private Q_SLOTS:
                 advance(100ms);
                 m_player->reportPosition(played);
             }
-            QVERIFY(!screen->reconnecting());
+            QVERIFY(!screen->live()->reconnecting());
             m_player->reportError(u"tcp: Connection reset by peer"_s);
         }
         QVERIFY(screen->hasError());
         QCOMPARE(screen->errorText(), u"Canal indisponível no momento."_s);
-        QVERIFY(!screen->reconnecting());
+        QVERIFY(!screen->live()->reconnecting());
         // Two minutes after the first drop, at most one back-off later.
         QVERIFY(now - firstDrop >= 120s && now - firstDrop <= 120s + 30s + 10s);
 
@@ -1153,7 +1153,7 @@ private Q_SLOTS:
         // the page never gives up.
         for (int drop = 0; drop < 50; ++drop) {
             m_player->reportError(u"tcp: Connection reset by peer"_s);
-            QVERIFY(screen->reconnecting());
+            QVERIFY(screen->live()->reconnecting());
             const qsizetype opens = m_player->opened.size();
             now += 999ms;
             reconnect->runDue();
@@ -1176,11 +1176,11 @@ private Q_SLOTS:
     {
         auto screen = makeScreen(movieRequest());
         screen->start();
-        screen->handleKey(Qt::Key_F11, Qt::NoModifier);
+        screen->overlay()->handleKey(Qt::Key_F11, Qt::NoModifier);
         QVERIFY(screen->fullScreen());
-        screen->handleKey(Qt::Key_F, Qt::NoModifier);
+        screen->overlay()->handleKey(Qt::Key_F, Qt::NoModifier);
         QVERIFY(!screen->fullScreen());
-        screen->pictureDoubleClicked();
+        screen->overlay()->pictureDoubleClicked();
         QVERIFY(screen->fullScreen());
         screen->toggleFullScreen();
         QVERIFY(!screen->fullScreen());

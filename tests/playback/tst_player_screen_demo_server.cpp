@@ -92,15 +92,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(screen->playing() && screen->position() >= 90, 15000);
         QVERIFY(screen->position() < 96);
         QTRY_VERIFY(screen->duration() > 149);
-        QCOMPARE(screen->durationText(), u"02:30"_s);
+        QCOMPARE(screen->seekBar()->durationText(), u"02:30"_s);
 
         screen->togglePlayPause();
         QTRY_VERIFY(!screen->playing());
         screen->player()->seek(4'000);
         QTRY_VERIFY(qAbs(screen->position() - 4) < 0.5);
-        QVERIFY(screen->handleKey(Qt::Key_Left, Qt::NoModifier));
+        QVERIFY(screen->overlay()->handleKey(Qt::Key_Left, Qt::NoModifier));
         QTRY_COMPARE(screen->position(), 0.0);
-        QVERIFY(screen->handleKey(Qt::Key_Right, Qt::KeypadModifier));
+        QVERIFY(screen->overlay()->handleKey(Qt::Key_Right, Qt::KeypadModifier));
         QTRY_VERIFY(qAbs(screen->position() - 10) < 0.5);
     }
 
@@ -229,28 +229,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(screen->tracks().subtitle.size() == 4 && screen->audioTrack().isReal(), 15000);
         auto *player = qobject_cast<MediaPlayer *>(screen->player());
         QVERIFY(player);
-        screen->showMenu(PlayerMenuModel::Kind::Subtitles);
+        screen->menus()->show(PlayerMenuModel::Kind::Subtitles);
         QStringList labels;
-        for (const PlayerMenuEntry &entry : screen->menu()->entries())
+        for (const PlayerMenuEntry &entry : screen->menus()->model()->entries())
             labels << entry.label;
         QCOMPARE(labels, (QStringList{u"Desligadas"_s, u"Português · por"_s, u"English · eng"_s}));
-        QVERIFY(screen->menu()->entries().at(0).marked);
+        QVERIFY(screen->menus()->model()->entries().at(0).marked);
 
-        screen->chooseMenuEntry(2);
+        screen->menus()->choose(2);
         QTRY_VERIFY(screen->subtitlesActive());
-        screen->showMenu(PlayerMenuModel::Kind::Subtitles);
-        QVERIFY(screen->menu()->entries().at(2).marked);
-        screen->chooseMenuEntry(0); // "Desligadas"
+        screen->menus()->show(PlayerMenuModel::Kind::Subtitles);
+        QVERIFY(screen->menus()->model()->entries().at(2).marked);
+        screen->menus()->choose(0); // "Desligadas"
         QTRY_COMPARE(screen->subtitleTrack().id, u"no"_s);
         QCOMPARE(player->propertyText("sid"), u"no"_s);
 
-        screen->showMenu(PlayerMenuModel::Kind::Audio);
-        QCOMPARE(screen->menu()->rowCount(), 2);
-        screen->chooseMenuEntry(1);
+        screen->menus()->show(PlayerMenuModel::Kind::Audio);
+        QCOMPARE(screen->menus()->model()->rowCount(), 2);
+        screen->menus()->choose(1);
         QTRY_COMPARE(screen->audioTrack().id, screen->tracks().audio.at(3).id);
 
-        screen->showMenu(PlayerMenuModel::Kind::Speed);
-        screen->chooseMenuEntry(3);
+        screen->menus()->show(PlayerMenuModel::Kind::Speed);
+        screen->menus()->choose(3);
         QTRY_COMPARE(player->currentState().rate, 1.25);
     }
 
@@ -274,10 +274,10 @@ private Q_SLOTS:
         QVERIFY(!screen->buffering());
 
         QSignalSpy closed(screen.get(), &PlayerScreenController::closeRequested);
-        screen->handleKey(Qt::Key_Escape, Qt::NoModifier); // full screen stays: the live screen's way out
+        screen->overlay()->handleKey(Qt::Key_Escape, Qt::NoModifier); // full screen stays: the live screen's way out
         QCOMPARE(closed.count(), 1);
         QVERIFY(!m_fullScreen); // closePlayer leaves full screen
-        screen->handleKey(Qt::Key_F11, Qt::NoModifier);
+        screen->overlay()->handleKey(Qt::Key_F11, Qt::NoModifier);
         QCOMPARE(closed.count(), 1); // closing twice does nothing
         screen.reset();
         QVERIFY(!preview->isDisposed());

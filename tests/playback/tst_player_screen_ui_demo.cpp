@@ -127,33 +127,33 @@ private Q_SLOTS:
 
         // The subtitle menu, opened with its button.
         WindowFixture::click(m_view.get(), find(u"subtitlesButton"_s));
-        QCOMPARE(model->openMenu(), PlayerMenuModel::Kind::Subtitles);
+        QCOMPARE(model->menus()->openMenu(), PlayerMenuModel::Kind::Subtitles);
         QTRY_VERIFY(shown(u"menuPanel"_s));
         QCOMPARE(find(u"menuTitle"_s)->property("text").toString(), u"Legendas"_s);
         shoot(u"player-menu"_s);
         // A click beside the panel closes the menu without pausing.
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(60, 400));
-        QCOMPARE(model->openMenu(), PlayerMenuModel::Kind::None);
+        QCOMPARE(model->menus()->openMenu(), PlayerMenuModel::Kind::None);
         QVERIFY(model->playing());
 
         // Subtitles chosen in the menu are drawn by the page from the player's text.
-        model->showMenu(PlayerMenuModel::Kind::Subtitles);
-        model->chooseMenuEntry(1);
+        model->menus()->show(PlayerMenuModel::Kind::Subtitles);
+        model->menus()->choose(1);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"subtitleBox"_s), 10000);
         shoot(u"player-subtitles"_s);
-        model->showMenu(PlayerMenuModel::Kind::Subtitles);
-        model->chooseMenuEntry(0);
+        model->menus()->show(PlayerMenuModel::Kind::Subtitles);
+        model->menus()->choose(0);
         QTRY_VERIFY(!shown(u"subtitleBox"_s));
 
         // Undisturbed play hides the bars and the pointer; moving the pointer brings them back.
         model->setTimerIntervals(400ms, 1200ms, 15s);
-        model->showControls();
-        QTRY_VERIFY(!model->controlsVisible());
+        model->overlay()->showControls();
+        QTRY_VERIFY(!model->overlay()->controlsVisible());
         QTRY_VERIFY(find(u"topBar"_s)->y() <= -find(u"topBar"_s)->height() + 0.5);
         shoot(u"player-hidden"_s);
         QTest::mouseMove(m_view.get(), QPoint(700, 300));
         QTest::mouseMove(m_view.get(), QPoint(710, 310));
-        QTRY_VERIFY(model->controlsVisible());
+        QTRY_VERIFY(model->overlay()->controlsVisible());
 
         // Escape closes the page (the window is not in full screen), and the page goes with its player.
         const QPointer<PlayerScreenController> closed(model);
@@ -169,8 +169,8 @@ private Q_SLOTS:
         PlayerScreenController *model = controllerOf(page);
         QVERIFY(model);
         QTRY_VERIFY_WITH_TIMEOUT(model->playing() && !model->buffering(), 15000);
-        model->showMenu(PlayerMenuModel::Kind::Subtitles);
-        model->chooseMenuEntry(1);
+        model->menus()->show(PlayerMenuModel::Kind::Subtitles);
+        model->menus()->choose(1);
         const auto bottomOf = [this](const QString &name) {
             QQuickItem *item = find(name);
             return item->mapToScene(QPointF(0, item->height())).y();
@@ -180,19 +180,19 @@ private Q_SLOTS:
 
         // Controls shown: the lines sit above the time line and the buttons.
         model->setTimerIntervals(60s, 1200ms, 15s);
-        model->showControls();
+        model->overlay()->showControls();
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"subtitleBox"_s), 10000);
         QTRY_VERIFY(topOf(u"bottomControls"_s) < pictureBottom - 100); // the bar is up
         QTRY_VERIFY2(bottomOf(u"subtitleBox"_s) <= topOf(u"bottomControls"_s),
                      qPrintable(u"subtitles end at %1, controls start at %2"_s.arg(bottomOf(u"subtitleBox"_s))
                                     .arg(topOf(u"bottomControls"_s))));
-        QVERIFY(model->controlsVisible());
+        QVERIFY(model->overlay()->controlsVisible());
         shoot(u"player-subtitles-over-controls"_s);
 
         // Controls hidden: back down at the bottom edge.
         model->setTimerIntervals(400ms, 1200ms, 15s);
-        model->showControls();
-        QTRY_VERIFY(!model->controlsVisible());
+        model->overlay()->showControls();
+        QTRY_VERIFY(!model->overlay()->controlsVisible());
         // (24 in the picture's own units; the harness scales the page to the window.)
         QQuickItem *picture = find(u"playerSurface"_s);
         QQuickItem *box = find(u"subtitleBox"_s);
@@ -211,11 +211,11 @@ private Q_SLOTS:
         QWheelEvent down(QPointF(600, 400), m_view->mapToGlobal(QPointF(600, 400)), QPoint(), QPoint(0, -120),
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(m_view.get(), &down);
-        QCOMPARE(model->volume(), 95);
+        QCOMPARE(model->overlay()->volume(), 95);
         QTRY_VERIFY(shown(u"transientLabel"_s));
         QTest::keyClick(m_view.get(), Qt::Key_M);
-        QVERIFY(model->muted());
-        QCOMPARE(model->labelText(), u"Sem som"_s);
+        QVERIFY(model->overlay()->muted());
+        QCOMPARE(model->overlay()->labelText(), u"Sem som"_s);
         QTest::keyClick(m_view.get(), Qt::Key_F11);
         QTRY_VERIFY(AppRoot::instance().fullScreen());
         QTest::keyClick(m_view.get(), Qt::Key_Escape); // leaves full screen first
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(!shown(u"topBar"_s));
         QVERIFY(shown(u"liveTitle"_s));
         QVERIFY(!shown(u"skipIntroButton"_s));
-        QCOMPARE(model->aspectMode(), 1);
+        QCOMPARE(model->overlay()->aspectMode(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"guideCurrentTitle"_s), 10000);
 
         // The quality pill draws the channel's choices from its item model and hands a click back.
@@ -349,7 +349,7 @@ private Q_SLOTS:
         shoot(u"player-live"_s);
         WindowFixture::click(m_view.get(), fhd);
         QTRY_COMPARE(chosen, u"1002"_s);
-        QCOMPARE(model->selectedVariantId(), u"1002"_s);
+        QCOMPARE(model->live()->selectedVariantId(), u"1002"_s);
     }
 
     // Last: the double clicks below would pair with the next test's first click.
