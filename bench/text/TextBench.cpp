@@ -7,6 +7,7 @@
 // Usage: pelmox-bench-text [runs]   (default 5)
 
 #include "catalog/Catalog.h"
+#include "catalog/CatalogBuilder.h"
 #include "text/Metadata.h"
 #include "text/QualityTags.h"
 #include "text/TitleSearch.h"

@@ -68,7 +68,8 @@ class TestCatalogBrowser : public QObject
         browser->setWarmUpLimitsForTests(300ms, 300ms);
         awaitTask(browser->loadTask(false));
         // The first search waits for the catalog's folded names, built on a worker after the load.
-        QTest::qWaitFor([&] { return prepareCatalogIndexes(browser->catalog()).isFinished(); });
+        if (!QTest::qWaitFor([&] { return prepareCatalogIndexes(browser->catalog()).isFinished(); }))
+            QTest::qFail("the catalog indexes were not built", __FILE__, __LINE__);
         return browser;
     }
 

@@ -250,7 +250,7 @@ private Q_SLOTS:
         const QByteArray wide = QString(300'000, QChar(0x00E7)).toUtf8(); // no ASCII byte for 600 kB
         QTest::addRow("valid") << QByteArray("Ação 🎬");
         QTest::addRow("lone bytes") << QByteArray("a\xff b\x80\xc3");
-        QTest::addRow("cut sequence before ASCII") << QByteArray("\xe2\x82a\xf0\x9f\x8e");
+        QTest::addRow("cut sequence before ASCII") << QByteArray("\xe2\x82" "a\xf0\x9f\x8e");
         QTest::addRow("overlong and surrogate") << QByteArray("\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80");
         QTest::addRow("invalid at a piece's end") << mb.left(mb.size() - 1) + "\xe2\x82" + "x\xff";
         QTest::addRow("cut sequence across pieces") << mb.left(mb.size() - 2) + "\xf0\x9f\x8e\xac\xf0\x9f" + mb;

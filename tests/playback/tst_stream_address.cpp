@@ -65,7 +65,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("path");
-        QTest::addRow("space is %20") << u"ana maria"_s << u"a b"_s << u"/live/ana%20maria/a%20b/1.ts"_s;
+        QTest::newRow("space is %20") << u"ana maria"_s << u"a b"_s << u"/live/ana%20maria/a%20b/1.ts"_s;
         QTest::addRow("reserved characters") << u"a/b?c"_s << u"p@ss#&=+"_s << u"/live/a%2Fb%3Fc/p%40ss%23%26%3D%2B/1.ts"_s;
         QTest::addRow("unreserved stay") << u"A-z_0.9!~*'()"_s << u"x"_s << u"/live/A-z_0.9!~*'()/x/1.ts"_s;
         QTest::addRow("utf-8 bytes") << u"joão"_s << u"ç"_s << u"/live/jo%C3%A3o/%C3%A7/1.ts"_s;

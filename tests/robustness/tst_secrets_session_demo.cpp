@@ -259,9 +259,9 @@ private Q_SLOTS:
         QVERIFY(DemoControl::addFault(provider, QJsonObject{{u"path"_s, u"/live-play/"_s}, {u"fault"_s, u"cut"_s}, {u"after_ms"_s, 2000}, {u"times"_s, 1}}));
         DemoControl::clearRequests(provider);
         auto cutChannel = startPlayer(PlayerRequest::forLiveChannel(channel, account), account);
-        QTRY_VERIFY_WITH_TIMEOUT(cutChannel->reconnecting(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(cutChannel->live()->reconnecting(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(DemoControl::requestCount(provider, u"/live-play/"_s) >= 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!cutChannel->reconnecting() && cutChannel->playing(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cutChannel->live()->reconnecting() && cutChannel->playing(), 20000);
         cutChannel.reset();
 
         // Every file of the session is owner-only, and the password lives in the secret store.
