@@ -10,6 +10,13 @@ Rectangle {
 
     color: AppPalette.background
 
+    // What the shell hands the player page.
+    readonly property ShellContext context: ShellContext {
+        scope: AppRoot.scope
+        fullScreen: AppRoot.fullScreen
+        onFullScreenSwitchRequested: (on) => AppRoot.switchFullScreen(on)
+    }
+
     DesignCanvas {
         anchors.fill: parent
 
@@ -62,7 +69,7 @@ Rectangle {
     Connections {
         target: Launcher
         function onRequestReady(request) {
-            stack.push(Qt.resolvedUrl("qrc:/Pelmox/player/PlayerScreen.qml"), { request: request },
+            stack.push(Qt.resolvedUrl("qrc:/Pelmox/player/PlayerScreen.qml"), { request: request, context: root.context },
                        StackView.Immediate)
         }
     }
