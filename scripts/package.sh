@@ -20,8 +20,11 @@ if [[ -n "${PELMOX_PACKAGE_BUILD:-}" ]]; then
     || { echo "package.sh: $build is not configured with CMAKE_INSTALL_PREFIX=/usr" >&2; exit 1; }
 else
   build="$root/build-deb"
+  # The main build's flags (warnings as errors in CI) give the same compile commands, so ccache hits.
+  werror=()
+  if [[ -n "${PELMOX_WERROR:-}" ]]; then werror=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON); fi
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DPELMOX_BUILD_TESTS=OFF -DPELMOX_BUILD_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+    -DPELMOX_BUILD_TESTS=OFF -DPELMOX_BUILD_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "${werror[@]}" >/dev/null
 fi
 cmake --build "$build" --target pelmox
 rm -rf "$build/package"
