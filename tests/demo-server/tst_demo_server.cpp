@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -473,18 +474,39 @@ void TestDemoServer::cutStreamsDieMidBody()
     // reset after 600 ms.
     const QByteArray rule = "{\"path\":\"/live-play/\",\"fault\":\"cut\",\"after_ms\":600,\"times\":1}";
     QCOMPARE(post(m_base + u"/_control/faults"_s, rule).status, 200);
-    const QStringList paths = {u"/movie/demo/demo/100001.mkv?_fault=cut&_after=600"_s, u"/live/demo/demo/1001.ts"_s};
-    for (const QString &path : paths) {
-        QElapsedTimer timer;
-        timer.start();
-        const Answer a = get(m_base + path, {}, true);
-        QVERIFY2(timer.elapsed() >= 550, qPrintable(path));
-        QCOMPARE(a.status, 200);
-        QVERIFY2(a.error != QNetworkReply::NoError, qPrintable(path));
-        QVERIFY2(a.body.size() > 1000, qPrintable(path));
-        if (path.startsWith(u"/movie/"))
-            QVERIFY(a.body.size() < 200'000); // of 1.8 MB
+
+    QElapsedTimer timer;
+    timer.start();
+    const Answer movie = get(m_base + u"/movie/demo/demo/100001.mkv?_fault=cut&_after=600"_s, {}, true);
+    QVERIFY(timer.elapsed() >= 550);
+    QCOMPARE(movie.status, 200);
+    QVERIFY(movie.error != QNetworkReply::NoError);
+    QVERIFY(movie.body.size() > 1000 && movie.body.size() < 200'000); // of 1.8 MB
+
+    // The live stream is chunked, and Qt's HTTP client at times takes a reset that lands between two
+    // chunks for the answer's end; the socket itself tells: a reset, and no closing chunk.
+    const Answer redirect = get(m_base + u"/live/demo/demo/1001.ts"_s);
+    QCOMPARE(redirect.status, 302);
+    const QUrl target(QString::fromUtf8(redirect.location));
+    QTcpSocket socket;
+    socket.connectToHost(target.host(), quint16(target.port()));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("GET " + target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\nHost: "
+                 + target.authority().toUtf8() + "\r\n\r\n");
+    QByteArray received;
+    QAbstractSocket::SocketError ending = QAbstractSocket::UnknownSocketError;
+    connect(&socket, &QTcpSocket::errorOccurred, &socket, [&](QAbstractSocket::SocketError e) { ending = e; });
+    timer.restart();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 20000) {
+        socket.waitForReadyRead(1000);
+        received += socket.readAll();
     }
+    received += socket.readAll();
+    QVERIFY2(timer.elapsed() >= 550 && timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(received.startsWith("HTTP/1.1 200"));
+    QVERIFY(received.size() > 1000);
+    QCOMPARE(ending, QAbstractSocket::RemoteHostClosedError);
+    QVERIFY(!received.endsWith("\r\n0\r\n\r\n"));
 }
 
 void TestDemoServer::mediaDecodes_data()
