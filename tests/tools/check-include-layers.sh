@@ -18,7 +18,7 @@ grep -rEo --include='*.h' --include='*.cpp' '^#include "[A-Za-z_]+/[^"]+"' . |
 # may include each other (without loops), except screens.
 declare -A layer=(
   [base]=1
-  [storage]=2 [catalog]=2
+  [storage]=2 [catalog]=2 [epg]=2
   [text]=3 [library]=3 [account]=3 [settings]=3 [ui]=3 [playback]=3
   [parts]=4 [guide]=4
   [player]=5 [livetv]=5 [browse]=5 [home]=5
