@@ -1,0 +1,1 @@
+pelmox_add_fuzz_target(catalog_answers SOURCES fuzz_catalog_answers.cpp ITERATIONS 20000)
