@@ -80,6 +80,8 @@ void run(const Bytes &input)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Readers report bad input on the console; thousands of such lines would bury a real failure.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <seed folder> [mutations]\n", argv[0]);
         return 2;
