@@ -8,7 +8,7 @@ target_include_directories(pelmox-bench-browse PRIVATE ${CMAKE_SOURCE_DIR}/tests
 qt_add_executable(pelmox-bench-browse-scroll browse/ScrollBench.cpp)
 target_link_libraries(pelmox-bench-browse-scroll PRIVATE app demo_server_process Qt6::Core Qt6::Gui Qt6::Quick Qt6::Test)
 target_include_directories(pelmox-bench-browse-scroll PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_CURRENT_SOURCE_DIR}/support)
-qt_add_resources(pelmox-bench-browse-scroll scroll_bench_window PREFIX /bench FILES browse/ScrollBenchWindow.qml)
+qt_add_resources(pelmox-bench-browse-scroll scroll_bench_window PREFIX /bench FILES browse/ScrollBenchWindow.qml browse/BareGridTwin.qml)
 add_dependencies(pelmox-bench-browse-scroll pelmox_assets)
 
 # pelmox-bench-browse-stalls: the longest interface-thread stall of the first search keystroke and of

@@ -8,15 +8,22 @@
 //   app_rss_mb_grande                  resident memory of the process once Filmes is scrolled and
 //                                      Séries opened (the shell, the browser and both catalogs)
 //   image_cache_mb                     the decoded covers held in memory at that moment
+//   browser_grid_scroll_frame_p95_vs_bare_ratio  the frame work's p95 against the bare twin's
+//   browser_grid_scroll_frame_max_vs_bare_ratio  (bench/browse/BareGridTwin.qml: a GridView of Image +
+//                                      Text cells with the same geometry, pictures and captions),
+//                                      each scrolling the same stretch of 150 frames, alternately, five
+//                                      rounds each; the medians of the rounds and their ratio
 // Usage: pelmox-bench-browse-scroll [pixels-per-frame]   (default: one grid row)
 
 #include "browse/CatalogBrowserController.h"
+#include "parts/TitleGridModel.h"
 #include "core/AppEntry.h"
 #include "core/AppRoot.h"
 #include "ui/MemoryImageCache.h"
 #include "settings/ParentalLock.h"
 
 #include "AwaitTask.h"
+#include "BareTwin.h"
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
 #include "WindowBench.h"
@@ -46,6 +53,72 @@ using namespace WindowBench;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+QFont captionFontOf(QQuickItem *poster)
+{
+    for (QQuickItem *item : poster->findChildren<QQuickItem *>()) {
+        if (qstrcmp(item->metaObject()->className(), "QQuickText") == 0 || item->inherits("QQuickText"))
+            return item->property("font").value<QFont>();
+    }
+    return {};
+}
+
+// The grid against its bare twin: the same stretch of the category scrolled by both, in turns.
+bool measureAgainstTwin(QQuickView &view, QQuickItem *root, QQuickItem *grid, CatalogBrowserController *browser,
+                        double step)
+{
+    TitleGridModel *model = browser->grid();
+    std::vector<std::pair<QString, QString>> rows;
+    rows.reserve(size_t(model->rowCount()));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CatalogItem item = model->itemAt(row);
+        rows.emplace_back(model->data(model->index(row), TitleGridModel::TitleRole).toString(),
+                          item.icon().value_or(QString()));
+    }
+    QQuickItem *poster = find(root, u"poster:0"_s);
+    const QRectF gridRect = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height()));
+    QQuickView twin;
+    if (!BareTwin::show(twin, QUrl(u"qrc:/bench/browse/BareGridTwin.qml"_s),
+                        {{u"rows"_s, QVariant::fromValue(BareTwin::rows(rows, &twin))},
+                         {u"gridRect"_s, gridRect},
+                         {u"cellWidth"_s, grid->property("cellWidth")},
+                         {u"cellHeight"_s, grid->property("cellHeight")},
+                         {u"posterWidth"_s, poster ? poster->width() : grid->property("cellWidth").toDouble()},
+                         {u"captionFont"_s, poster ? captionFontOf(poster) : QFont()}})) {
+        std::fprintf(stderr, "the bare twin could not be shown\n");
+        return false;
+    }
+    auto *bareGrid = qobject_cast<QQuickItem *>(find(twin.rootObject(), u"bareGrid"_s));
+    if (!bareGrid)
+        return false;
+
+    constexpr int framesPerRound = 150;
+    const double stretch = framesPerRound * step;
+    std::vector<double> oursMax;
+    std::vector<double> bareMax;
+    auto scrollStretch = [&](QQuickView &window, QQuickView &other, QQuickItem *flickable, int round,
+                             std::vector<double> &maxima) {
+        BareTwin::takeTurn(window, other);
+        const double origin = flickable->property("originY").toDouble();
+        const double bottom = flickable->property("contentHeight").toDouble() - flickable->height() + origin;
+        const double from = std::min(bottom - stretch, origin + round * stretch);
+        flickable->setProperty("contentY", from);
+        QTest::qWait(800); // the pictures in view arrive
+        const ScrollFigures figures = scrollToBottom(window, flickable, from + stretch, step, 120000);
+        if (!figures.reachedBottom)
+            return -1.0;
+        maxima.push_back(maximum(figures.frameWorkMs));
+        return percentile(figures.frameWorkMs, 0.95);
+    };
+    const BareTwin::Rounds p95 = BareTwin::alternate(
+        5, [&](int round) { return scrollStretch(view, twin, grid, round, oursMax); },
+        [&](int round) { return scrollStretch(twin, view, bareGrid, round, bareMax); });
+    BareTwin::printRatio("browser_grid_scroll_frame_p95", "ms", p95);
+    BareTwin::printRatio("browser_grid_scroll_frame_max", "ms", {oursMax, bareMax});
+    twin.hide();
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
 
 } // namespace
 
@@ -118,6 +191,9 @@ int main(int argc, char **argv)
     std::printf("browser_grid_scroll_frame_p95_ms: %.2f ms\n", percentile(frames, 0.95));
     std::printf("browser_grid_scroll_frame_max_ms: %.2f ms\n", maximum(frames));
     std::printf("browser_grid_scroll_interval_p95_ms: %.2f ms\n", percentile(scrolled.intervalsMs, 0.95));
+
+    if (!measureAgainstTwin(view, root, grid, browser, step))
+        return 1;
 
     // Séries opened too: both catalogs and both browsers are in memory.
     if (QQuickItem *seriesTab = find(root, u"tab3"_s)) {
