@@ -5,6 +5,12 @@
 //                                        where the scroll step is taken, until the frame is swapped)
 //   live_search_keystroke_50k_p95_ms     from a key typed in "Buscar canal..." to the first frame
 //                                        swapped after it, the search running over all 50,000 channels
+//   channel_list_50k_frame_p95_vs_bare_ratio   the list's frame work (p95) against its bare twin's
+//                                        (bench/livetv/BareListTwin.qml: a ListView of tile, logo and name
+//                                        rows in the same place), the same stretch of 150 frames each,
+//                                        alternately, five rounds each; medians of the rounds
+//   live_search_keystroke_50k_p95_vs_bare_ratio  the keystrokes' p95 against the bare list's, which is
+//                                        handed for every text the rows our search showed for it
 //   preview_zap_first_frame_ms           median of 10 zaps between two of the first channels (their
 //                                        addresses resolved by the background batch): click to the
 //                                        preview's first picture, in the one player of the screen
@@ -19,6 +25,7 @@
 #include "livetv/LiveTvController.h"
 #include "livetv/LiveTvModels.h"
 
+#include "BareTwin.h"
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
 #include "WindowBench.h"
@@ -39,6 +46,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -74,6 +82,26 @@ QString resolvedAddress(const QString &plain)
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     reply->deleteLater();
     return target.isEmpty() ? plain : QUrl(plain).resolved(target).toString();
+}
+
+QFont fontOfFirstText(QQuickItem *item)
+{
+    for (QQuickItem *child : item->findChildren<QQuickItem *>()) {
+        if (child->inherits("QQuickText"))
+            return child->property("font").value<QFont>();
+    }
+    return {};
+}
+
+std::vector<std::pair<QString, QString>> rowsOf(LiveChannelModel *model)
+{
+    std::vector<std::pair<QString, QString>> rows;
+    rows.reserve(size_t(model->rowCount()));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CatalogItem item = model->at(row);
+        rows.emplace_back(item.name(), item.icon().value_or(QString()));
+    }
+    return rows;
 }
 
 } // namespace
@@ -139,14 +167,51 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     list->setProperty("contentY", list->property("originY"));
 
+    // ---- The same against the bare twin, a stretch of the list at a time.
+    QQuickItem *firstRow = list->property("currentItem").value<QQuickItem *>();
+    QQuickView twin;
+    const QRectF listRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    if (!BareTwin::show(twin, QUrl(u"qrc:/bench/livetv/BareListTwin.qml"_s),
+                        {{u"rows"_s, QVariant::fromValue(BareTwin::rows(rowsOf(live->channels()), &twin))},
+                         {u"listRect"_s, listRect},
+                         {u"rowHeight"_s, rowHeight},
+                         {u"nameFont"_s, firstRow ? fontOfFirstText(firstRow) : QFont()}}))
+        return fail("the bare twin could not be shown");
+    auto *bareList = qobject_cast<QQuickItem *>(find(twin.rootObject(), u"bareList"_s));
+    auto *bareSearch = qobject_cast<QQuickItem *>(find(twin.rootObject(), u"bareSearch"_s));
+    if (!bareList || !bareSearch)
+        return fail("the bare twin has no list");
+    {
+        constexpr int framesPerRound = 150;
+        const double stretch = framesPerRound * step;
+        auto scrollStretch = [&](QQuickView &window, QQuickView &other, QQuickItem *flickable, int round) {
+            BareTwin::takeTurn(window, other);
+            const double origin = flickable->property("originY").toDouble();
+            const double end = flickable->property("contentHeight").toDouble() - flickable->height() + origin;
+            // Stretches spread over the whole list: its far rows cost the same as its first.
+            const double from = std::min(end - stretch, origin + (end - origin) * round / 5);
+            flickable->setProperty("contentY", from);
+            QTest::qWait(800); // the logos in view arrive
+            const ScrollFigures figures = scrollToBottom(window, flickable, from + stretch, step, 120000);
+            return figures.reachedBottom ? percentile(figures.frameWorkMs, 0.95) : -1.0;
+        };
+        BareTwin::printRatio("channel_list_50k_frame_p95", "ms",
+                             BareTwin::alternate(5, [&](int round) { return scrollStretch(view, twin, list, round); },
+                                                 [&](int round) { return scrollStretch(twin, view, bareList, round); }));
+        list->setProperty("contentY", list->property("originY"));
+        BareTwin::takeTurn(view, twin);
+    }
+
     // Frames swapped after a moment of interest (a key, a click): the render thread notes the time.
     std::mutex lock;
     std::vector<Clock::time_point> swaps;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        const Clock::time_point now = Clock::now();
-        std::scoped_lock guard(lock);
-        swaps.push_back(now);
-    }, Qt::DirectConnection);
+    for (QQuickView *window : {&view, &twin}) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            const Clock::time_point now = Clock::now();
+            std::scoped_lock guard(lock);
+            swaps.push_back(now);
+        }, Qt::DirectConnection);
+    }
 
     // ---- Keys typed in the search field, each timed to the first frame swapped after it. The search
     // starts at two characters: every key from the second on searches all channels.
@@ -161,18 +226,17 @@ int main(int argc, char **argv)
         if (query.size() == 6)
             break;
     }
-    std::vector<double> keystrokes;
-    auto timeKey = [&](Qt::Key key, QChar text) {
+    auto timeKey = [&](QQuickView &window, Qt::Key key, QChar text) {
         const Clock::time_point before = Clock::now();
         {
             std::scoped_lock guard(lock);
             swaps.clear();
         }
         if (key == Qt::Key_unknown)
-            QTest::keyClick(&view, text.toLatin1());
+            QTest::keyClick(&window, text.toLatin1());
         else
-            QTest::keyClick(&view, key);
-        view.update();
+            QTest::keyClick(&window, key);
+        window.update();
         Clock::time_point swapped{};
         waitFor([&] {
             std::scoped_lock guard(lock);
@@ -186,26 +250,54 @@ int main(int argc, char **argv)
         }, 10000);
         return swapped == Clock::time_point{} ? -1.0 : ms(before, swapped);
     };
-    click(&view, search);
-    for (int round = 0; round < 4; ++round) {
+    // One round in `window`: the query typed and taken back key by key; the keys that search (from
+    // the second character on) are timed. `afterKey` sees the text after each key.
+    auto typeRound = [&](QQuickView &window, const std::function<void(const QString &)> &afterKey) {
+        std::vector<double> times;
         for (int i = 0; i < query.size(); ++i) {
-            const double took = timeKey(Qt::Key_unknown, query.at(i));
+            const double took = timeKey(window, Qt::Key_unknown, query.at(i));
             if (i >= 1 && took >= 0)
-                keystrokes.push_back(took);
+                times.push_back(took);
+            afterKey(query.left(i + 1));
             QTest::qWait(30);
         }
         for (int i = query.size(); i > 0; --i) {
-            const double took = timeKey(Qt::Key_Backspace, {});
+            const double took = timeKey(window, Qt::Key_Backspace, {});
             if (i >= 3 && took >= 0)
-                keystrokes.push_back(took);
+                times.push_back(took);
+            afterKey(query.left(i - 1));
             QTest::qWait(30);
         }
+        return times;
+    };
+    click(&view, search);
+    std::vector<double> keystrokes;
+    QVariantMap results; // what our search showed for each text, handed to the twin
+    for (int round = 0; round < 4; ++round) {
+        const std::vector<double> times = typeRound(view, [&](const QString &text) {
+            if (round == 0 && text.size() >= 2)
+                results.insert(text, QVariant::fromValue(BareTwin::rows(rowsOf(live->channels()), &twin)));
+        });
+        keystrokes.insert(keystrokes.end(), times.begin(), times.end());
     }
     std::printf("live_search_keystroke_50k_keys: %zu keys, query \"%s\"\n", keystrokes.size(), qPrintable(query));
     std::printf("live_search_keystroke_50k_p50_ms: %.2f ms\n", percentile(keystrokes, 0.5));
     std::printf("live_search_keystroke_50k_p95_ms: %.2f ms\n", percentile(keystrokes, 0.95));
     std::printf("live_search_keystroke_50k_max_ms: %.2f ms\n", maximum(keystrokes));
     std::fflush(stdout);
+
+    // The same keys against the twin's list, handed the rows our search showed for each text.
+    twin.rootObject()->setProperty("results", results);
+    auto keyRound = [&](QQuickView &window, QQuickView &other, QQuickItem *field) {
+        BareTwin::takeTurn(window, other);
+        click(&window, field);
+        return percentile(typeRound(window, [](const QString &) {}), 0.95);
+    };
+    BareTwin::printRatio("live_search_keystroke_50k_p95", "ms",
+                         BareTwin::alternate(5, [&](int) { return keyRound(view, twin, search); },
+                                             [&](int) { return keyRound(twin, view, bareSearch); }));
+    BareTwin::takeTurn(view, twin);
+    twin.close();
     live->setSearchText(QString());
     QTest::qWait(300);
 
