@@ -4,6 +4,11 @@
 //                                frame that draws the home page with its hero and rows, after the
 //                                catalog preparation has run (catalogs loaded, the home warm-up done:
 //                                warm caches)
+//   home_first_paint_vs_bare_ratio  the home page's first frame with its pictures drawn against its
+//                                bare twin's (bench/home/BareHomeTwin.qml: the same pictures and texts
+//                                where ours draws them, built at once in plain Qt Quick, its pictures
+//                                decoded once before as ours are by the preparation), alternately, one
+//                                of each per run; medians of the runs
 //   home_content_ready_ms        the same until the page holds its hero and rows (the interface
 //                                thread's share; the rest is the first frame's drawing)
 //   provider_page_open_ms        a click on the Netflix tile until the frame that draws the page's grid,
@@ -27,6 +32,7 @@
 #include "ui/MemoryImageCache.h"
 
 #include "AwaitTask.h"
+#include "BareTwin.h"
 #include "DemoControl.h"
 #include "DemoServerProcess.h"
 #include "WindowBench.h"
@@ -77,6 +83,103 @@ qint64 untilDrawn(QQuickView &view, const QElapsedTimer &start, const std::funct
     return drawn;
 }
 
+// What the home page draws in the window: its pictures and its texts, for the twin to draw the same.
+struct PageContent
+{
+    QVariantList pictures;
+    QVariantList texts;
+};
+
+// Every item drawn under `item` (delegates of views are its visual children, not its QObject children).
+void visualDescendants(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    for (QQuickItem *child : item->childItems()) {
+        out.append(child);
+        visualDescendants(child, out);
+    }
+}
+
+QList<QQuickItem *> visualDescendants(QQuickItem *item)
+{
+    QList<QQuickItem *> out;
+    visualDescendants(item, out);
+    return out;
+}
+
+PageContent contentOf(QQuickItem *page, const QSizeF &window)
+{
+    PageContent content;
+    const QRectF screen(QPointF(0, 0), window);
+    for (QQuickItem *item : visualDescendants(page)) {
+        if (!WindowFixture::reallyVisible(item))
+            continue;
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (!rect.intersects(screen))
+            continue;
+        const QVariantMap place{{u"x"_s, rect.x()}, {u"y"_s, rect.y()}, {u"width"_s, rect.width()},
+                                {u"height"_s, rect.height()}};
+        if (auto *picture = qobject_cast<CoverPicture *>(item)) {
+            if (picture->source().isEmpty())
+                continue;
+            QVariantMap piece = place;
+            piece.insert(u"source"_s, picture->source());
+            piece.insert(u"decodeWidth"_s, picture->decodeWidth());
+            piece.insert(u"contain"_s, picture->contain());
+            content.pictures.append(piece);
+        } else if (item->inherits("QQuickImage")) {
+            QVariantMap piece = place;
+            piece.insert(u"source"_s, item->property("source").toUrl().toString());
+            piece.insert(u"decodeWidth"_s, item->property("sourceSize").toSize().width());
+            piece.insert(u"contain"_s, true);
+            content.pictures.append(piece);
+        } else if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
+            QVariantMap piece = place;
+            piece.insert(u"text"_s, item->property("text"));
+            piece.insert(u"font"_s, item->property("font"));
+            piece.insert(u"color"_s, item->property("color"));
+            content.texts.append(piece);
+        }
+    }
+    return content;
+}
+
+bool picturesReady(QQuickItem *page)
+{
+    for (QQuickItem *item : visualDescendants(page)) {
+        if (auto *picture = qobject_cast<CoverPicture *>(item)) {
+            if (WindowFixture::reallyVisible(picture) && picture->status() == CoverPicture::Loading)
+                return false;
+        } else if (item->inherits("QQuickImage") && item->property("status").toInt() == 2) { // Image.Loading
+            return false;
+        }
+    }
+    return true;
+}
+
+// The twin's first frame with every picture, its pictures decoded once before (held by Qt Quick's
+// picture cache, as ours are held by the preparation's).
+double bareFirstPaint(const PageContent &content)
+{
+    QQuickView twin;
+    if (!BareTwin::show(twin, QUrl(u"qrc:/bench/home/BareHomeTwin.qml"_s),
+                        {{u"pictures"_s, content.pictures}, {u"texts"_s, content.texts}}))
+        return -1;
+    QQuickItem *root = twin.rootObject();
+    const auto built = [&] {
+        QQuickItem *page = find(root, u"barePage"_s);
+        return page && !page->childItems().isEmpty() && picturesReady(page);
+    };
+    root->setProperty("showing", true);
+    waitFor(built, 30000);
+    QTest::qWait(300);
+    root->setProperty("showing", false);
+    QTest::qWait(300);
+    QElapsedTimer timer;
+    timer.start();
+    root->setProperty("showing", true);
+    return double(untilDrawn(twin, timer, built, 30000));
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -121,6 +224,8 @@ int main(int argc, char **argv)
     std::vector<double> cachedOpens;
     std::vector<double> movieOpens;
     std::vector<double> movieCovers;
+    BareTwin::Rounds firstPaints; // the first paint with pictures, ours and the twin's
+    PageContent twinContent;
     for (int run = 0; run < runs; ++run) {
         // Pictures in memory are gone after a restart; their files stay.
         MemoryImageCache::instance().clear();
@@ -157,6 +262,19 @@ int main(int argc, char **argv)
             return 1;
         }
         paints.push_back(double(paint));
+        // The same with every picture in view decoded and drawn, against the twin doing that.
+        QQuickItem *homePage = find(root, u"homePage"_s);
+        const double withPictures = picturesReady(homePage)
+            ? double(paint)
+            : double(untilDrawn(view, timer, [&] { return picturesReady(homePage); }, 30000));
+        if (run == 0)
+            twinContent = contentOf(homePage, view.size());
+        firstPaints.ours.push_back(withPictures);
+        firstPaints.bare.push_back(bareFirstPaint(twinContent));
+        view.raise();
+        view.requestActivate();
+        if (!QTest::qWaitForWindowExposed(&view))
+            std::fprintf(stderr, "the window was not exposed again\n");
         readies.push_back(double(ready));
         std::fprintf(stderr, "run %d: content ready %lld ms, first paint %lld ms\n", run + 1, ready, paint);
 
@@ -235,5 +353,8 @@ int main(int argc, char **argv)
     std::printf("provider_page_open_cached_ms: %.0f ms\n", median(cachedOpens));
     std::printf("movies_open_ms: %.0f ms\n", median(movieOpens));
     std::printf("movies_covers_at_open: %.0f of 18\n", median(movieCovers));
+    std::fprintf(stderr, "home twin: %lld pictures, %lld texts\n", qlonglong(twinContent.pictures.size()),
+                 qlonglong(twinContent.texts.size()));
+    BareTwin::printRatio("home_first_paint", "ms", firstPaints);
     return 0;
 }
