@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ServerCredentials.h"
+#include "epg/ProgrammeGuide.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -18,6 +19,7 @@ class AppScope : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Made by AppRoot")
     Q_PROPERTY(QString username READ username CONSTANT)
+    Q_PROPERTY(ProgrammeGuide *programmeGuide READ programmeGuide CONSTANT)
 
 public:
     explicit AppScope(ServerCredentials credentials, QObject *parent = nullptr);
@@ -29,6 +31,8 @@ public:
     CatalogStore *store() const { return m_store; }
     /// The account's title details (its details file is loaded when the main screen opens).
     TitleDetailsService *titleDetails() const { return m_details; }
+    /// The account's whole programme guide (empty until the provider's guide has been read).
+    ProgrammeGuide *programmeGuide() const { return m_guide; }
 
     /// Asks for `credentials` to be put in force (an address change): the root answers by replacing
     /// this scope.
@@ -42,4 +46,5 @@ private:
     PlayerApiClient *m_client = nullptr;
     CatalogStore *m_store = nullptr;
     TitleDetailsService *m_details = nullptr;
+    ProgrammeGuide *m_guide = nullptr;
 };

@@ -117,6 +117,16 @@ std::optional<QByteArrayView> Catalog::ratingUtf8(qsizetype row) const
     return bytesView(d->rating(r));
 }
 
+QByteArrayView Catalog::epgChannelIdUtf8(qsizetype row) const
+{
+    return bytesView(d->epgChannelId(size_t(row)));
+}
+
+int Catalog::archiveDays(qsizetype row) const
+{
+    return d->archiveDays(size_t(row));
+}
+
 QList<CatalogItem> Catalog::itemList() const
 {
     QList<CatalogItem> list;

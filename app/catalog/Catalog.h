@@ -71,6 +71,9 @@ public:
     std::optional<QByteArrayView> iconUtf8(qsizetype row) const;
     std::optional<QByteArrayView> extensionUtf8(qsizetype row) const;
     std::optional<QByteArrayView> ratingUtf8(qsizetype row) const;
+    /// The guide channel id (empty when none) and the archive days (0 = none) of a live channel.
+    QByteArrayView epgChannelIdUtf8(qsizetype row) const;
+    int archiveDays(qsizetype row) const;
 
     /// Iterates all items in order: `for (const CatalogItem &item : catalog.items())`.
     class ItemIterator

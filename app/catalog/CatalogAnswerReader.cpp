@@ -29,12 +29,13 @@ namespace {
 
 struct ItemFields
 {
-    Text streamId, seriesId, name, streamIcon, cover, extension, categoryId, added, lastModified, rating;
+    Text streamId, seriesId, name, streamIcon, cover, extension, categoryId, added, lastModified, rating, epgChannelId,
+        tvArchive, tvArchiveDuration;
 
     void clear()
     {
         for (Text *t : {&streamId, &seriesId, &name, &streamIcon, &cover, &extension, &categoryId, &added,
-                        &lastModified, &rating})
+                        &lastModified, &rating, &epgChannelId, &tvArchive, &tvArchiveDuration})
             t->state = Text::Absent;
     }
 
@@ -55,6 +56,14 @@ struct ItemFields
             if (key == "rating")
                 return &rating;
             break;
+        case 10:
+            if (key == "tv_archive")
+                return &tvArchive;
+            break;
+        case 14:
+            if (key == "epg_channel_id")
+                return &epgChannelId;
+            break;
         case 9:
             if (key == "stream_id")
                 return &streamId;
@@ -74,6 +83,8 @@ struct ItemFields
         case 19:
             if (key == "container_extension")
                 return &extension;
+            if (key == "tv_archive_duration")
+                return &tvArchiveDuration;
             break;
         }
         return nullptr;
@@ -153,7 +164,11 @@ public:
         if (!ratingText.empty() && ratingText != "0")
             rating = ratingText;
 
-        m_builder.addItem(m_kind, id, name, icon, extension, orEmpty(f.categoryId), added, rating);
+        // A channel keeps an archive when "tv_archive" is 1 and says for how many days.
+        const qint64 archiveDays = wholeNumber(orEmpty(f.tvArchive)) == 1 ? wholeNumber(orEmpty(f.tvArchiveDuration)) : 0;
+
+        m_builder.addItem(m_kind, id, name, icon, extension, orEmpty(f.categoryId), added, rating,
+                          trimmed(orEmpty(f.epgChannelId)), archiveDays);
         return true;
     }
 

@@ -39,7 +39,8 @@ void CatalogBuilder::reserve(size_t items, size_t textBytes)
 
 void CatalogBuilder::addItem(CatalogKind kind, std::string_view id, std::string_view name,
                              std::optional<std::string_view> icon, std::optional<std::string_view> extension,
-                             std::string_view categoryId, qint64 added, std::optional<std::string_view> rating)
+                             std::string_view categoryId, qint64 added, std::optional<std::string_view> rating,
+                             std::string_view epgChannelId, qint64 archiveDays)
 {
     ItemRecord r;
     r.added = added;
@@ -63,6 +64,22 @@ void CatalogBuilder::addItem(CatalogKind kind, std::string_view id, std::string_
         r.flags |= detail::HasRating;
         r.ratingLength = clamp(*rating);
         d->text.append(rating->data(), rating->size());
+    }
+    if (epgChannelId.size() > detail::maxEpgIdBytes)
+        epgChannelId = {};
+    archiveDays = std::clamp<qint64>(archiveDays, 0, detail::maxArchiveDays);
+    if (!epgChannelId.empty() || archiveDays > 0 || !d->live.empty()) {
+        if (d->live.empty()) {
+            // The first item with live members: the ones before it had none.
+            d->live.resize(d->records.size());
+            std::fill(d->live.begin(), d->live.end(), detail::LiveRecord{});
+        }
+        detail::LiveRecord l;
+        l.epgText = quint32(d->text.size());
+        l.epgLength = quint16(epgChannelId.size());
+        l.archiveDays = quint16(archiveDays);
+        d->text.append(epgChannelId.data(), epgChannelId.size());
+        d->live.push_back(l);
     }
 
     Interning &in = *m_interning;
@@ -110,10 +127,11 @@ void CatalogBuilder::addItem(const CatalogItem &item)
     const QByteArray extBytes = ext ? ext->toUtf8() : QByteArray();
     const QByteArray ratingBytes = rating ? rating->toUtf8() : QByteArray();
     const QByteArray category = item.categoryId().toUtf8();
+    const QByteArray epgId = item.epgChannelId().toUtf8();
     const auto sv = [](const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); };
     addItem(item.kind(), sv(id), sv(name), icon ? std::optional(sv(iconBytes)) : std::nullopt,
             ext ? std::optional(sv(extBytes)) : std::nullopt, sv(category), item.added(),
-            rating ? std::optional(sv(ratingBytes)) : std::nullopt);
+            rating ? std::optional(sv(ratingBytes)) : std::nullopt, sv(epgId), item.archiveDays());
 }
 
 void CatalogBuilder::addCategory(Category category)
@@ -164,6 +182,13 @@ void CatalogBuilder::sortNewestFirst()
     for (size_t i = 0; i < count; ++i)
         ordered[i] = d->records[keys[i].row];
     d->records = std::move(ordered);
+    if (!d->live.empty()) {
+        detail::RawBuffer<detail::LiveRecord> live;
+        live.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            live[i] = d->live[keys[i].row];
+        d->live = std::move(live);
+    }
 }
 
 Catalog CatalogBuilder::build(qint64 loadedAtMs)
@@ -171,6 +196,7 @@ Catalog CatalogBuilder::build(qint64 loadedAtMs)
     d->loadedAtMs = loadedAtMs;
     d->records.shrinkToFit();
     d->text.shrinkToFit();
+    d->live.shrinkToFit();
 
     // itemsByCategory as one array of rows grouped by category (counting sort keeps item order).
     const size_t categoryCount = size_t(d->categoryIds.size());

@@ -30,9 +30,11 @@ public:
     void reserve(size_t items, size_t textBytes);
 
     /// Field values as UTF-8 (invalid bytes are replaced when read back). An absent optional is "none".
+    /// `epgChannelId` (empty = none) and `archiveDays` (0 = no archive; clamped to 0..65535) are what a
+    /// live channel adds; a guide id over 65535 bytes counts as none.
     void addItem(CatalogKind kind, std::string_view id, std::string_view name, std::optional<std::string_view> icon,
                  std::optional<std::string_view> extension, std::string_view categoryId, qint64 added,
-                 std::optional<std::string_view> rating);
+                 std::optional<std::string_view> rating, std::string_view epgChannelId = {}, qint64 archiveDays = 0);
     void addItem(const CatalogItem &item);
     void addCategory(Category category);
 

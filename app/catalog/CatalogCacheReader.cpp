@@ -94,10 +94,11 @@ public:
         od::object object;
         if (value.get_object().get(object))
             return false;
-        for (Text *t : {&m_id, &m_name, &m_category, &m_icon, &m_extension, &m_rating})
+        for (Text *t : {&m_id, &m_name, &m_category, &m_icon, &m_extension, &m_rating, &m_epgId})
             t->state = Text::Absent;
         std::optional<CatalogKind> kind;
         qint64 added = 0;
+        qint64 archiveDays = 0;
         for (auto member : object) {
             od::field field;
             std::string_view key;
@@ -138,6 +139,12 @@ public:
             case 'a':
                 ok = readInteger(field.value(), added);
                 break;
+            case 'p':
+                ok = readOptionalString(field.value(), m_epgId);
+                break;
+            case 'd':
+                ok = readInteger(field.value(), archiveDays);
+                break;
             default:
                 ok = validateSkipped(field.value(), cacheMemberDepth) == Check::Valid;
                 break;
@@ -148,13 +155,13 @@ public:
         if (!kind)
             return false;
         m_builder.addItem(*kind, orEmpty(m_id), orEmpty(m_name), optionalView(m_icon), optionalView(m_extension),
-                          orEmpty(m_category), added, optionalView(m_rating));
+                          orEmpty(m_category), added, optionalView(m_rating), orEmpty(m_epgId), archiveDays);
         return true;
     }
 
 private:
     CatalogBuilder &m_builder;
-    Text m_id, m_name, m_category, m_icon, m_extension, m_rating;
+    Text m_id, m_name, m_category, m_icon, m_extension, m_rating, m_epgId;
 };
 
 /// Reads the members of a cache file's root object. With `itemsLast`, "itens" must be the last

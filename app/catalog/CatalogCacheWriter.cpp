@@ -123,6 +123,14 @@ QByteArray toCacheText(const Catalog &catalog)
             out += ",\"r\":";
             appendString(out, view(*rating));
         }
+        if (const QByteArrayView epgId = catalog.epgChannelIdUtf8(row); !epgId.isEmpty()) {
+            out += ",\"p\":";
+            appendString(out, view(epgId));
+        }
+        if (const int days = catalog.archiveDays(row); days > 0) {
+            out += ",\"d\":";
+            appendInteger(out, days);
+        }
         out += '}';
     }
     out += "]}";

@@ -42,6 +42,19 @@ static_assert(sizeof(ItemRecord) == 40);
 
 enum : quint8 { HasIcon = 1, HasRating = 2 };
 
+/// What only live channels carry: kept beside the records, and only in catalogs where some item has
+/// it, so movie and series catalogs pay nothing for it.
+struct LiveRecord
+{
+    quint32 epgText = 0;   ///< offset of the guide channel id in the text block
+    quint16 epgLength = 0; ///< 0 = none
+    quint16 archiveDays = 0;
+};
+static_assert(sizeof(LiveRecord) == 8);
+/// Longer guide ids count as none (no guide names a channel that long); longer archives are cut.
+constexpr size_t maxEpgIdBytes = 0xFFFF;
+constexpr int maxArchiveDays = 0xFFFF;
+
 struct CatalogData
 {
     CatalogKind kind = CatalogKind::canais;
@@ -49,6 +62,7 @@ struct CatalogData
     QList<Category> categories;
     RawBuffer<ItemRecord> records;
     RawBuffer<char> text;
+    RawBuffer<LiveRecord> live; ///< empty, or one per record
     QList<QString> categoryIds{QString()}; ///< index 0 is the empty id
     QList<QString> extensions{QString()};  ///< index 0 stands for "none"
     std::vector<std::string> categoryIdBytes{std::string()}; ///< categoryIds as UTF-8
@@ -69,6 +83,14 @@ struct CatalogData
     {
         return view(r.text + r.idLength + r.nameLength, r.iconLength);
     }
+    std::string_view epgChannelId(size_t row) const
+    {
+        if (live.empty())
+            return {};
+        const LiveRecord &l = live[row];
+        return view(l.epgText, l.epgLength);
+    }
+    int archiveDays(size_t row) const { return live.empty() ? 0 : live[row].archiveDays; }
     std::string_view rating(const ItemRecord &r) const
     {
         return view(r.text + r.idLength + r.nameLength + r.iconLength, r.ratingLength);
@@ -85,6 +107,8 @@ struct OwnedItem
     QString categoryId;
     qint64 added = 0;
     std::optional<QString> rating;
+    QString epgChannelId;
+    int archiveDays = 0;
 };
 
 inline QString fromUtf8(std::string_view bytes)

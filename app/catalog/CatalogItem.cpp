@@ -2,16 +2,19 @@
 
 #include "catalog/CatalogData.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using detail::fromUtf8;
 using detail::ItemRecord;
 
 CatalogItem::CatalogItem(CatalogKind kind, QString id, QString name, std::optional<QString> icon,
                          std::optional<QString> extension, QString categoryId, qint64 added,
-                         std::optional<QString> rating)
+                         std::optional<QString> rating, QString epgChannelId, int archiveDays)
     : m_own(std::make_shared<detail::OwnedItem>(detail::OwnedItem{kind, std::move(id), std::move(name), std::move(icon),
                                                                   std::move(extension), std::move(categoryId), added,
-                                                                  std::move(rating)}))
+                                                                  std::move(rating), std::move(epgChannelId),
+                                                                  std::clamp(archiveDays, 0, detail::maxArchiveDays)}))
 {
 }
 
@@ -99,6 +102,20 @@ std::optional<QString> CatalogItem::rating() const
     return fromUtf8(m_catalog->rating(r));
 }
 
+QString CatalogItem::epgChannelId() const
+{
+    if (m_own)
+        return m_own->epgChannelId;
+    return m_catalog ? fromUtf8(m_catalog->epgChannelId(m_row)) : QString();
+}
+
+int CatalogItem::archiveDays() const
+{
+    if (m_own)
+        return m_own->archiveDays;
+    return m_catalog ? m_catalog->archiveDays(m_row) : 0;
+}
+
 QString CatalogItem::key() const
 {
     return catalogKindName(kind()) + u':' + id();
@@ -106,7 +123,8 @@ QString CatalogItem::key() const
 
 CatalogItem CatalogItem::withName(const QString &name) const
 {
-    return CatalogItem(kind(), id(), name, icon(), extension(), categoryId(), added(), rating());
+    return CatalogItem(kind(), id(), name, icon(), extension(), categoryId(), added(), rating(), epgChannelId(),
+                       archiveDays());
 }
 
 bool CatalogItem::operator==(const CatalogItem &other) const

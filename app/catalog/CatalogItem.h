@@ -37,7 +37,7 @@ public:
     /// A standalone item. `icon`, `extension` and `rating` are "none" when nullopt.
     CatalogItem(CatalogKind kind, QString id, QString name, std::optional<QString> icon = std::nullopt,
                 std::optional<QString> extension = std::nullopt, QString categoryId = {}, qint64 added = 0,
-                std::optional<QString> rating = std::nullopt);
+                std::optional<QString> rating = std::nullopt, QString epgChannelId = {}, int archiveDays = 0);
 
     bool isNull() const { return !m_catalog && !m_own; }
 
@@ -55,6 +55,10 @@ public:
     qint64 added() const;
     /// The provider's rating text; none when it was empty or "0".
     std::optional<QString> rating() const;
+    /// The channel's id in the provider's programme guide (XMLTV); empty when none.
+    QString epgChannelId() const;
+    /// How many days back the provider keeps the channel's broadcasts for catch-up; 0 = no archive.
+    int archiveDays() const;
 
     /// "filmes:123": the kind's value name, ":" and the id. Keys favourites and watch progress.
     QString key() const;

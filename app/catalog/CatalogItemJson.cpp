@@ -2,6 +2,8 @@
 
 #include "base/JsonText.h"
 
+#include <algorithm>
+
 using json = nlohmann::ordered_json;
 
 namespace CatalogItemJson {
@@ -20,6 +22,10 @@ json toJson(const CatalogItem &item)
     object["a"] = item.added();
     if (const auto rating = item.rating())
         object["r"] = rating->toStdString();
+    if (const QString epgId = item.epgChannelId(); !epgId.isEmpty())
+        object["p"] = epgId.toStdString();
+    if (const int days = item.archiveDays(); days > 0)
+        object["d"] = days;
     return object;
 }
 
@@ -55,12 +61,20 @@ std::optional<CatalogItem> fromJson(const json &value, OtherTypes otherTypes)
             return std::nullopt;
         added = addedValue->get<qint64>();
     }
-    std::optional<QString> icon, extension, rating;
+    qint64 archiveDays = 0;
+    if (const json *daysValue = JsonText::member(value, "d"); daysValue && !daysValue->is_null()) {
+        if (daysValue->is_number_integer())
+            archiveDays = std::clamp<qint64>(daysValue->get<qint64>(), 0, 0xFFFF);
+        else if (otherTypes == OtherTypes::Reject)
+            return std::nullopt;
+    }
+    std::optional<QString> icon, extension, rating, epgId;
     if (!optionalText(value, "c", icon, otherTypes) || !optionalText(value, "e", extension, otherTypes)
-        || !optionalText(value, "r", rating, otherTypes))
+        || !optionalText(value, "r", rating, otherTypes) || !optionalText(value, "p", epgId, otherTypes))
         return std::nullopt;
     return CatalogItem(*kind, JsonText::memberText(value, "i"), JsonText::memberText(value, "n"), std::move(icon),
-                       std::move(extension), JsonText::memberText(value, "g"), added, std::move(rating));
+                       std::move(extension), JsonText::memberText(value, "g"), added, std::move(rating),
+                       epgId.value_or(QString()), int(archiveDays));
 }
 
 } // namespace CatalogItemJson

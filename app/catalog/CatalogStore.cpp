@@ -157,6 +157,7 @@ QCoro::Task<Catalog> CatalogStore::load(CatalogKind kind, bool force)
             throw RequestError(RequestError::Kind::Connection, u"the account was closed"_s);
         if (cached) {
             self->m_loaded[k] = *cached;
+            Q_EMIT self->catalogLoaded(kind);
             const qint64 age = QDateTime::currentMSecsSinceEpoch() - cached->loadedAtMs();
             if (age > std::chrono::duration_cast<std::chrono::milliseconds>(refreshAge).count())
                 self->backgroundRefresh(kind, self->m_generation);
@@ -164,8 +165,10 @@ QCoro::Task<Catalog> CatalogStore::load(CatalogKind kind, bool force)
         }
     }
     Catalog catalog = co_await networkFetch(kind);
-    if (self)
+    if (self) {
         self->m_loaded[k] = catalog;
+        Q_EMIT self->catalogLoaded(kind);
+    }
     co_return catalog;
 }
 
@@ -218,6 +221,7 @@ QCoro::Task<void> CatalogStore::backgroundRefresh(CatalogKind kind, quint64 gene
         if (self && self->m_generation == generation) {
             self->m_loaded[size_t(kind)] = fresh;
             Q_EMIT self->catalogReplaced(kind);
+            Q_EMIT self->catalogLoaded(kind);
         }
     } catch (const std::exception &error) {
         qCInfo(lcCatalog).noquote() << u"background refresh of %1 failed: %2"_s.arg(catalogKindName(kind),

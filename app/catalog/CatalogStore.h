@@ -60,6 +60,9 @@ public:
 Q_SIGNALS:
     /// A background refresh replaced the catalog of `kind` in memory.
     void catalogReplaced(CatalogKind kind);
+    /// A catalog of `kind` was put in memory: its first load (from the file or the network) or a
+    /// replacement.
+    void catalogLoaded(CatalogKind kind);
     /// A cache file write of `kind` ended (written or failed).
     void cacheWriteFinished(CatalogKind kind, bool written);
 

@@ -2,4 +2,5 @@
 # the provider's XMLTV guide into a cache on disk.
 list(APPEND APP_SOURCES
   epg/ProgrammeGuide.h
+  epg/AccountGuide.h epg/AccountGuide.cpp
 )

@@ -139,6 +139,69 @@ private Q_SLOTS:
         QCOMPARE(channels.item(5).id(), u"null"_s);
     }
 
+    // The guide id and the archive of a live channel, through every form the item takes: the answer,
+    // the cache file (where a movie sorted newest first keeps its own), the favourites' record and a
+    // standalone copy.
+    void liveChannelMembers_data()
+    {
+        QTest::addColumn<QByteArray>("members");
+        QTest::addColumn<QString>("epgChannelId");
+        QTest::addColumn<int>("archiveDays");
+
+        QTest::addRow("guide id and archive") << QByteArray("\"epg_channel_id\":\"globo.br\",\"tv_archive\":1,\"tv_archive_duration\":7")
+                                              << u"globo.br"_s << 7;
+        QTest::addRow("texts for numbers") << QByteArray("\"epg_channel_id\":\" sbt.br \",\"tv_archive\":\"1\",\"tv_archive_duration\":\"3\"")
+                                           << u"sbt.br"_s << 3;
+        QTest::addRow("archive off keeps no days") << QByteArray("\"tv_archive\":0,\"tv_archive_duration\":7") << QString() << 0;
+        QTest::addRow("archive without days") << QByteArray("\"tv_archive\":1") << QString() << 0;
+        QTest::addRow("negative days") << QByteArray("\"tv_archive\":1,\"tv_archive_duration\":-2") << QString() << 0;
+        QTest::addRow("absurd days cut") << QByteArray("\"tv_archive\":1,\"tv_archive_duration\":99999999") << QString() << 65535;
+        QTest::addRow("null guide id") << QByteArray("\"epg_channel_id\":null,\"tv_archive\":null") << QString() << 0;
+        QTest::addRow("guide id with escapes") << QByteArray("\"epg_channel_id\":\"a\\/b \\\"c\\\" \\u00e7\"") << u"a/b \"c\" ç"_s << 0;
+        QTest::addRow("guide id too long") << QByteArray("\"epg_channel_id\":\"" + QByteArray(70'000, 'x') + "\"") << QString() << 0;
+    }
+    void liveChannelMembers()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(QString, epgChannelId);
+        QFETCH(int, archiveDays);
+        // A plain item around the one under test: the live members of one never leak into another.
+        const QByteArray items = "[{\"stream_id\":1,\"name\":\"A\",\"added\":1},{\"stream_id\":2,\"name\":\"B\",\"added\":3,"
+                                 + members + "},{\"stream_id\":3,\"name\":\"C\",\"added\":2}]";
+        for (const CatalogKind kind : {CatalogKind::canais, CatalogKind::filmes}) {
+            const Catalog parsed = parse(kind, "[]", items);
+            const auto reread = CatalogJson::parseCacheFile(kind, CatalogJson::toCacheText(parsed));
+            QVERIFY(reread);
+            for (const Catalog &catalog : {parsed, *reread}) {
+                QCOMPARE(catalog.size(), 3);
+                for (const CatalogItem &item : catalog.items()) {
+                    const bool tested = item.id() == u"2"_s;
+                    QCOMPARE(item.epgChannelId(), tested ? epgChannelId : QString());
+                    QCOMPARE(item.archiveDays(), tested ? archiveDays : 0);
+                    const auto fromJson = CatalogItemJson::fromJson(CatalogItemJson::toJson(item));
+                    QVERIFY(fromJson);
+                    for (const CatalogItem &copy : {*fromJson, item.withName(u"x"_s)}) {
+                        QCOMPARE(copy.epgChannelId(), item.epgChannelId());
+                        QCOMPARE(copy.archiveDays(), item.archiveDays());
+                    }
+                }
+            }
+            QCOMPARE(Catalog::fromItems(kind, 1, {}, parsed.itemList()).item(kind == CatalogKind::canais ? 1 : 0).epgChannelId(),
+                     epgChannelId);
+        }
+    }
+
+    void cacheFileWithoutLiveMembersLoads()
+    {
+        // Files written before channels kept a guide id and an archive read them as absent.
+        const auto catalog = CatalogJson::parseCacheFile(
+            CatalogKind::canais, "{\"quando\":1,\"categorias\":[],\"itens\":[{\"i\":\"1\",\"n\":\"TV\",\"t\":0,\"g\":\"\",\"a\":0}]}");
+        QVERIFY(catalog);
+        QCOMPARE(catalog->item(0).epgChannelId(), QString());
+        QCOMPARE(catalog->item(0).archiveDays(), 0);
+        QVERIFY(!CatalogJson::toCacheText(*catalog).contains("\"p\""));
+    }
+
     void malformedAnswers_data()
     {
         QTest::addColumn<QByteArray>("categories");
@@ -296,7 +359,10 @@ private Q_SLOTS:
                                "\"category_id\":\"\\\"q\\\"\",\"rating\":8.0},{\"series_id\":1,\"added\":\"-9\"}]";
         const QList<Catalog> fromAnswers{parse(CatalogKind::canais, "[]", ParseFixtures::trickyList(300)),
                                          parse(CatalogKind::filmes, ParseFixtures::vodCategories(), ParseFixtures::vodItems()),
-                                         parse(CatalogKind::filmes, "[]", odd)};
+                                         parse(CatalogKind::filmes, "[]", odd),
+                                         parse(CatalogKind::canais, "[]",
+                                               "[{\"stream_id\":1,\"epg_channel_id\":\"a\\\\b\",\"tv_archive\":1,\"tv_archive_duration\":2},"
+                                               "{\"stream_id\":2,\"tv_archive\":1,\"tv_archive_duration\":5}]")};
         for (const Catalog &fromAnswer : fromAnswers) {
             const QByteArray written = CatalogJson::toCacheText(fromAnswer);
             const auto fromCache = CatalogJson::parseCacheFile(fromAnswer.kind(), written);
@@ -308,7 +374,7 @@ private Q_SLOTS:
                 QVERIFY(CatalogJson::toCacheText(catalog).endsWith(QByteArray(",\"itens\":[" + items.join(',') + "]}")));
             }
         }
-        QCOMPARE(fromAnswers.last().item(0).name().left(9), u"\u0001\u001f\b\f\n\r\t\"\\"_s);
+        QCOMPARE(fromAnswers[2].item(0).name().left(9), u"\u0001\u001f\b\f\n\r\t\"\\"_s);
     }
 
     void cacheDeviations_data()
@@ -333,6 +399,8 @@ private Q_SLOTS:
         QTest::addRow("icon not text") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"c\":5}]");
         QTest::addRow("icon null") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"c\":null}]");
         QTest::addRow("added as text") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"a\":\"5\"}]");
+        QTest::addRow("archive days as text") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":0,\"d\":\"5\"}]");
+        QTest::addRow("guide id not text") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":0,\"p\":[1]}]");
         QTest::addRow("total as text") << file("1", "[{\"id\":\"1\",\"nome\":\"a\",\"total\":\"2\"}]", "[]");
         QTest::addRow("category not an object") << file("1", "[1]", "[]");
         QTest::addRow("bad literal in an unknown member") << file("1", "[]", "[{\"i\":\"1\",\"n\":\"x\",\"t\":1,\"zz\":fals}]");

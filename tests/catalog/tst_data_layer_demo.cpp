@@ -123,7 +123,16 @@ private Q_SLOTS:
                 QVERIFY(!item.rating() || (*item.rating() != u"0"_s && !item.rating()->isEmpty()));
                 QCOMPARE(item.name(), item.name().trimmed());
             }
-            if (k != 0) {
+            if (k == 0) {
+                // Every channel names its guide entry; a third of them keep an archive of 3 or 7 days.
+                int archived = 0;
+                for (const CatalogItem &item : catalog.items()) {
+                    QCOMPARE(item.epgChannelId(), u"ch"_s + item.id() + u".br"_s);
+                    QVERIFY(QList<int>({0, 3, 7}).contains(item.archiveDays()));
+                    archived += item.archiveDays() > 0;
+                }
+                QCOMPARE(archived, (sizes[0] + 2) / 3);
+            } else {
                 for (qsizetype row = 1; row < catalog.size(); ++row)
                     QVERIFY(catalog.added(row - 1) >= catalog.added(row));
             }

@@ -421,6 +421,10 @@ ItemInfo Generator::item(Kind kind, int index) const
         if (rng.chance(10))
             name += u"  "_s;
         it.name = name;
+        it.epgChannelId = "ch" + QByteArray::number(it.id) + ".br";
+        // Every third channel keeps an archive, of 3 or 7 days by turns.
+        if (index % 3 == 0)
+            it.archiveDays = (index / 3) % 2 == 0 ? 7 : 3;
         it.posterUrl = origin + "/logos/" + QByteArray::number(it.id) + ".png";
         const int iconForm = rng.below(100);
         if (iconForm < 84)
@@ -629,13 +633,20 @@ void Generator::appendItems(QByteArray &out, Kind kind, int from, int to) const
             appendIdToken(out, it.id, it.idAsString);
             out.append(",\"stream_icon\":");
             out.append(it.iconJson);
-            out.append(",\"epg_channel_id\":\"ch");
-            appendNumber(out, it.id);
-            out.append(".br\"");
+            out.append(",\"epg_channel_id\":");
+            appendJsonString(out, QByteArrayView(it.epgChannelId));
             appendAdded(out, it);
             out.append(",\"is_adult\":\"0\",\"category_id\":");
             appendCategoryToken(out, it.categoryId, numberCategory);
-            out.append(",\"custom_sid\":\"\",\"tv_archive\":0,\"direct_source\":\"\",\"tv_archive_duration\":0}");
+            out.append(",\"custom_sid\":\"\",\"tv_archive\":");
+            appendNumber(out, it.archiveDays > 0 ? 1 : 0);
+            out.append(",\"direct_source\":\"\",\"tv_archive_duration\":");
+            // Providers send the duration as a number or as a text.
+            if (i % 2)
+                appendNumber(out, it.archiveDays);
+            else
+                appendJsonString(out, QByteArrayView(QByteArray::number(it.archiveDays)));
+            out.append('}');
             break;
         case Kind::Movie:
             out.append(",\"stream_type\":\"movie\",\"stream_id\":");

@@ -73,6 +73,8 @@ struct ItemInfo
     QByteArray coverJson;  ///< movies only: raw JSON token of "cover" when written, else empty
     QByteArray posterUrl;  ///< the usable picture address of the item (always absolute)
     bool idAsString = false;
+    QByteArray epgChannelId; ///< channels: the channel's id in the XMLTV guide ("ch<id>.br")
+    int archiveDays = 0;     ///< channels: days of catch-up archive (every third channel), else 0
 };
 
 /// A TMDB-style genre id with its Portuguese name.
